@@ -1,0 +1,33 @@
+// The cases of quorvane-bench and the timing helpers they share.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv::bench {
+
+struct Case {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char** argv);
+};
+
+const std::vector<Case>& Cases();
+struct RegisterCase {
+  explicit RegisterCase(const Case& c);
+};
+
+// Runs fn runs times and returns the median wall time in seconds.
+double MedianSeconds(int runs, const std::function<void()>& fn);
+// Runs a shell command (fails the bench when it fails).
+void RunShell(const std::string& command);
+// Prints the two figures and the closing "ratio: R" line (ours / baseline).
+void Report(const std::string& ours, double oursSeconds, const std::string& baseline,
+            double baselineSeconds);
+// Value of "--name V" in argv, or def.
+std::string Option(int argc, char** argv, const std::string& name, const std::string& def);
+// The folder of the bench executable (build/bin), where quorvane-cli lives too.
+std::string BinFolder();
+
+}  // namespace qv::bench

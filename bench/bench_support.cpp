@@ -1,0 +1,57 @@
+// Timing helpers shared by the bench cases.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "bench_cases.h"
+
+namespace qv::bench {
+
+namespace {
+std::vector<Case>& Registry() {
+  static std::vector<Case> cases;
+  return cases;
+}
+}  // namespace
+
+const std::vector<Case>& Cases() { return Registry(); }
+RegisterCase::RegisterCase(const Case& c) { Registry().push_back(c); }
+
+double MedianSeconds(int runs, const std::function<void()>& fn) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void RunShell(const std::string& command) {
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "command failed: %s\n", command.c_str());
+    std::exit(1);
+  }
+}
+
+void Report(const std::string& ours, double oursSeconds, const std::string& baseline,
+            double baselineSeconds) {
+  std::printf("%-40s %10.3f s\n", ours.c_str(), oursSeconds);
+  std::printf("%-40s %10.3f s\n", baseline.c_str(), baselineSeconds);
+  std::printf("ratio: %.3f\n", baselineSeconds > 0 ? oursSeconds / baselineSeconds : 0.0);
+}
+
+std::string Option(int argc, char** argv, const std::string& name, const std::string& def) {
+  for (int i = 0; i + 1 < argc; ++i)
+    if (argv[i] == name) return argv[i + 1];
+  return def;
+}
+
+std::string BinFolder() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+}  // namespace qv::bench

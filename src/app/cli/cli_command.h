@@ -1,0 +1,30 @@
+// The commands of quorvane-cli: each file registers its own with a static RegisterCommand.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qv {
+class Startup;
+}
+
+namespace qv::cli {
+
+struct Context {
+  std::vector<std::string> args;  // the command's own arguments, UTF-8, command name removed
+  Startup* app = nullptr;         // the started-up program state (folders, configuration, database)
+};
+
+struct Command {
+  const char* name;
+  const char* usage;  // one line for --help, after the name
+  int (*run)(Context&);
+};
+
+struct RegisterCommand {
+  explicit RegisterCommand(const Command& command);
+};
+
+const std::vector<Command>& Commands();
+
+}  // namespace qv::cli

@@ -1,0 +1,115 @@
+// quorvane-cli: starts up like the program and runs one core operation, for scripts and jobs.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli_command.h"
+#include "foundation/startup.h"
+#include "foundation/text_codec.h"
+#include "foundation/user_interface.h"
+
+namespace qv::cli {
+namespace {
+
+std::vector<Command>& Registry() {
+  static std::vector<Command> commands;
+  return commands;
+}
+
+// Messages go to stderr in UTF-8; questions are answered by --yes (which also stands for the
+// keys a destructive command asks to hold down).
+class TerminalInterface final : public UserInterface {
+ public:
+  bool assumeYes = false;
+  Answer ShowMessage(std::string_view caption, std::string_view text, BoxKind kind) override {
+    std::string line = Cp1255ToUtf8(text);
+    if (!caption.empty()) line = Cp1255ToUtf8(caption) + ": " + line;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::cerr << line << "\n";
+    if (kind != BoxKind::Question) return Answer::Ok;
+    std::cerr << (assumeYes ? "(--yes: answered yes)\n" : "(answered no; pass --yes to agree)\n");
+    return assumeYes ? Answer::Yes : Answer::No;
+  }
+  bool IsKeyDown(Key key) override { return assumeYes && key != Key::F10; }
+};
+
+void PrintHelp() {
+  std::cout << "usage: quorvane-cli [--program-dir DIR] [--data-dir DIR] [-n NAME] [-debug] [--yes] "
+               "COMMAND [ARGS...]\n\n"
+               "  --program-dir DIR  folder of QuorvaneConfig.txt and the pictures (default: the\n"
+               "                     folder of this program)\n"
+               "  --data-dir DIR     the data folder (default: ~/Documents/<ProjectName>)\n"
+               "  -n NAME            use the database file NAME in the data folder\n"
+               "  -debug             debug mode\n"
+               "  --yes              answer yes to every question\n\n"
+               "commands:\n";
+  for (const Command& c : Registry()) std::cout << "  " << c.name << " " << c.usage << "\n";
+}
+
+}  // namespace
+
+RegisterCommand::RegisterCommand(const Command& command) { Registry().push_back(command); }
+const std::vector<Command>& Commands() { return Registry(); }
+
+}  // namespace qv::cli
+
+int main(int argc, char** argv) {
+  using namespace qv;
+  StartupOptions options;
+  cli::TerminalInterface terminal;
+  std::string commandLine;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      cli::PrintHelp();
+      return 0;
+    } else if (arg == "--version") {
+      std::cout << "quorvane-cli " << QV_VERSION << "\n";
+      return 0;
+    } else if ((arg == "--program-dir" || arg == "--data-dir" || arg == "-n") && i + 1 < argc) {
+      const std::string value = Utf8ToCp1255(argv[++i]);
+      if (arg == "--program-dir") options.programDir = value;
+      else if (arg == "--data-dir") options.dataDir = value;
+      else commandLine += " -n" + value;
+    } else if (arg.starts_with("-n") && arg.size() > 2) {
+      commandLine += " " + Utf8ToCp1255(arg);
+    } else if (arg == "-debug") {
+      commandLine += " -debug";
+    } else if (arg == "--yes") {
+      terminal.assumeYes = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      std::cerr << "unknown option: " << arg << " (see --help)\n";
+      return 2;
+    } else {
+      break;
+    }
+  }
+  if (i >= argc) {
+    cli::PrintHelp();
+    return 2;
+  }
+  const std::string name = argv[i++];
+  const cli::Command* command = nullptr;
+  for (const cli::Command& c : cli::Commands())
+    if (name == c.name) command = &c;
+  if (!command) {
+    std::cerr << "unknown command: " << name << " (see --help)\n";
+    return 2;
+  }
+
+  SetUserInterface(&terminal);
+  options.commandLine = commandLine;
+  Startup app;
+  app.Run(options);
+  cli::Context context;
+  context.app = &app;
+  for (; i < argc; ++i) context.args.emplace_back(argv[i]);
+  const int rc = command->run(context);
+  std::cout.flush();
+  SetUserInterface(nullptr);
+  return rc;
+}

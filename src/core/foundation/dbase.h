@@ -1,0 +1,85 @@
+// The database connection (Dbase) and a prepared SELECT walked row by row (Query).
+// Every value crosses as Windows-1255 text; the database holds UTF-8.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Receives every statement that Execute runs, with the tag "Exec" (queries) or "Exec2".
+using SqlTraceFn = std::function<void(std::string_view tag, std::string_view sql)>;
+void SetSqlTrace(SqlTraceFn trace);
+
+class Query {
+ public:
+  Query() = default;
+  ~Query() { Close(); }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  // Delivers the next row: up to capacity values (and column names when names is given).
+  // Returns the full column count when a row came, 0 at the end or on an error.
+  int Fetch(std::string* values, std::string* names, int capacity);
+  // The same into vectors sized to the column count.
+  int Fetch(std::vector<std::string>& values, std::vector<std::string>* names = nullptr);
+  void Close();
+
+  bool active() const { return stmt_ != nullptr; }
+  int column_count() const { return column_count_; }
+  // SQLite's message when the last step failed, else empty.
+  std::string ErrorText() const;
+  // Column names of the prepared statement, available before the first Fetch.
+  std::vector<std::string> ColumnNames() const;
+
+ private:
+  friend class Dbase;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  int result_code_ = SQLITE_OK;
+  int column_count_ = 0;
+};
+
+class Dbase {
+ public:
+  Dbase() = default;
+  ~Dbase() { Close(); }
+  Dbase(const Dbase&) = delete;
+  Dbase& operator=(const Dbase&) = delete;
+
+  // Opens (creating if missing) the database at path, closing any open one first. On failure
+  // tells the user "Can't open database: ..." and returns false; the path is kept either way.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return db_ != nullptr; }
+
+  // With a query: prepares the first statement of sql and returns its column count (0 on
+  // failure, silently). Without: runs every statement of sql and returns 1 on success, 0 on
+  // failure, telling the user in Hebrew when showErrors is set. Empty sql returns 0.
+  int Execute(std::string_view sql, Query* query = nullptr, bool showErrors = true);
+  // True when the SELECT yields at least one row.
+  bool HasRows(std::string_view sql);
+  std::string LastError() const { return last_error_; }
+  std::string Path() const { return path_; }
+
+  // Online copy of the open database into destination. Reports progress through the user
+  // interface; returns true when the copy completed.
+  bool BackupTo(const std::string& destination);
+  // Puts the SQLite database at source in place of the open one and reopens it. A source that
+  // is not a readable SQLite database is refused and the open database stays as it was.
+  bool ReplaceWith(const std::string& source);
+
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  std::string last_error_;
+};
+
+}  // namespace qv

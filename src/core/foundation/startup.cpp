@@ -1,0 +1,284 @@
+// Start-up shared by the program and the command-line tool.
+#include "foundation/startup.h"
+
+#include <pwd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/text_codec.h"
+#include "foundation/text_util.h"
+#include "foundation/user_interface.h"
+
+namespace qv {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(FsPath(path), ec);
+}
+
+void CreateFolder(const std::string& path) {
+  std::error_code ec;
+  fs::create_directory(FsPath(path), ec);  // only the last level; a failure shows up later
+}
+
+uint32_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 +
+                               static_cast<uint64_t>(ts.tv_nsec) / 1000000);
+}
+
+bool IsCreatorChar(unsigned char c) {
+  return (c >= 0xE0 && c <= 0xFA) || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+         (c >= 'A' && c <= 'Z') || c == ' ' || c == '-' || c == '_';
+}
+
+}  // namespace
+
+std::string DocumentsFolder() {
+  if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && *xdg) return Utf8ToCp1255(xdg);
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    const passwd* pw = getpwuid(getuid());
+    home = pw ? pw->pw_dir : nullptr;
+  }
+  if (!home || !*home) return {};
+  return Utf8ToCp1255(home) + "/Documents";
+}
+
+std::string ParseDatabaseOption(const std::string& commandLine) {
+  const std::size_t at = commandLine.find("-n");
+  if (at == std::string::npos) return {};
+  std::size_t start = at + 2;
+  while (start < commandLine.size() && commandLine[start] == ' ') ++start;  // "-n name" too
+  if (start >= commandLine.size()) return {};
+  const std::size_t end = commandLine.find_first_of(" -", start + 1);
+  return commandLine.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string BuildCreatorStamp(const std::string& userName, uint32_t tickMs, uint32_t seconds) {
+  std::string name = userName.substr(0, 256);
+  for (char& c : name)
+    if (!IsCreatorChar(static_cast<unsigned char>(c))) c = '_';
+  std::string stamp = Format("%s-%08x-%08x", name.c_str(), tickMs, seconds);
+  for (char& c : stamp)
+    if (c == '\'' || c == '"') c = '_';
+  return stamp;
+}
+
+std::string LoginName() {
+  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return Utf8ToCp1255(pw->pw_name);
+  if (const char* user = std::getenv("USER")) return Utf8ToCp1255(user);
+  return "user";
+}
+
+std::string ExecutableFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? FromFsPath(fs::current_path(ec)) : FromFsPath(exe.parent_path());
+}
+
+void Startup::Run(const StartupOptions& options) {
+  // 1-3: the program folder and the main configuration.
+  programDir = options.programDir.empty() ? ExecutableFolder() : options.programDir;
+  mainConfigPath = Join(programDir, "QuorvaneConfig.txt");
+  LoadMainConfiguration();
+
+  // 4: the data folder, or the program folder when there is no documents folder.
+  if (options.dataDir) {
+    dataDir = *options.dataDir;
+    std::error_code ec;
+    fs::create_directories(FsPath(dataDir), ec);
+  } else if (const std::string documents = DocumentsFolder(); !documents.empty()) {
+    dataDir = Join(documents, general.projectName);
+    // A fresh account may have no documents folder yet: create it with the data folder.
+    std::error_code ec;
+    fs::create_directories(FsPath(dataDir), ec);
+    if (!fs::is_directory(FsPath(dataDir), ec)) dataDir = programDir;
+  } else {
+    dataDir = programDir;
+  }
+  tempDir = Join(dataDir, "temp");
+  CreateFolder(tempDir);
+  lastComplexQueryPath = Join(dataDir, "LastComplexQuery.cfg");
+
+  // 5: debug mode and the pictures.
+  debugMode = Exists(Join(programDir, "debug.txt")) ||
+              options.commandLine.find("-debug") != std::string::npos ||
+              options.controlAndShiftHeld;
+  picsDir = Join(programDir, "Pics");
+
+  // 6-7: runtime settings, debug keys, the user's folders.
+  runtimeConfigPath = Join(dataDir, "RuntimeConfig.cfg");
+  runtime.Load(runtimeConfigPath);
+  ReadGeneralSettings();  // again, now that debug mode is known
+  backupsDir = Join(dataDir, "Backups");
+  userPicsDir = Join(dataDir, "UserPics");
+  CreateFolder(backupsDir);
+  CreateFolder(userPicsDir);
+
+  // 8-10: the database path, the browser, the creator stamp.
+  nName = ParseDatabaseOption(options.commandLine);
+  ChooseDatabasePath();
+  sqliteBrowserDir = Join(programDir, "SqliteBrowser");
+  sqliteBrowserPath = Join(sqliteBrowserDir, "SQLite Database Browser 2.0 b1.exe");
+  creator = BuildCreatorStamp(LoginName(), MonotonicMs(), static_cast<uint32_t>(time(nullptr)));
+
+  // 12-13: the database and its tables.
+  if (!db.Open(dbasePath)) AskUser("", "WARNING: Fail to open dbase '%s'!", dbasePath.c_str());
+  if (options.afterOpen) options.afterOpen(*this);
+
+  // 15: the remembered state.
+  ReadRuntimeSettings();
+
+  // 18: import-order files.
+  CopyImportOrderFiles();
+}
+
+void Startup::LoadMainConfiguration() {
+  config.SetLockKey(kMainConfigLockKey);
+  config.Load(mainConfigPath);
+  ReadGeneralSettings();
+
+  // The printable reports view is appended after the configured views, in memory only.
+  const int n = config.GetInt("General", "ViewsSize", "0");
+  reportsViewIndex = n;
+  reportsViewSection = Format("View_%d", n);
+  config.SetInt("General", "ViewsSize", n + 1);
+  config.SetString(reportsViewSection, "Name", "דוחות להדפסה"_he);
+  config.SetString(reportsViewSection, "ViewId", "ViewReportsForPrint");
+  config.SetString(reportsViewSection, "Type", "22");
+  config.SetString(reportsViewSection, "VisibleOnMenu", "0");
+  general.viewsSize = n + 1;
+}
+
+void Startup::ReadGeneralSettings() {
+  GeneralSettings g;
+  auto text = [&](const char* key, std::string def) { return config.GetString("General", key, def); };
+  auto number = [&](const char* section, const char* key, const char* def) {
+    return config.GetInt(section, key, def);
+  };
+  g.projectName = text("ProjectName", g.projectName);
+  g.displayProjectName = text("DisplayProjectName", g.displayProjectName);
+  g.dbaseFileName = text("DbaseFileName", g.dbaseFileName);
+  g.zemMode = number("General", "ZemMode", "0");
+  g.useImmediateFilterAsDefault = number("General", "UseImmediateFilterAsDefault", "1");
+  g.loadEveryPageOneTimeOnly = number("General", "LoadEveryPageOneTimeOnly", "1");
+  g.useCheckboxes = number("General", "UseCheckboxes", "0");
+  g.refreshOnlyCurrentViewWhenPressRefresh =
+      number("General", "RefreshOnlyCurrentViewWhenPressRefresh", "0");
+  g.specialApplicationType = text("SpecialApplicationType", "");
+  g.addThinkAboutMeButton = number("General", "AddThinkAboutMeButton", "0");
+  g.busyStatesForFindIdles = text("BusyStatesForFindIdles", "");
+  g.viewsSize = number("General", "ViewsSize", "0");
+  g.tablesCount = number("General", "TablesCount", "0");
+  g.whatToDoDlgTitle = text("WhatToDoDlgTitle", "");
+  g.externalBackupFilePrefix = text("ExternalBakcupFilePrefix", g.externalBackupFilePrefix);
+
+  const int size = number("PairsAlreadyProcessedValues", "size", "0");
+  g.findSubstringsToo = number("PairsAlreadyProcessedValues", "FindSubstringsToo", "0") != 0;
+  for (int i = 0; i < size && g.alreadyProcessed.size() < 256; ++i) {
+    std::string status = config.GetString("PairsAlreadyProcessedValues", Format("Status%d", i));
+    if (!status.empty()) g.alreadyProcessed.push_back(std::move(status));
+  }
+
+  if (debugMode) {
+    g.debugMenu = number("Debug", "DebugMenu", "0");
+    g.locateDbaseOnBasePath = number("Debug", "LocateDbaseOnBasePath", "0");
+    g.addSqlPageAtStart = number("Debug", "AddSqlPageAtStart", "0");
+    g.showUnvisibleViewsOnMainMenu = number("Debug", "ShowUnvisibleViewsOnMainMenu", "0");
+  }
+  general = std::move(g);
+}
+
+void Startup::ReloadConfiguration() { LoadMainConfiguration(); }
+
+void Startup::ReadRuntimeSettings() {
+  RuntimeSettings s;
+  auto number = [&](const char* key, const char* def) { return runtime.GetInt("General", key, def); };
+  s.location = runtime.GetRect("General", "Location", "0,0,0,0");
+  s.maximized = number("Maximized", "0");
+  s.verticalMenu = number("VerticalMenu", "1");
+  s.hebrewDate = number("HebrewDate", "1");
+  s.heightFromAddition = number("HeightFromAddition", "0");
+  s.heightToAddition = number("HeightToAddition", "0");
+  s.ageFromAddition = number("AgeFromAddition", "0");
+  s.ageToAddition = number("AgeToAddition", "0");
+  s.tshuvaAgeFromAddition = number("TshuvaAgeFromAddition", "0");
+  s.tshuvaAgeToAddition = number("TshuvaAgeToAddition", "0");
+  s.zoomZoom = number("ZoomZoom", "100");
+  s.ignoreDisableOnEmptyFieldRecom = number("IgnoreDisableOnEmptyFieldRecom", "1");
+  settings = s;
+}
+
+void Startup::SaveRuntimeSettings() {
+  const RuntimeSettings& s = settings;
+  runtime.SetString("General", "Location",
+                    Format("%d,%d,%d,%d", s.location.left, s.location.top, s.location.right,
+                           s.location.bottom));
+  runtime.SetInt("General", "Maximized", s.maximized);
+  runtime.SetInt("General", "VerticalMenu", s.verticalMenu);
+  runtime.SetInt("General", "HebrewDate", s.hebrewDate);
+  runtime.SetInt("General", "HeightFromAddition", s.heightFromAddition);
+  runtime.SetInt("General", "HeightToAddition", s.heightToAddition);
+  runtime.SetInt("General", "AgeFromAddition", s.ageFromAddition);
+  runtime.SetInt("General", "AgeToAddition", s.ageToAddition);
+  runtime.SetInt("General", "TshuvaAgeFromAddition", s.tshuvaAgeFromAddition);
+  runtime.SetInt("General", "TshuvaAgeToAddition", s.tshuvaAgeToAddition);
+  runtime.SetInt("General", "ZoomZoom", s.zoomZoom);
+  runtime.Write(runtimeConfigPath);
+}
+
+void Startup::ChooseDatabasePath() {
+  const std::string name = nName.empty() ? general.dbaseFileName : nName;
+  if (debugMode && general.locateDbaseOnBasePath) {
+    dbasePath = Join(programDir, name);
+    return;
+  }
+  dbasePath = Join(dataDir, name);
+  const std::string shipped = Join(programDir, name);
+  if (!Exists(dbasePath) && dataDir != programDir && Exists(shipped)) {
+    std::error_code ec;
+    fs::copy_file(FsPath(shipped), FsPath(dbasePath), fs::copy_options::skip_existing, ec);
+    if (ec) AskUser("", "%s", std::string("התגלתה בעיה בהעתקת בסיס הנתונים"_he).c_str());
+  }
+}
+
+void Startup::CopyImportOrderFiles() {
+  if (dataDir == programDir) return;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(FsPath(programDir), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("import_order_") || name.find('.', 13) == std::string::npos) continue;
+    std::error_code copyError;
+    fs::copy_file(entry.path(), FsPath(dataDir) / name, fs::copy_options::skip_existing, copyError);
+  }
+}
+
+bool Startup::IsAlreadyProcessed(const std::string& status) const {
+  for (const std::string& value : general.alreadyProcessed) {
+    if (general.findSubstringsToo ? status.find(value) != std::string::npos
+                                  : EqualsNoCase(status, value))
+      return true;
+  }
+  return false;
+}
+
+std::string Startup::WindowTitle() const {
+  if (nName.empty()) return general.displayProjectName;
+  return Format("%s - <<<<<<<<< %s >>>>>>>>>>", general.displayProjectName.c_str(), nName.c_str());
+}
+
+Rgb Startup::BackgroundColour() const { return nName.empty() ? Rgb{220, 231, 245} : Rgb{192, 201, 215}; }
+
+}  // namespace qv

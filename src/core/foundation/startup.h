@@ -1,0 +1,124 @@
+// Start-up shared by the program and the command-line tool: folders, configuration, general and
+// runtime settings, debug mode, the creator stamp and the database.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
+
+namespace qv {
+
+// The options of sections General, PairsAlreadyProcessedValues and Debug of the main
+// configuration. Debug keys read as 0 outside debug mode.
+struct GeneralSettings {
+  std::string projectName = "Quorvane";
+  std::string displayProjectName = "Quorvane";
+  std::string dbaseFileName = "dbase.db";
+  int zemMode = 0;
+  int useImmediateFilterAsDefault = 1;
+  int loadEveryPageOneTimeOnly = 1;
+  int useCheckboxes = 0;
+  int refreshOnlyCurrentViewWhenPressRefresh = 0;
+  std::string specialApplicationType;
+  int addThinkAboutMeButton = 0;
+  std::string busyStatesForFindIdles;
+  int viewsSize = 0;
+  int tablesCount = 0;
+  std::string whatToDoDlgTitle;
+  std::string externalBackupFilePrefix = "dbase_backup";
+  // Proposal statuses that count as already processed (at most 256, none empty).
+  std::vector<std::string> alreadyProcessed;
+  bool findSubstringsToo = false;
+  int debugMenu = 0;
+  int locateDbaseOnBasePath = 0;
+  int addSqlPageAtStart = 0;
+  int showUnvisibleViewsOnMainMenu = 0;
+
+  bool IsMatchmaking() const { return specialApplicationType == "shiduchim"; }
+};
+
+// Remembered window and option state of RuntimeConfig.cfg, section General.
+struct RuntimeSettings {
+  Rect location;
+  int maximized = 0;
+  int verticalMenu = 1;
+  int hebrewDate = 1;
+  int heightFromAddition = 0, heightToAddition = 0;
+  int ageFromAddition = 0, ageToAddition = 0;
+  int tshuvaAgeFromAddition = 0, tshuvaAgeToAddition = 0;
+  int zoomZoom = 100;
+  int ignoreDisableOnEmptyFieldRecom = 1;
+};
+
+struct StartupOptions {
+  std::string programDir;               // the folder of QuorvaneConfig.txt and the pictures
+  std::optional<std::string> dataDir;   // replaces the documents-folder rule when given
+  std::string commandLine;              // searched for -debug and -n
+  bool controlAndShiftHeld = false;     // the program reads the keys at start; the tool never
+  // Runs after the database is open (creation of the configured tables).
+  std::function<void(class Startup&)> afterOpen;
+};
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+class Startup {
+ public:
+  // Runs the whole start-up sequence. Never fails: problems are told to the user and start-up
+  // goes on with defaults, as the program must open even with no usable data.
+  void Run(const StartupOptions& options);
+
+  // Re-reads the main configuration and the general settings (the reload command).
+  void ReloadConfiguration();
+  // Writes the runtime settings back to RuntimeConfig.cfg; a failure is ignored.
+  void SaveRuntimeSettings();
+
+  // A status counts as already processed when it equals a listed value (ASCII case ignored),
+  // or, with FindSubstringsToo, contains one.
+  bool IsAlreadyProcessed(const std::string& status) const;
+  std::string WindowTitle() const;
+  Rgb BackgroundColour() const;
+
+  // Folders and paths, Windows-1255.
+  std::string programDir, dataDir, tempDir, backupsDir, userPicsDir, picsDir;
+  std::string mainConfigPath, runtimeConfigPath, lastComplexQueryPath, dbasePath;
+  std::string sqliteBrowserDir, sqliteBrowserPath;
+
+  ConfigFile config;   // the main configuration, changed only in memory
+  ConfigFile runtime;  // RuntimeConfig.cfg
+  Dbase db;
+  GeneralSettings general;
+  RuntimeSettings settings;
+  bool debugMode = false;
+  std::string nName;  // the -n database name, empty when not given
+  std::string creator;
+  int reportsViewIndex = -1;
+  std::string reportsViewSection;
+
+ private:
+  void LoadMainConfiguration();
+  void ReadGeneralSettings();
+  void ReadRuntimeSettings();
+  void ChooseDatabasePath();
+  void CopyImportOrderFiles();
+};
+
+// The documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents; empty when there is no home.
+std::string DocumentsFolder();
+// The -n database name in a command-line text, or empty.
+std::string ParseDatabaseOption(const std::string& commandLine);
+// The identity stored with every new record: cleaned user name, start tick and time, in hex.
+std::string BuildCreatorStamp(const std::string& userName, uint32_t tickMs, uint32_t seconds);
+// The login name of the user running the program, Windows-1255.
+std::string LoginName();
+// The folder holding the running executable.
+std::string ExecutableFolder();
+
+}  // namespace qv

@@ -1,0 +1,30 @@
+// Small text helpers shared by the whole core: decimal reading, ASCII case, file-system paths.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// Reads a text as a decimal number: leading blanks skipped, an optional sign, then digits up to
+// the first other character; a text without digits reads as 0. Saturates at the int range.
+int ReadDecimal(std::string_view text);
+
+inline char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+std::string ToLowerAscii(std::string_view text);
+// Compares ignoring the case of the ASCII letters only; Hebrew and other bytes compare exactly.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// Replaces every occurrence of from by to.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// A Windows-1255 path as the file system takes it (UTF-8), and back.
+std::filesystem::path FsPath(std::string_view path);
+std::string FromFsPath(const std::filesystem::path& path);
+
+// Writes bytes to path atomically: a temporary file beside it, flushed to disk, then renamed
+// over it. Returns false (and leaves path untouched) when anything fails.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace qv

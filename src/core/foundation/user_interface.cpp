@@ -1,0 +1,60 @@
+// The installed user interface and the shared message function.
+#include "foundation/user_interface.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace qv {
+namespace {
+
+class SilentInterface final : public UserInterface {
+ public:
+  Answer ShowMessage(std::string_view, std::string_view, BoxKind kind) override {
+    return kind == BoxKind::Question ? Answer::No : Answer::Ok;
+  }
+};
+
+SilentInterface silent;
+UserInterface* installed = &silent;
+
+std::string VFormat(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::string out(static_cast<std::size_t>(n), '\0');
+  std::vsnprintf(out.data(), out.size() + 1, format, args);
+  return out;
+}
+
+}  // namespace
+
+UserInterface& UI() { return *installed; }
+
+UserInterface* SetUserInterface(UserInterface* ui) {
+  UserInterface* previous = installed == &silent ? nullptr : installed;
+  installed = ui ? ui : &silent;
+  return previous;
+}
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string out = VFormat(format, args);
+  va_end(args);
+  return out;
+}
+
+bool AskUser(std::string_view caption, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = VFormat(format, args);
+  va_end(args);
+  const BoxKind kind = text.find('?') != std::string::npos   ? BoxKind::Question
+                       : text.find('!') != std::string::npos ? BoxKind::Information
+                                                             : BoxKind::Plain;
+  return UI().ShowMessage(caption, text, kind) == Answer::Yes;
+}
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+// The user interface of the program: right-to-left Qt message boxes, key state, wait cursor and
+// a progress dialog for long operations.
+#pragma once
+
+#include <QPointer>
+#include <QProgressDialog>
+#include <QWidget>
+
+#include "foundation/user_interface.h"
+
+namespace qv {
+
+class QtUserInterface final : public UserInterface {
+ public:
+  // Messages are shown over the main window once it exists.
+  void SetMainWindow(QWidget* window) { main_window_ = window; }
+
+  Answer ShowMessage(std::string_view caption, std::string_view text, BoxKind kind) override;
+  bool IsKeyDown(Key key) override;
+  void BeginWait() override;
+  void EndWait() override;
+  bool Progress(int64_t done, int64_t total) override;
+
+  // F10 is not a modifier: the application's event filter tracks it.
+  void SetF10Down(bool down) { f10_down_ = down; }
+
+ private:
+  QPointer<QWidget> main_window_;
+  QPointer<QProgressDialog> progress_;
+  int wait_depth_ = 0;
+  bool f10_down_ = false;
+};
+
+}  // namespace qv

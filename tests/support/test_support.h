@@ -1,0 +1,53 @@
+// Shared test fixtures: a private temporary folder, a scripted user interface, file helpers.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/user_interface.h"
+
+namespace qv::test {
+
+// A fresh folder under the system temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A user interface that answers from a script and records every message it was shown.
+// Installed for the life of the object.
+class FakeUI final : public UserInterface {
+ public:
+  struct Message {
+    std::string caption, text;
+    BoxKind kind;
+  };
+  FakeUI();
+  ~FakeUI() override;
+  Answer ShowMessage(std::string_view caption, std::string_view text, BoxKind kind) override;
+  bool IsKeyDown(Key key) override;
+  bool Progress(int64_t done, int64_t total) override;
+
+  std::deque<Answer> answers;        // next answers to questions; No when empty
+  bool control = false, shift = false, f10 = false;
+  std::vector<Message> messages;     // texts as shown (Windows-1255)
+  std::vector<std::pair<int64_t, int64_t>> progress;
+
+ private:
+  UserInterface* previous_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+}  // namespace qv::test
