@@ -130,6 +130,8 @@ void ConfigFile::ParseLine(std::string_view line, int& current, std::string& las
           section.hash = Hash(name);
           sections_.push_back(std::move(section));
           current = static_cast<int>(sections_.size()) - 1;
+          cache_name_ = name;  // the lookup above remembered a miss
+          cache_index_ = current;
         }
         return;
       }

@@ -1,0 +1,147 @@
+// Reading, looking up, writing and locking configuration files.
+#include "foundation/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/text_codec.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+ConfigFile LoadText(const TempDir& dir, const std::string& text) {
+  WriteFile(dir / "c.txt", text);
+  ConfigFile cfg;
+  EXPECT_TRUE(cfg.Load(dir / "c.txt"));
+  return cfg;
+}
+
+TEST(ConfigFile, ValuesCommentsAndQuotes) {
+  TempDir dir;
+  const ConfigFile cfg = LoadText(dir,
+      "[S]\r\n"
+      "Plain=value   // a note\r\n"
+      "Url=http://example.com/x\r\n"
+      "Cut=abc //rest\r\n"
+      "Quoted=\"  inner  blanks \" trailing ignored\r\n"
+      "Unquoted=   loose   \r\n"
+      "Open=\"no closing\r\n"
+      "Empty=\r\n"
+      "Spaced =1\r\n"
+      "//Off=1\r\n"
+      "Hebrew=\xF9\xEC\xE5\xED\r\n");
+  struct Case { const char* key; std::optional<std::string> value; };
+  const Case cases[] = {
+      {"plain", "value"}, {"URL", "http://example.com/x"}, {"Cut", "abc"},
+      {"Quoted", "  inner  blanks "}, {"Unquoted", "loose"}, {"Open", "\"no closing"},
+      {"Empty", ""}, {"Spaced", std::nullopt}, {"Spaced ", "1"}, {"Off", std::nullopt},
+      {"//Off", "1"}, {"Hebrew", "\xF9\xEC\xE5\xED"}};
+  for (const Case& c : cases) EXPECT_EQ(cfg.Find("s", c.key), c.value) << c.key;
+  EXPECT_EQ(cfg.Sections()[1].entries[0].comment, "a note");
+  EXPECT_EQ(cfg.Sections()[1].entries[2].comment, "rest");
+}
+
+TEST(ConfigFile, NumbersRectanglesAndDefaults) {
+  TempDir dir;
+  const ConfigFile cfg = LoadText(dir,
+      "[N]\nHex=0x1F\nNeg=-12\nMixed=42abc\nEmpty=\nThree=1,2,3\nFour=1,2,3,4\nNoHex=0xZZ\n");
+  EXPECT_EQ(cfg.GetInt("N", "Hex"), 31);
+  EXPECT_EQ(cfg.GetInt("N", "Neg"), -12);
+  EXPECT_EQ(cfg.GetInt("N", "Mixed"), 42);
+  EXPECT_EQ(cfg.GetInt("N", "Empty", "5"), 5);
+  EXPECT_EQ(cfg.GetString("N", "Empty", "5"), "");
+  EXPECT_EQ(cfg.GetInt("N", "Missing", "100"), 100);
+  EXPECT_EQ(cfg.GetInt("Nope", "Missing"), 0);
+  EXPECT_EQ(cfg.GetInt("N", "NoHex"), 0);
+  EXPECT_EQ(cfg.GetRect("N", "Three"), (Rect{0, 0, 0, 0}));
+  EXPECT_EQ(cfg.GetRect("N", "Four"), (Rect{1, 2, 3, 4}));
+  EXPECT_EQ(cfg.GetRect("N", "Missing", "5,6,7,8"), (Rect{5, 6, 7, 8}));
+}
+
+TEST(ConfigFile, FirstKeyWinsAndRepeatedSectionsMerge) {
+  TempDir dir;
+  ConfigFile cfg = LoadText(dir,
+      "prologue line\n"
+      "[A]\nk=1\nK=2\n[B]\nx=1\n[a]\nj=3\n[a]\n");
+  EXPECT_EQ(cfg.GetString("A", "k"), "1");
+  EXPECT_EQ(cfg.GetString("A", "j"), "3");
+  EXPECT_FALSE(cfg.Find("", "prologue line"));
+  ASSERT_TRUE(cfg.Write(dir / "out.txt"));
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "\r\n[A]\r\nk=1\r\nj=3\r\n\r\n[B]\r\nx=1\r\n");
+}
+
+TEST(ConfigFile, WriteKeepsQuotesCommentsAndDisabledKeys) {
+  TempDir dir;
+  ConfigFile cfg = LoadText(dir,
+      "[S] rest\n  // heading\nA=v   // note\nQ=\" x \"\n//Off=1\n\n[T]\n");
+  cfg.SetString("S", "Q", "y");
+  cfg.SetInt("T", "n", 7, "added");
+  cfg.SetString("New", "k", "v");
+  ASSERT_TRUE(cfg.Write(dir / "out.txt"));
+  EXPECT_EQ(ReadFile(dir / "out.txt"),
+            "\r\n[S] rest\r\n// heading\r\nA=v\t\t// note\r\nQ=\"y\"\r\n//Off=1\r\n"
+            "\r\n[T]\r\nn=7\t\t// added\r\n\r\n[New]\r\nk=v\r\n");
+  ConfigFile again;
+  ASSERT_TRUE(again.Load(dir / "out.txt"));
+  EXPECT_EQ(again.GetString("S", "Q"), "y");
+}
+
+TEST(ConfigFile, EmptyAndMissingFiles) {
+  TempDir dir;
+  ConfigFile cfg = LoadText(dir, "// only comments\nno sections here\n");
+  ASSERT_TRUE(cfg.Write(dir / "out.txt"));
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "");
+  EXPECT_FALSE(cfg.Load(dir / "missing.txt"));
+  EXPECT_TRUE(cfg.FileName().empty());
+  EXPECT_FALSE(cfg.Load(""));
+  EXPECT_FALSE(cfg.Write(dir / "no/such/folder/out.txt"));
+}
+
+TEST(ConfigFile, LockUnlockRestoresEveryByte) {
+  TempDir dir;
+  const std::string original = std::string("[General]\r\nProjectName=") + std::string("שידוכים"_he) +
+                               "   // name\r\n\r\n  // comment\r\n[View_0]\nName=\"a b\"\r\nLast=1";
+  WriteFile(dir / "c.txt", original);
+  ASSERT_TRUE(ConfigFile::LockFile(dir / "c.txt", false, kMainConfigLockKey));
+  const std::string locked = ReadFile(dir / "c.txt");
+  EXPECT_EQ(locked.find("ProjectName"), std::string::npos);
+  EXPECT_EQ(locked.find("General"), std::string::npos);
+  for (std::size_t pos = 0; pos < locked.size();) {
+    EXPECT_EQ(locked.substr(pos, 2), "$#") << "line at " << pos;
+    const std::size_t end = locked.find('\n', pos);
+    pos = end == std::string::npos ? locked.size() : end + 1;
+  }
+
+  ConfigFile plain, fromLocked;
+  plain.SetLockKey(kMainConfigLockKey);
+  fromLocked.SetLockKey(kMainConfigLockKey);
+  WriteFile(dir / "plain.txt", original);
+  ASSERT_TRUE(plain.Load(dir / "plain.txt"));
+  ASSERT_TRUE(fromLocked.Load(dir / "c.txt"));
+  EXPECT_EQ(fromLocked.GetString("general", "projectname"), plain.GetString("General", "ProjectName"));
+  EXPECT_EQ(fromLocked.GetString("View_0", "Name"), "a b");
+
+  ASSERT_TRUE(ConfigFile::LockFile(dir / "c.txt", true, kMainConfigLockKey));
+  EXPECT_EQ(ReadFile(dir / "c.txt"), original);
+}
+
+TEST(ConfigFile, HalfLockedFileReadsLikeThePlainOne) {
+  TempDir dir;
+  const std::string line = "Key=value with blanks";
+  const std::string mixed = "[S]\r\n$#" + ConfigFile::Scramble(line, false, kMainConfigLockKey) +
+                            "\r\nOther=2\r\n";
+  ConfigFile cfg;
+  cfg.SetLockKey(kMainConfigLockKey);
+  WriteFile(dir / "c.txt", mixed);
+  ASSERT_TRUE(cfg.Load(dir / "c.txt"));
+  EXPECT_EQ(cfg.GetString("S", "Key"), "value with blanks");
+  EXPECT_EQ(cfg.GetInt("S", "Other"), 2);
+  EXPECT_FALSE(ConfigFile::LockFile(dir / "missing.txt", false, 1));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,157 @@
+// Start-up: folders, settings with their defaults, the database path, the creator stamp.
+#include "foundation/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/text_codec.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir.path() / "prog");
+    fs::create_directories(dir.path() / "home");
+    setenv("HOME", (dir / "home").c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    options.programDir = dir / "prog";
+  }
+  void Config(const std::string& text) { WriteFile(dir / "prog/QuorvaneConfig.txt", text); }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  StartupOptions options;
+  Startup app;
+};
+
+TEST_F(StartupTest, WithoutConfigurationEverythingTakesItsDefault) {
+  app.Run(options);
+  EXPECT_EQ(app.dataDir, dir / "home/Documents/Quorvane");
+  EXPECT_EQ(app.dbasePath, dir / "home/Documents/Quorvane/dbase.db");
+  EXPECT_TRUE(app.db.IsOpen());
+  for (const char* sub : {"temp", "Backups", "UserPics"})
+    EXPECT_TRUE(fs::is_directory(dir.path() / "home/Documents/Quorvane" / sub)) << sub;
+  EXPECT_EQ(app.reportsViewIndex, 0);
+  EXPECT_EQ(app.config.GetInt("General", "ViewsSize"), 1);
+  EXPECT_EQ(app.config.GetString("View_0", "Name"), "דוחות להדפסה"_he);
+  EXPECT_EQ(app.WindowTitle(), "Quorvane");
+  EXPECT_EQ(app.BackgroundColour(), (Rgb{220, 231, 245}));
+  EXPECT_FALSE(app.debugMode);
+  EXPECT_EQ(app.general.useImmediateFilterAsDefault, 1);
+  EXPECT_EQ(app.general.externalBackupFilePrefix, "dbase_backup");
+  EXPECT_EQ(app.settings.zoomZoom, 100);
+  EXPECT_EQ(app.settings.hebrewDate, 1);
+  EXPECT_EQ(app.settings.location, (Rect{0, 0, 0, 0}));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(StartupTest, ReadsGeneralOptionsAndAppendsTheReportsViewAgainOnReload) {
+  Config("[General]\r\nProjectName=Shidduch\r\nDisplayProjectName=" + std::string("שידוכים"_he) +
+         "\r\nViewsSize=3\r\nUseCheckboxes=1\r\nUseImmediateFilterAsDefault=\r\n"
+         "[Debug]\r\nDebugMenu=1\r\n");
+  app.Run(options);
+  EXPECT_EQ(app.dataDir, dir / "home/Documents/Shidduch");
+  EXPECT_EQ(app.general.displayProjectName, "שידוכים"_he);
+  EXPECT_EQ(app.general.useCheckboxes, 1);
+  EXPECT_EQ(app.general.useImmediateFilterAsDefault, 1) << "an empty value keeps the default";
+  EXPECT_EQ(app.general.debugMenu, 0) << "debug keys count only in debug mode";
+  EXPECT_EQ(app.reportsViewIndex, 3);
+  EXPECT_EQ(app.reportsViewSection, "View_3");
+  app.ReloadConfiguration();
+  EXPECT_EQ(app.reportsViewIndex, 3);
+  EXPECT_EQ(app.config.GetInt("General", "ViewsSize"), 4);
+  EXPECT_EQ(app.config.GetString("View_3", "ViewId"), "ViewReportsForPrint");
+}
+
+TEST_F(StartupTest, AlreadyProcessedStatuses) {
+  Config("[PairsAlreadyProcessedValues]\r\nsize=3\r\nStatus0=Done\r\nStatus1=\r\nStatus2=" +
+         std::string("נסגר"_he) + "\r\n");
+  app.Run(options);
+  ASSERT_EQ(app.general.alreadyProcessed.size(), 2u);
+  EXPECT_TRUE(app.IsAlreadyProcessed("done"));
+  EXPECT_FALSE(app.IsAlreadyProcessed(std::string("הצעה נסגרה"_he)));
+  app.general.findSubstringsToo = true;
+  EXPECT_TRUE(app.IsAlreadyProcessed(std::string("הצעה נסגרה"_he)));
+  EXPECT_FALSE(app.IsAlreadyProcessed(""));
+}
+
+TEST_F(StartupTest, OtherDatabaseByOption) {
+  options.commandLine = " -debug -nother.db -x";
+  app.Run(options);
+  EXPECT_TRUE(app.debugMode);
+  EXPECT_EQ(app.nName, "other.db");
+  EXPECT_EQ(app.dbasePath, app.dataDir + "/other.db");
+  EXPECT_EQ(app.WindowTitle(), "Quorvane - <<<<<<<<< other.db >>>>>>>>>>");
+  EXPECT_EQ(app.BackgroundColour(), (Rgb{192, 201, 215}));
+  EXPECT_EQ(ParseDatabaseOption(" -n spaced.db"), "spaced.db");
+  EXPECT_EQ(ParseDatabaseOption(" -debug"), "");
+}
+
+TEST_F(StartupTest, DebugModeSourcesAndDatabaseInProgramFolder) {
+  Config("[Debug]\r\nLocateDbaseOnBasePath=1\r\nDebugMenu=1\r\n");
+  WriteFile(dir / "prog/debug.txt", "");
+  app.Run(options);
+  EXPECT_TRUE(app.debugMode);
+  EXPECT_EQ(app.general.debugMenu, 1);
+  EXPECT_EQ(app.dbasePath, dir / "prog/dbase.db");
+
+  fs::remove(dir.path() / "prog/debug.txt");
+  Startup held;
+  options.controlAndShiftHeld = true;
+  held.Run(options);
+  EXPECT_TRUE(held.debugMode);
+}
+
+TEST_F(StartupTest, ShippedDatabaseAndImportOrdersAreCopiedWithoutOverwriting) {
+  {
+    Dbase shipped;
+    ASSERT_TRUE(shipped.Open(dir / "prog/dbase.db"));
+    ASSERT_TRUE(shipped.Execute("create table shipped(a)"));
+  }
+  const std::string data = dir / "home/Documents/Quorvane";
+  fs::create_directories(data);
+  WriteFile(dir / "prog/import_order_men.txt", "new");
+  WriteFile(dir / "prog/import_order_women.txt", "new");
+  WriteFile(dir / "prog/import_order_nodot", "new");
+  WriteFile(data + "/import_order_men.txt", "mine");
+  app.Run(options);
+  EXPECT_TRUE(app.db.HasRows("select * from sqlite_master where name = 'shipped'"));
+  EXPECT_EQ(ReadFile(data + "/import_order_men.txt"), "mine");
+  EXPECT_EQ(ReadFile(data + "/import_order_women.txt"), "new");
+  EXPECT_FALSE(fs::exists(data + "/import_order_nodot"));
+}
+
+TEST_F(StartupTest, RuntimeSettingsSurviveARestart) {
+  app.Run(options);
+  app.settings.location = {10, 20, 810, 620};
+  app.settings.maximized = 1;
+  app.settings.hebrewDate = 0;
+  app.settings.ageToAddition = 3;
+  app.SaveRuntimeSettings();
+  Startup again;
+  again.Run(options);
+  EXPECT_EQ(again.settings.location, (Rect{10, 20, 810, 620}));
+  EXPECT_EQ(again.settings.maximized, 1);
+  EXPECT_EQ(again.settings.hebrewDate, 0);
+  EXPECT_EQ(again.settings.ageToAddition, 3);
+  EXPECT_EQ(ReadFile(again.runtimeConfigPath).substr(0, 13), "\r\n[General]\r\n");
+}
+
+TEST(CreatorStamp, CleansTheUserNameAndAddsTickAndTime) {
+  EXPECT_EQ(BuildCreatorStamp("dan.cohen's", 0x1a2b, 0x5f000000), "dan_cohen_s-00001a2b-5f000000");
+  const std::string hebrew = std::string("דני"_he) + " A-z_9";
+  EXPECT_EQ(BuildCreatorStamp(hebrew, 1, 2), hebrew + "-00000001-00000002");
+  EXPECT_EQ(BuildCreatorStamp("a\"b", 1, 2), "a_b-00000001-00000002");
+}
+
+}  // namespace
+}  // namespace qv
