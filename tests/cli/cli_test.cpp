@@ -1,0 +1,91 @@
+// quorvane-cli as scripts use it: the built binary run in a private folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  // Runs quorvane-cli with a private program folder, data folder and HOME.
+  Result Run(const std::string& args) {
+    const std::string command = "HOME='" + (dir / "home") + "' " QV_BIN_DIR "/quorvane-cli --program-dir '" +
+                                (dir / "prog") + "' --data-dir '" + (dir / "data") + "' " + args +
+                                " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
+  }
+  void SetUp() override { std::filesystem::create_directories(dir.path() / "prog"); }
+  TempDir dir;
+};
+
+TEST_F(CliTest, SqlPrintsRowsInUtf8) {
+  const Result r = Run("sql \"create table t(a text)\" \"insert into t values('שלום')\" "
+                       "\"select a, hex(a) from t\"");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "a\thex(a)\nשלום\tD7A9D79CD795D79D\n");
+  EXPECT_TRUE(std::filesystem::exists(dir / "data/dbase.db"));
+}
+
+TEST_F(CliTest, SqlErrorsGoToStderrWithExitOne) {
+  for (const char* statement : {"select * from missing", "insert into missing values(1)", "selec 1"}) {
+    const Result r = Run(std::string("sql \"") + statement + "\"");
+    EXPECT_EQ(r.code, 1) << statement;
+    EXPECT_FALSE(r.err.empty()) << statement;
+  }
+  EXPECT_NE(Run("sql \"select * from missing\"").err.find("no such table: missing"), std::string::npos);
+}
+
+TEST_F(CliTest, LockedConfigurationStartsLikeThePlainOneAndUnlocksByteForByte) {
+  const std::string config =
+      "[General]\r\nProjectName=Proj\r\nDbaseFileName=main.db   // הערה\r\n\r\n[View_0]\r\nName=שם\r\n";
+  WriteFile(dir / "prog/QuorvaneConfig.txt", config);
+  const std::string query = "sql \"select name from sqlite_master\"";
+  ASSERT_EQ(Run("sql \"create table plain_start(a)\"").code, 0);
+  ASSERT_EQ(Run("config lock '" + (dir / "prog/QuorvaneConfig.txt") + "'").code, 0);
+  const std::string locked = ReadFile(dir / "prog/QuorvaneConfig.txt");
+  EXPECT_NE(locked, config);
+  EXPECT_EQ(locked.find("General"), std::string::npos);
+  // With the locked file the tool still finds DbaseFileName: the table lands in main.db.
+  EXPECT_EQ(Run("sql \"create table locked_start(a)\"").code, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "data/main.db"));
+  ASSERT_EQ(Run("config unlock '" + (dir / "prog/QuorvaneConfig.txt") + "'").code, 0);
+  EXPECT_EQ(ReadFile(dir / "prog/QuorvaneConfig.txt"), config);
+  EXPECT_EQ(Run(query).out, "name\nplain_start\nlocked_start\n");
+}
+
+TEST_F(CliTest, BackupMakesAWorkingCopy) {
+  ASSERT_EQ(Run("sql \"create table t(a)\" \"insert into t values(42)\"").code, 0);
+  const Result r = Run("backup --to '" + (dir / "copy.db") + "'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::filesystem::copy_file(dir / "copy.db", dir / "data/copy.db");
+  EXPECT_EQ(Run("-n copy.db sql \"select a from t\"").out, "a\n42\n");
+  EXPECT_EQ(Run("backup --to '" + (dir / "missing/copy.db") + "'").code, 1);
+}
+
+TEST_F(CliTest, HelpVersionAndUsageErrors) {
+  EXPECT_EQ(Run("--version").code, 0);
+  const Result help = Run("--help");
+  EXPECT_EQ(help.code, 0);
+  for (const char* command : {"sql", "backup", "config"})
+    EXPECT_NE(help.out.find(command), std::string::npos) << command;
+  EXPECT_EQ(Run("nosuchcommand").code, 2);
+  EXPECT_EQ(Run("config lock").code, 2);
+}
+
+}  // namespace
+}  // namespace qv
