@@ -19,11 +19,11 @@ MainWindow::MainWindow(Startup& app, QWidget* parent) : QMainWindow(parent), app
 
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
-  auto* dataFolder = new QLabel(ToQ("תיקיית הנתונים: "_he) + ToQ(app_.dataDir), central);
+  auto* dataFolder = new QLabel(ToQ("תיקיית הנתונים: "_he) + Ltr(ToQ(app_.dataDir)), central);
   dataFolder->setObjectName("DataFolder");
   dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* database = new QLabel(
-      ToQ(app_.db.IsOpen() ? "בסיס הנתונים: "_he : "בסיס הנתונים לא נפתח: "_he) + ToQ(app_.dbasePath),
+      ToQ(app_.db.IsOpen() ? "בסיס הנתונים: "_he : "בסיס הנתונים לא נפתח: "_he) + Ltr(ToQ(app_.dbasePath)),
       central);
   database->setObjectName("Database");
   layout->addWidget(dataFolder);
