@@ -11,6 +11,8 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "schema/table_def.h"
+#include "values/column_types.h"
 
 namespace qv {
 namespace fs = std::filesystem;
@@ -136,10 +138,11 @@ void Startup::Run(const StartupOptions& options) {
 
   // 12-13: the database and its tables.
   if (!db.Open(dbasePath)) AskUser("", "WARNING: Fail to open dbase '%s'!", dbasePath.c_str());
-  if (options.afterOpen) options.afterOpen(*this);
+  if (db.IsOpen()) CreateAllTables(config, db);
 
   // 15: the remembered state.
   ReadRuntimeSettings();
+  SetShowHebrewDates(settings.hebrewDate != 0);
 
   // 18: import-order files.
   CopyImportOrderFiles();

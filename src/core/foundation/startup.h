@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,8 +59,6 @@ struct StartupOptions {
   std::optional<std::string> dataDir;   // replaces the documents-folder rule when given
   std::string commandLine;              // searched for -debug and -n
   bool controlAndShiftHeld = false;     // the program reads the keys at start; the tool never
-  // Runs after the database is open (creation of the configured tables).
-  std::function<void(class Startup&)> afterOpen;
 };
 
 struct Rgb {

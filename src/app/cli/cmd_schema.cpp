@@ -1,0 +1,215 @@
+// quorvane-cli commands on the configured tables and views: tables, views, query.
+#include <iostream>
+#include <map>
+
+#include "cli_command.h"
+#include "foundation/startup.h"
+#include "foundation/text_codec.h"
+#include "foundation/text_util.h"
+#include "foundation/user_interface.h"
+#include "pages/filter_condition.h"
+#include "pages/list_columns.h"
+#include "pages/view_query.h"
+#include "schema/table_def.h"
+#include "schema/view_def.h"
+
+namespace qv::cli {
+namespace {
+
+std::string U(std::string_view cp1255) { return Cp1255ToUtf8(cp1255); }
+
+std::string Flags(const ColumnDef& c) {
+  std::string flags;
+  auto add = [&](bool on, const char* word) {
+    if (!on) return;
+    if (!flags.empty()) flags += ",";
+    flags += word;
+  };
+  add(c.mandatory, "mandatory");
+  add(c.isVirtual, "virtual");
+  add(c.readonly, "readonly");
+  add(c.hidden == 1, "hidden");
+  add(c.hidden == 2, "hidden2");
+  add(c.numericList, "numlist");
+  add(!c.sortClause.empty(), "sort");
+  add(c.isRowidRef, "join");
+  return flags.empty() ? "-" : flags;
+}
+
+std::string TypeName(const ColumnDef& c) {
+  switch (c.kind) {
+    case 2: return "numeric";
+    case 3:
+      switch (c.subKind) {
+        case 7: return "date";
+        case 9: return "alarm";
+        case 10: return "age";
+        case 11: return "pref";
+      }
+      return "special";
+    case 4: return c.numericList ? "numlist" : "list";
+    case 5: return "sqllist";
+    default: return "text";
+  }
+}
+
+int RunTables(Context& ctx) {
+  const ConfigFile& config = ctx.app->config;
+  const int count = config.GetInt("General", "TablesCount", "0");
+  for (int i = 0; i < count; ++i) {
+    TableDef table;
+    table.Read(config, config.GetString(Format("Table%d", i), "Name"), false);
+    std::cout << U(table.name) << "\t" << U(table.dispName) << "\n";
+    for (const ColumnDef& c : table.columns)
+      std::cout << "  " << U(c.name) << "\t" << U(c.disp) << "\t" << TypeName(c) << "\t" << Flags(c)
+                << "\n";
+  }
+  return 0;
+}
+
+const char* KindName(PageKind kind) {
+  switch (kind) {
+    case PageKind::DataView: return "data";
+    case PageKind::SqlConsole: return "sql";
+    case PageKind::Reports: return "reports";
+    case PageKind::PrintReport: return "print";
+    default: return "none";
+  }
+}
+
+int RunViews(Context& ctx) {
+  const ConfigFile& config = ctx.app->config;
+  const int count = config.GetInt("General", "ViewsSize", "0");
+  int rc = 0;
+  for (int i = 0; i < count; ++i) {
+    ViewDef view;
+    if (!ReadViewDef(config, i, nullptr, 2, {}, view)) {
+      rc = 1;
+      continue;
+    }
+    std::cout << i << "\t" << view.section << "\t" << view.type << "\t" << KindName(view.kind) << "\t"
+              << U(view.title)
+              << "\t" << U(config.GetString(view.section, "DbName")) << "\n";
+  }
+  return rc;
+}
+
+int Usage() {
+  std::cerr << "usage: query VIEW [--filter TITLE=VALUE]... [--sort COLUMN [--desc]] [--alarms]\n"
+               "             [--importance 1|2|ALL] [--star-first] [--sql]\n";
+  return 2;
+}
+
+int RunQuery(Context& ctx) {
+  const ConfigFile& config = ctx.app->config;
+  if (ctx.args.empty()) return Usage();
+  const std::string viewArg = ctx.args[0];
+  int view = FindViewBySection(viewArg);
+  if (view < 0 && !viewArg.empty() && viewArg.find_first_not_of("0123456789") == std::string::npos)
+    view = ReadDecimal(viewArg);
+  if (view < 0 || view >= config.GetInt("General", "ViewsSize", "0")) {
+    std::cerr << "no such view: " << viewArg << "\n";
+    return 2;
+  }
+
+  std::map<std::string, std::string> typed;  // title -> value, Windows-1255
+  QueryToggles toggles;
+  std::string sortColumn;
+  bool sort = false, descending = false, printSql = false;
+  for (std::size_t i = 1; i < ctx.args.size(); ++i) {
+    const std::string& a = ctx.args[i];
+    const bool hasValue = i + 1 < ctx.args.size();
+    if (a == "--filter" && hasValue) {
+      const std::string f = Utf8ToCp1255(ctx.args[++i]);
+      const std::size_t eq = f.find('=');
+      if (eq == std::string::npos) return Usage();
+      typed[f.substr(0, eq)] = f.substr(eq + 1);
+    } else if (a == "--sort" && hasValue) {
+      sort = true;
+      sortColumn = Utf8ToCp1255(ctx.args[++i]);
+    } else if (a == "--desc") {
+      descending = true;
+    } else if (a == "--alarms") {
+      toggles.showAlarms = true;
+    } else if (a == "--importance" && hasValue) {
+      toggles.importanceMode = ctx.args[++i];
+      if (toggles.importanceMode != "1" && toggles.importanceMode != "2" &&
+          toggles.importanceMode != "ALL")
+        return Usage();
+    } else if (a == "--star-first") {
+      toggles.sortByStar = true;
+    } else if (a == "--sql") {
+      printSql = true;
+    } else {
+      return Usage();
+    }
+  }
+
+  ViewDef def;
+  if (!ReadViewDef(config, view, nullptr, 2, {}, def)) return 1;
+  if (def.kind != PageKind::DataView) {
+    std::cerr << "view " << view << " is not a data view\n";
+    return 2;
+  }
+  TableDef table;
+  table.viewSection = def.section;
+  table.Read(config, config.GetString(def.section, "DbName"), def.filter.showHiddenTwo);
+
+  FilterTemplate filter = ParseFilterTemplate(config.GetString(def.section, "Filter"));
+  PrepareFilterInputs(filter, table);
+  std::vector<std::string> values;
+  for (const FilterInput& input : filter.inputs) {
+    const auto it = typed.find(input.title);
+    values.push_back(it == typed.end() ? "" : it->second);
+    if (it != typed.end()) typed.erase(it);
+  }
+  for (const auto& [title, value] : typed) {
+    std::cerr << "view " << view << " has no filter input titled " << U(title) << "\n";
+    return 2;
+  }
+  const std::string condition =
+      BuildFilterCondition(filter.tokens, CollectFilterValues(filter.inputs, values, table.name));
+
+  ViewQuery query;
+  if (sort) query.SortByColumn(table, sortColumn, descending ? 2 : 1);
+  const std::string sql = query.BuildStatement(config, def.section, table, def.filter, condition, toggles);
+  if (printSql) {
+    std::cout << U(sql) << "\n";
+    return 0;
+  }
+
+  Query rows;
+  if (ctx.app->db.Execute(sql, &rows) <= 0) {
+    std::cerr << "the statement failed: " << U(sql) << "\n";
+    return 1;
+  }
+  const ListLayout layout = BuildListLayout(table, rows.ColumnNames());
+  std::string line;
+  for (const ListColumn& c : layout.columns) line += (line.empty() ? "" : "\t") + U(c.header);
+  std::cout << line << "\n";
+  std::vector<std::string> row;
+  while (rows.Fetch(row) > 0) {
+    line.clear();
+    for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+      const ListColumn& c = layout.columns[i];
+      if (i) line += '\t';
+      line += U(ShownValue(table, c, row[static_cast<std::size_t>(c.resultIndex)]));
+    }
+    std::cout << line << "\n";
+  }
+  if (const std::string error = rows.ErrorText(); !error.empty()) {
+    std::cerr << U(error) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+RegisterCommand tables({"tables", "                each table with its columns", &RunTables});
+RegisterCommand views({"views", "                 each view: number, section, type, kind, name, table", &RunViews});
+RegisterCommand query({"query",
+                       "VIEW [--filter TITLE=VALUE]... [--sort COLUMN [--desc]] [--alarms]\n"
+                       "        [--importance 1|2|ALL] [--star-first] [--sql]   a view's rows or statement",
+                       &RunQuery});
+
+}  // namespace
+}  // namespace qv::cli

@@ -1,0 +1,48 @@
+// The filter template of a view: its inputs, the values typed into them, and the WHERE text
+// they make.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+class TableDef;
+struct ColumnDef;
+
+enum class FilterInputKind { Edit = 0, List = 1, ValueButton = 2 };
+
+struct FilterInput {
+  std::string title;        // text before the comma in the braces, trimmed
+  std::string column;       // the column name last seen before the placeholder
+  std::string secondTitle;  // text after the comma, trimmed
+  FilterInputKind kind = FilterInputKind::Edit;
+  const ColumnDef* columnDef = nullptr;  // set by PrepareFilterInputs
+};
+
+struct FilterTemplate {
+  static constexpr std::size_t kMaxTokens = 512;
+  static constexpr std::size_t kMaxInputs = 40;
+  std::vector<std::string> tokens;
+  std::vector<FilterInput> inputs;  // unique by title, none with an empty title
+};
+
+using FilterValues = std::vector<std::pair<std::string, std::string>>;  // (title, value)
+
+// Splits a template into tokens and inputs.
+FilterTemplate ParseFilterTemplate(std::string_view text);
+// Looks up each input's column in table and derives its kind: lists give List, dates, alarms
+// and preferences a value button, ages (typed as numbers) and the rest an edit box.
+void PrepareFilterInputs(FilterTemplate& filter, const TableDef& table);
+// Turns what the user typed (one text per input, in input order) into the values the
+// condition is built from: encoded for storage, status words of the woman table in their
+// stored (masculine) form, ages as birth-date bounds. Empty texts are skipped.
+FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
+                                 const std::vector<std::string>& typed, std::string_view tableName);
+// The WHERE text of the template for these values, in parentheses, or empty. A condition
+// whose placeholder has no value is removed with its connecting "and"/"or".
+std::string BuildFilterCondition(const std::vector<std::string>& tokens, const FilterValues& values);
+
+}  // namespace qv

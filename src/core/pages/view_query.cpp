@@ -1,0 +1,140 @@
+// The SELECT statement of a data-view page.
+#include "pages/view_query.h"
+
+#include "foundation/config_file.h"
+#include "foundation/text_codec.h"
+#include "foundation/text_util.h"
+#include "foundation/user_interface.h"
+#include "schema/table_def.h"
+#include "schema/view_def.h"
+#include "values/column_types.h"
+
+namespace qv {
+namespace {
+
+std::string SingleBlanks(std::string text) { return ReplaceAll(text, "  ", " "); }
+
+void AppendWith(std::string& text, std::string_view separator, std::string_view part) {
+  if (!text.empty()) text += separator;
+  text += part;
+}
+
+}  // namespace
+
+std::string ViewQuery::BuildStatement(const ConfigFile& config, const std::string& viewSection,
+                                      TableDef& table, const ViewFilter& restriction,
+                                      const std::string& filter, const QueryToggles& toggles) {
+  table.selectList = TrimValue(config.GetString(viewSection, "RelevantColumns"));
+  if (table.selectList.empty()) table.selectList = DefaultSelectList(table);
+  if (table.selectList.find("rowid") == std::string::npos) {
+    AskUser("",
+            "ERROR: Missing 'rowid' definition on view section \r\n\r\n    [%s]\r\n    "
+            "RelevantColumns=...\r\n\r\nSome operations (zoom, update) will be impossible!",
+            viewSection.c_str());
+  }
+
+  std::string sql = "select " + table.selectList + " from " + table.fromList;
+  std::string c = filter;
+  if (!restriction.condition.empty()) AppendWith(c, " and ", restriction.condition);
+  if (!table.joinWhere.empty()) AppendWith(c, " and ", table.joinWhere);
+  if (!c.empty()) {
+    sql = ReplaceAll(sql, ";", "");
+    sql += " where " + c;
+  }
+
+  std::string alarm;
+  if (toggles.showAlarms) {
+    for (const ColumnDef& col : table.columns)
+      if (col.IsAlarm()) AppendWith(alarm, " and ", AlarmConditionText(col.name));
+  }
+
+  std::string importance;
+  if (toggles.importanceMode != "ALL") {
+    const std::string part(toggles.importanceMode == "1"   ? "Important <> 'מחוק'"_he
+                           : toggles.importanceMode == "2" ? "Important = 'מחוק' "_he
+                                                           : std::string_view());
+    for (const ColumnDef& col : table.columns)
+      if (col.name == "Important" && !part.empty()) AppendWith(importance, " and ", part);
+    if (table.name == "pairs") importance = ReplaceAll(importance, "Important", "pairs.Important");
+    else if (table.name == "meetings")
+      importance = ReplaceAll(importance, "Important", "meetings.Important");
+  }
+
+  std::string where = c;
+  if (!alarm.empty()) {
+    const std::string piece = (c.empty() ? " where " : " and ") + alarm;
+    sql = SingleBlanks(sql + piece);
+    where += piece;
+  }
+  if (!importance.empty()) {
+    const std::string piece = (c.empty() && alarm.empty() ? " where " : " and ") + importance;
+    sql = SingleBlanks(sql + piece);
+    where += piece;
+  }
+  currentWhere = SingleBlanks(where);
+  filterCondition = filter;
+  joinCondition = table.joinWhere;
+  restrictionCondition = restriction.condition;
+  alarmCondition = alarm;
+  importanceCondition = importance;
+
+  std::string order = orderBy;
+  if (toggles.sortByStar) {
+    if (order.empty()) order = "order by star desc";
+    else if (order.find("star desc") == std::string::npos)
+      order = ReplaceAll(order, "order by ", "order by star desc, ");
+  }
+  if (!order.empty()) sql += " " + order;
+  currentOrder = order;
+  return sql;
+}
+
+SortMark ViewQuery::SortByColumn(const TableDef& table, const std::string& column, int mode) {
+  orderBy.clear();
+  if (mode != 0) {
+    sortAscending = mode != 1;
+    lastSortColumn = column;
+  }
+  SortMark mark = SortMark::None;
+  if (column == lastSortColumn) {
+    sortAscending = !sortAscending;
+    mark = sortAscending ? (column.empty() ? SortMark::None : SortMark::Ascending)
+                         : SortMark::Descending;
+  } else {
+    sortAscending = true;
+    if (!column.empty()) mark = SortMark::Ascending;
+  }
+  const char* direction = sortAscending ? "ASC" : "DESC";
+
+  if (column.empty()) {
+    lastSortColumn.clear();
+    orderBy = Format("order by %s %s", "rowid", direction);
+    return mark;
+  }
+  lastSortColumn = column;
+  const ColumnDef* col = table.FindColumn(column);
+  if (!col || col->sortClause.empty()) {
+    orderBy = Format("order by %s %s", column.c_str(), direction);
+    return mark;
+  }
+  std::string s = ToLowerAscii(TrimValue(col->sortClause));
+  if (s == "asc" || s == "desc") s = col->selectExpr + " " + s;
+  s = ReplaceAll(s, "\t", " ");
+  s = ReplaceAll(s, "  ", " ");
+  s = ReplaceAll(s, "order by ", "");
+  s = ReplaceAll(s, "ORDER BY ", "");
+  if (!sortAscending) {
+    s = ReplaceAll(s, "asc", "\x01");
+    s = ReplaceAll(s, "desc", "asc");
+    s = ReplaceAll(s, "\x01", "desc");
+  }
+  if (s.find("zevetmeeting") != std::string::npos) {
+    orderBy = s.find("asc") != std::string::npos ? "order by round(zevetmeeting,1) asc"
+                                                   : "order by round(zevetmeeting,1) desc";
+  } else {
+    orderBy = Format("order by %s ", s.c_str());
+  }
+  return mark;
+}
+
+}  // namespace qv

@@ -1,0 +1,44 @@
+// The SELECT statement of a data-view page: filter, restriction, join, alarms, importance and
+// order, and the ORDER BY state that a click on a list header changes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class ConfigFile;
+class TableDef;
+struct ViewFilter;
+
+// The program-wide toolbar toggles the statement depends on.
+struct QueryToggles {
+  bool showAlarms = false;
+  std::string importanceMode = "1";  // "1", "2" or "ALL"
+  bool sortByStar = false;
+};
+
+enum class SortMark { None, Ascending, Descending };
+
+class ViewQuery {
+ public:
+  // Builds the statement of the page: sets table.selectList from the view's RelevantColumns (or
+  // the default list), combines filterCondition, the page's restriction and the table's join,
+  // adds the alarm and importance parts and the order, and keeps the pieces below.
+  std::string BuildStatement(const ConfigFile& config, const std::string& viewSection,
+                             TableDef& table, const ViewFilter& restriction,
+                             const std::string& filterCondition, const QueryToggles& toggles);
+  // Sets the order for a header click (mode 0), ascending (1) or descending (2) by column; an
+  // empty column sorts by rowid. Returns the mark the column's header gets. The caller then
+  // builds the statement again.
+  SortMark SortByColumn(const TableDef& table, const std::string& column, int mode);
+
+  std::string orderBy;
+  std::string lastSortColumn = "?";
+  bool sortAscending = false;
+  // Pieces of the last statement, reused by other commands.
+  std::string currentWhere, filterCondition, joinCondition, restrictionCondition, alarmCondition,
+      importanceCondition, currentOrder;
+};
+
+}  // namespace qv

@@ -1,0 +1,254 @@
+// Table definitions read from the main configuration, table creation, and small SQL helpers.
+#include "schema/table_def.h"
+
+#include <ctime>
+
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
+#include "foundation/text_util.h"
+#include "foundation/user_interface.h"
+
+namespace qv {
+namespace {
+
+std::vector<std::string> IgnoredColumns(const ConfigFile& config, const std::string& section) {
+  std::vector<std::string> ignored;
+  const int n = config.GetInt(section, "IgnoredColumnsSize", "0");
+  for (int i = 0; i < n && ignored.size() < TableDef::kMaxIgnoredColumns; ++i)
+    ignored.push_back(config.GetString(section, Format("IgnoredColumn%d", i)));
+  return ignored;
+}
+
+bool IsIgnored(const std::vector<std::string>& ignored, std::string_view column) {
+  for (const std::string& name : ignored)
+    if (EqualsNoCase(name, column)) return true;
+  return false;
+}
+
+// The section the columns of a table section are read from.
+std::string ColumnsSectionOf(const ConfigFile& config, const std::string& tableSection) {
+  const std::string inherited = config.GetString(tableSection, "InheritedTableSection");
+  return inherited.empty() ? tableSection : inherited;
+}
+
+}  // namespace
+
+std::string FindTableSection(const ConfigFile& config, std::string_view name) {
+  const int count = config.GetInt("General", "TablesCount", "0");
+  for (int i = 0; i < count; ++i) {
+    const std::string section = Format("Table%d", i);
+    if (config.GetString(section, "Name") == name) return section;
+  }
+  return {};
+}
+
+bool TableDef::Read(const ConfigFile& config, std::string_view tableName, bool showHiddenTwo) {
+  const std::string keptViewSection = std::move(viewSection);
+  *this = TableDef();
+  viewSection = keptViewSection;
+
+  section = FindTableSection(config, tableName);
+  const bool found = !section.empty();
+  if (!found) {
+    AskUser("", "Missing definition of db '%s' on [Tables]", std::string(tableName).c_str());
+  }
+  const std::string& s = section;
+  auto text = [&](const char* key, const char* def = "") { return config.GetString(s, key, def); };
+  auto number = [&](const char* key, const char* def = "0") { return config.GetInt(s, key, def); };
+
+  name = text("Name");
+  dispName = text("DispName");
+  uniqueKeysCount = number("UniqueKeys");
+  for (int i = 0; i < uniqueKeysCount && i < static_cast<int>(kMaxUniqueKeys); ++i)
+    uniqueKeys.push_back(config.GetString(s, Format("UniqueKey%d", i)));
+  suspiciousUniqueKeysCount = number("SuspiciousUniqueKeys");
+  for (int i = 0; i < suspiciousUniqueKeysCount && i < static_cast<int>(kMaxUniqueKeys); ++i)
+    suspiciousUniqueKeys.push_back(config.GetString(s, Format("SuspiciousUniqueKey%d", i)));
+  rowIdColumnTitle = text("RowIdColumnTitle");
+  rowIdColumnWidth = number("RowIdColumnWidth");
+  sonFatherRowidColName = text("SonFatherRowidColName");
+  sonFather2RowidColName = text("SonFather2RowidColName");
+  colorOfTitle = text("ColorOfTitle", "79,131,203");
+  colorOfBg = text("ColorOfBg", "183,217,255");
+  colorOfBg2 = text("ColorOfBg2", "155,200,248");
+  colorOfDataBg = text("ColorOfDataBg", "231,248,255");
+  colorOfFieldName = text("ColorOfFieldName", "34,107,183");
+  colorOfHorzLine = text("ColorOfHorzLine", "200,217,255");
+  textualIdFields = text("TextualIdFields", "rowid");
+  checkUniqueOnOtherDbGrouping = number("CheckUniqueOnOtherDbGrouping") != 0;
+  joinWherePatchAdditions = text("JoinWherePatchAdditions");
+  preferancePairTableName = text("PreferancePairTableName");
+  preferancePairViewName = text("PreferancePairViewName");
+  const std::string hidden = text("PreferanceHiddenColumns");
+  preferanceHiddenColumns = hidden.empty() ? hidden : "," + hidden + ",";
+  allowPicture = number("AllowPicture") != 0;
+  missingPictureImage = text("MissingPictureImage");
+  disableMessageWhenNotSon = text("DisableMessageWhenNotSon");
+  deleteProtectionComment = text("DeleteProtectionComment");
+
+  const std::vector<std::string> ignored = IgnoredColumns(config, s);
+  const std::string cs = ColumnsSectionOf(config, s);
+  const int declared = config.GetInt(cs, "Columns", "0");
+  for (int c = 0; c < declared && columns.size() < kMaxColumns; ++c) {
+    auto ctext = [&](const char* key, const char* def = "") {
+      return config.GetString(cs, Format("Col%d_%s", c, key), def);
+    };
+    auto cnumber = [&](const char* key, const char* def = "0") {
+      return config.GetInt(cs, Format("Col%d_%s", c, key), def);
+    };
+    ColumnDef col;
+    col.name = ctext("Name");
+    if (IsIgnored(ignored, col.name)) continue;
+    col.nameOnOtherDb = ctext("NameOnOtherDb");
+    col.qualifiedName = !col.nameOnOtherDb.empty()                ? col.nameOnOtherDb
+                        : col.name.find('.') != std::string::npos ? col.name
+                                                                  : name + "." + col.name;
+    col.selectExpr = col.qualifiedName + " " + col.name;
+    if (const std::size_t dot = col.qualifiedName.find('.'); dot != std::string::npos) {
+      col.sourceField = col.qualifiedName.substr(dot + 1);
+      col.isRowidRef = col.sourceField == "rowid";
+      const std::string source = col.qualifiedName.substr(0, dot);
+      bool known = false;
+      for (const std::string& t : sourceTables) known = known || t == source;
+      if (!known && sourceTables.size() < kMaxSourceTables) {
+        if (!sourceTables.empty()) fromList += ",";
+        fromList += source;
+        sourceTables.push_back(source);
+      }
+    }
+    col.disp = ctext("Disp");
+    const ColumnType type = ParseTypeName(ctext("Type", "TEXT"));
+    col.kind = type.recognised ? static_cast<int>(type.base) : 1;
+    col.subKind = type.recognised ? static_cast<int>(type.special) : 0;
+    col.numericList = type.numericList;
+    col.mandatory = cnumber("Mandatory") != 0;
+    col.isVirtual = cnumber("Virtual") != 0;
+    col.defaultValue = ctext("Default");
+    col.description = ctext("Description");
+    col.width = cnumber("Width");
+    col.height = cnumber("Height", "1");
+    col.onNewLine = cnumber("OnNewLine", "1");
+    col.htmlPrefix = ctext("HtmlPrefix");
+    col.htmlSuffix = ctext("HtmlSuffix");
+    col.newSection = ctext("NewSection");
+    col.list = ctext("List", "0");
+    if (!ctext("Sort").empty()) col.sortClause = col.name + " ASC";
+    col.hidden = cnumber("Hidden");
+    if (showHiddenTwo && col.hidden == 2) col.hidden = 0;
+    col.readonly = cnumber("Readonly") != 0;
+    col.keyOnOtherDbaseDbName = ctext("KeyOnOtherDbaseDbName");
+    if (!col.keyOnOtherDbaseDbName.empty() && otherDbKeyNames.size() < kMaxSourceTables)
+      otherDbKeyNames.push_back(col.keyOnOtherDbaseDbName);
+    columns.push_back(std::move(col));
+  }
+
+  for (const ColumnDef& col : columns) {
+    if (!col.isRowidRef) continue;
+    if (!joinWhere.empty()) joinWhere += " and ";
+    joinWhere += col.name + "=" + col.nameOnOtherDb;
+  }
+  if (!joinWherePatchAdditions.empty()) {
+    if (!joinWhere.empty()) joinWhere += " and ";
+    joinWhere += joinWherePatchAdditions;
+  }
+  return found;
+}
+
+const ColumnDef* TableDef::FindColumn(std::string_view columnName) const {
+  for (const ColumnDef& col : columns)
+    if (col.name == columnName) return &col;
+  return nullptr;
+}
+
+std::string CreateTableStatement(const ConfigFile& config, const std::string& tableSection) {
+  const std::string name = config.GetString(tableSection, "Name", "???");
+  const std::vector<std::string> ignored = IgnoredColumns(config, tableSection);
+  const std::string cs = ColumnsSectionOf(config, tableSection);
+  const int declared = config.GetInt(cs, "Columns", "0");
+  if (declared == 0) return {};
+  std::string columns =
+      "rowid INTEGER PRIMARY KEY AUTOINCREMENT, star INTEGER, crtime INTEGER, modtime INTEGER, "
+      "creator TEXT";
+  for (int c = 0; c < declared; ++c) {
+    const std::string column = config.GetString(cs, Format("Col%d_Name", c));
+    if (config.GetInt(cs, Format("Col%d_Virtual", c), "0") != 0 || IsIgnored(ignored, column))
+      continue;
+    std::string type = config.GetString(cs, Format("Col%d_Type", c));
+    for (char& ch : type)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    columns += ", " + column + (type == "NUMERIC" || type == "INTEGER" ? " NUMERIC" : " TEXT");
+  }
+  return Format("CREATE TABLE %s (%s);", name.c_str(), columns.c_str());
+}
+
+void CreateAllTables(const ConfigFile& config, Dbase& db) {
+  const int count = config.GetInt("General", "TablesCount", "0");
+  for (int i = 0; i < count; ++i) {
+    const std::string section = Format("Table%d", i);
+    const std::string statement = CreateTableStatement(config, section);
+    if (statement.empty()) continue;
+    // A table that exists already keeps its data; only new tables are made, silently.
+    const std::string name = config.GetString(section, "Name", "???");
+    if (db.HasRows("select 1 from sqlite_master where type='table' and name='" + name + "'"))
+      continue;
+    db.Execute(statement);
+  }
+}
+
+std::string DefaultSelectList(const TableDef& table) {
+  std::string list = Format("%s.rowid rowid, %s.star star", table.name.c_str(), table.name.c_str());
+  for (const ColumnDef& col : table.columns)
+    list += "," + (col.isVirtual ? col.selectExpr : table.name + "." + col.name);
+  return list;
+}
+
+std::string SelectValue(Dbase& db, std::string_view column, std::string_view table, int rowid) {
+  Query query;
+  std::string value;
+  if (db.Execute(Format("select %.*s from %.*s where rowid=%d;", static_cast<int>(column.size()),
+                        column.data(), static_cast<int>(table.size()), table.data(), rowid),
+                 &query) > 0 &&
+      query.Fetch(&value, nullptr, 1) > 0)
+    return value;
+  return {};
+}
+
+int SelectInt(Dbase& db, std::string_view column, std::string_view table, int rowid) {
+  return ReadDecimal(SelectValue(db, column, table, rowid));
+}
+
+int CountRows(Dbase& db, std::string_view table, std::string_view condition) {
+  std::string sql = "select count(*) from " + std::string(table) + " ";
+  if (!condition.empty()) sql += " where " + std::string(condition) + " ";
+  return QueryFirstInt(db, sql);
+}
+
+std::string QueryFirstValue(Dbase& db, std::string_view sql) {
+  Query query;
+  std::string value;
+  if (db.Execute(sql, &query) > 0 && query.Fetch(&value, nullptr, 1) > 0)
+    return DecodeForDisplay(value, false);
+  return {};
+}
+
+int QueryFirstInt(Dbase& db, std::string_view sql) { return ReadDecimal(QueryFirstValue(db, sql)); }
+
+bool UpdateField(Dbase& db, std::string_view table, int rowid, std::string_view column,
+                 std::string_view value, bool numeric) {
+  const std::string t(table), c(column), v(value);
+  const int now = static_cast<int>(std::time(nullptr));
+  return db.Execute(numeric ? Format("update %s set %s=%s, modtime=%d where rowid=%d;", t.c_str(),
+                                     c.c_str(), v.c_str(), now, rowid)
+                            : Format("update %s set %s='%s', modtime=%d where rowid=%d;",
+                                     t.c_str(), c.c_str(), v.c_str(), now, rowid)) != 0;
+}
+
+bool UpdateInt(Dbase& db, std::string_view table, int rowid, std::string_view column, int value) {
+  return UpdateField(db, table, rowid, column, std::to_string(value), true);
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view needle) {
+  return ToLowerAscii(text).find(ToLowerAscii(needle)) != std::string::npos;
+}
+
+}  // namespace qv

@@ -1,0 +1,102 @@
+// Table definitions read from the main configuration, table creation, and small SQL helpers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "values/column_types.h"
+
+namespace qv {
+
+class ConfigFile;
+class Dbase;
+
+struct ColumnDef {
+  std::string selectExpr;     // qualifiedName, a blank, name ("man.Name ManName")
+  std::string name;           // Col%d_Name
+  std::string nameOnOtherDb;  // "table.column" when the value comes from another table
+  std::string sourceField;    // qualifiedName after its first "."
+  bool isRowidRef = false;    // sourceField is "rowid": the column joins to that table
+  std::string qualifiedName;
+  std::string disp;
+  int kind = 1;     // BaseType: 1 text, 2 number, 3 date-like, 4 list, 5 SQL list
+  int subKind = 0;  // SpecialType for kind 3: 7 date, 9 alarm, 10 age, 11 preferences
+  bool numericList = false;
+  bool mandatory = false;
+  bool isVirtual = false;
+  std::string defaultValue, description, list = "0";
+  int width = 0, height = 1, onNewLine = 1;
+  std::string htmlPrefix, htmlSuffix, newSection;
+  std::string sortClause;  // "<name> ASC" when Col%d_Sort is given
+  int hidden = 0;          // 0 shown, 1 hidden, 2 hidden unless the view shows them
+  bool readonly = false;
+  std::string keyOnOtherDbaseDbName;
+
+  bool IsAlarm() const { return kind == 3 && subKind == 9; }
+};
+
+class TableDef {
+ public:
+  static constexpr std::size_t kMaxColumns = 128;
+  static constexpr std::size_t kMaxUniqueKeys = 32;
+  static constexpr std::size_t kMaxSourceTables = 16;
+  static constexpr std::size_t kMaxIgnoredColumns = 256;
+
+  // Fills the definition of the table whose Name is name. A table nobody declares is told
+  // ("Missing definition of db ...") and read with defaults and no columns; the result is
+  // whether it was found. showHiddenTwo shows the columns hidden with 2.
+  bool Read(const ConfigFile& config, std::string_view name, bool showHiddenTwo);
+  // The column with this exact Name, or nullptr.
+  const ColumnDef* FindColumn(std::string_view columnName) const;
+
+  std::string viewSection;  // set by the owner
+  std::string section;      // the Table%d section where Name matched
+  std::string selectList;   // set by the view query
+  std::string dispName, name;
+  std::string fromList;     // sourceTables joined with ","
+  std::vector<std::string> sourceTables;
+  bool checkUniqueOnOtherDbGrouping = false;
+  std::vector<ColumnDef> columns;
+  std::vector<std::string> uniqueKeys, suspiciousUniqueKeys;  // at most 32 each
+  int uniqueKeysCount = 0, suspiciousUniqueKeysCount = 0;     // as configured
+  std::string rowIdColumnTitle;
+  int rowIdColumnWidth = 0;
+  std::string sonFatherRowidColName, sonFather2RowidColName;
+  std::string colorOfTitle, colorOfBg, colorOfBg2, colorOfDataBg, colorOfFieldName,
+      colorOfHorzLine;
+  std::string joinWhere;
+  std::vector<std::string> otherDbKeyNames;
+  std::string textualIdFields;
+  // Run-time state: (common name, value) of the current row's shared keys.
+  std::vector<std::pair<std::string, std::string>> sharedKeyValues;
+  std::string joinWherePatchAdditions, deleteProtectionComment, preferancePairTableName,
+      preferancePairViewName, preferanceHiddenColumns;
+  bool allowPicture = false;
+  std::string missingPictureImage, disableMessageWhenNotSon;
+};
+
+// Runs one CREATE TABLE per declared table that has columns; existing tables are left alone.
+void CreateAllTables(const ConfigFile& config, Dbase& db);
+// The CREATE TABLE statement of the table section, or empty when it declares no columns.
+std::string CreateTableStatement(const ConfigFile& config, const std::string& tableSection);
+// "T.rowid rowid, T.star star" and every column: its selectExpr when virtual, else T.name.
+std::string DefaultSelectList(const TableDef& table);
+// The Table%d section whose Name is name, or empty.
+std::string FindTableSection(const ConfigFile& config, std::string_view name);
+
+std::string SelectValue(Dbase& db, std::string_view column, std::string_view table, int rowid);
+int SelectInt(Dbase& db, std::string_view column, std::string_view table, int rowid);
+int CountRows(Dbase& db, std::string_view table, std::string_view condition);
+// First field of the first row, decoded for one line; empty when there is no row.
+std::string QueryFirstValue(Dbase& db, std::string_view sql);
+int QueryFirstInt(Dbase& db, std::string_view sql);
+// value goes in as it is (callers encode text); numeric values are written bare.
+bool UpdateField(Dbase& db, std::string_view table, int rowid, std::string_view column,
+                 std::string_view value, bool numeric);
+bool UpdateInt(Dbase& db, std::string_view table, int rowid, std::string_view column, int value);
+// Whether needle occurs in text, ignoring the case of ASCII letters.
+bool ContainsNoCase(std::string_view text, std::string_view needle);
+
+}  // namespace qv

@@ -1,0 +1,191 @@
+// View definitions, sub-tables, shared keys, start-up and menu views.
+#include "schema/view_def.h"
+
+#include "foundation/config_file.h"
+#include "foundation/text_codec.h"
+#include "foundation/text_util.h"
+#include "foundation/user_interface.h"
+#include "schema/table_def.h"
+#include "values/column_types.h"
+
+namespace qv {
+namespace {
+
+std::string Cut255(std::string text) {
+  if (text.size() > 255) text.resize(255);
+  return text;
+}
+
+}  // namespace
+
+int FindViewBySection(std::string_view section) {
+  for (int i = 0; i < 100; ++i)
+    if (section == Format("View_%d", i)) return i;
+  return -1;
+}
+
+bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filter,
+                 int closeChoice, std::string_view title, ViewDef& out) {
+  ViewDef v;
+  v.section = Format("View_%d", viewIndex);
+  const std::string& s = v.section;
+  v.type = config.GetInt(s, "Type", "0");
+  v.name = config.GetString(s, "Name");
+  v.viewId = config.GetString(s, "ViewId");
+  const std::string dbName = config.GetString(s, "DbName");
+  v.title = std::string("הצגת נתונים XXXX"_he);
+  if (closeChoice == 2) closeChoice = config.GetInt(s, "HaveCloseButton", "1");
+  v.hasCloseButton = closeChoice != 0;
+  switch (v.type) {
+    case 0:
+      v.kind = PageKind::DataView;
+      v.title = config.GetString(s, "Name", "הצגת נתונים"_he);
+      break;
+    case 1:
+      v.kind = PageKind::SqlConsole;
+      v.title = "שאילתות SQL"_he;
+      v.hasCloseButton = false;
+      break;
+    case 2:
+      v.kind = PageKind::Reports;
+      v.title = "דוחות תחזוקה וטפסים"_he;
+      break;
+    case 22:
+      v.kind = PageKind::PrintReport;
+      v.title = "דוח להדפסה"_he;
+      break;
+    default:
+      break;
+  }
+  if (!title.empty()) v.title = title;
+  v.makesPage = true;
+  v.viewIndex = viewIndex;
+  if (filter) v.filter = *filter;
+
+  v.tableSection = FindTableSection(config, dbName);
+  if (!v.tableSection.empty()) {
+    const std::string inherited = config.GetString(v.tableSection, "InheritedTableSection");
+    v.columnsSection = inherited.empty() ? v.tableSection : inherited;
+  }
+
+  const int viewsSize = config.GetInt("General", "ViewsSize", "0");
+  const int subTables = config.GetInt(s, "SubTablesNumber", "0");
+  for (int i = 0; i < subTables && v.subTables.size() < ViewDef::kMaxSubTables; ++i) {
+    const std::string ref = config.GetString(s, Format("SubTableViewId_%d", i));
+    SubTableDef sub;
+    for (int k = 0; k < viewsSize && sub.viewIndex < 0; ++k)
+      if (config.GetString(Format("View_%d", k), "ViewId") == ref) sub.viewIndex = k;
+    if (sub.viewIndex < 0) {
+      AskUser("", "ERROR: ViewId referance '%s' not found !", ref.c_str());
+      return false;
+    }
+    sub.disableFilterBySharedKey =
+        config.GetInt(s, Format("SubTableDisableFilterBySharedKey_%d", i), "0") != 0;
+    sub.clearFilteredOnChange =
+        config.GetInt(s, Format("SubTableClearFilteredOnChange_%d", i), "0") != 0;
+    sub.buildRecom = config.GetInt(s, Format("SubTableBuildRecom_%d", i), "0") != 0;
+    sub.titleFormat = Cut255(config.GetString(s, Format("SubTableTitleFormat_%d", i)));
+    sub.name = config.GetString(s, Format("SubTableForcedName_%d", i));
+    if (sub.name.empty()) sub.name = config.GetString(Format("View_%d", sub.viewIndex), "Name");
+    sub.name = Cut255(sub.name);
+    sub.disableShowAllButton =
+        config.GetInt(s, Format("SubTableDisableShowAllButton_%d", i), "0") != 0;
+    v.subTables.push_back(std::move(sub));
+  }
+
+  const int sharedKeys = config.GetInt(s, "SharedKeysSize", "0");
+  for (int i = 0; i < sharedKeys && v.sharedKeys.size() < ViewDef::kMaxSharedKeys; ++i) {
+    v.sharedKeys.push_back({config.GetString(s, Format("SharedKeyCommonName_%d", i)),
+                            config.GetString(s, Format("SharedKeyLocalName_%d", i)),
+                            config.GetInt(s, Format("SharedKeyUsage_%d", i), "0")});
+  }
+  out = std::move(v);
+  return true;
+}
+
+bool OpenView(const ConfigFile& config, Dbase* db, ViewHost& host, int viewIndex,
+              const ViewFilter* filter, int closeChoice, std::string_view title) {
+  if (host.SelectOpenView(viewIndex)) return false;
+  ViewDef view;
+  if (!ReadViewDef(config, viewIndex, filter, closeChoice, title, view)) return false;
+  if (view.kind == PageKind::SqlConsole && host.SelectSqlConsole()) return false;
+  view.db = db;
+  host.CreatePage(view);
+  return true;
+}
+
+std::pair<std::string, int> LookupSharedKey(std::string_view commonName, const ConfigFile& config,
+                                            std::string_view viewSection) {
+  const int n = config.GetInt(viewSection, "SharedKeysSize", "0");
+  for (int i = 0; i < n; ++i) {
+    if (config.GetString(viewSection, Format("SharedKeyCommonName_%d", i)) == commonName)
+      return {config.GetString(viewSection, Format("SharedKeyLocalName_%d", i)),
+              config.GetInt(viewSection, Format("SharedKeyUsage_%d", i), "0")};
+  }
+  return {"", 0};
+}
+
+ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherTable,
+                               const SubTableDef& subTable, std::string_view subViewSection,
+                               const std::vector<std::pair<std::string, std::string>>& fatherRow) {
+  ViewFilter filter;
+  filter.showHiddenTwo = subTable.buildRecom;
+  filter.disableShowAll = subTable.disableShowAllButton;
+  for (const auto& [common, value] : fatherTable.sharedKeyValues) {
+    const auto [local, usage] = LookupSharedKey(common, config, subViewSection);
+    if (usage == 1) {
+      filter.selectRowid = ReadDecimal(value);
+    } else if (usage == 2 && !subTable.disableFilterBySharedKey && local != "rowid") {
+      if (!filter.condition.empty()) filter.condition += " and ";
+      filter.condition += local + "=" + value;
+    }
+  }
+  std::string title = subTable.titleFormat;
+  for (const auto& [field, value] : fatherRow) title = ReplaceAll(title, "{" + field + "}", value);
+  filter.title = ReplaceAll(title, "  ", " ");
+  return filter;
+}
+
+std::vector<AutoLoadEntry> AutoLoadList(const ConfigFile& config) {
+  std::vector<AutoLoadEntry> entries;
+  const int n = config.GetInt("AutoLoad", "size", "0");
+  const int viewsSize = config.GetInt("General", "ViewsSize", "0");
+  for (int i = 0; i < n; ++i) {
+    const int view =
+        FindViewBySection(config.GetString("AutoLoad", Format("AutoLoadViewSection_%d", i), "???"));
+    if (view < 0 || view >= viewsSize) continue;
+    entries.push_back(
+        {view, config.GetInt("AutoLoad", Format("AutoLoadViewSectionCloseButton_%d", i), "0") != 0});
+  }
+  return entries;
+}
+
+bool AutoLoadViews(const ConfigFile& config, Dbase* db, ViewHost& host) {
+  for (const AutoLoadEntry& e : AutoLoadList(config))
+    OpenView(config, db, host, e.viewIndex, nullptr, e.closeButton ? 1 : 0, {});
+  return config.GetInt("AutoLoad", "ShowWhatToDoDialog", "1") != 0;
+}
+
+std::vector<MenuView> ListMenuViews(const ConfigFile& config) {
+  std::vector<MenuView> views;
+  const int n = config.GetInt("AutoLoad", "size", "0");
+  for (int i = 0; i < n; ++i) {
+    const std::string section = config.GetString("AutoLoad", Format("AutoLoadViewSection_%d", i));
+    MenuView v{section, config.GetString(section, "Name"), config.GetString(section, "DbName"), true};
+    if (!v.name.empty() && !v.tableName.empty()) views.push_back(std::move(v));
+  }
+  if (config.GetInt("AutoLoad", "ShowWhatToDoDialog", "0") == 0) return views;
+  const int viewsSize = config.GetInt("General", "ViewsSize", "0");
+  for (int i = 0; i < viewsSize; ++i) {
+    const std::string section = Format("View_%d", i);
+    if (config.GetInt(section, "VisibleOnMenu", "0") == 0) continue;
+    MenuView v{section, config.GetString(section, "Name"), config.GetString(section, "DbName"), false};
+    if (v.name.empty() || v.tableName.empty()) continue;
+    bool listed = false;
+    for (const MenuView& other : views) listed = listed || other.tableName == v.tableName;
+    if (!listed) views.push_back(std::move(v));
+  }
+  return views;
+}
+
+}  // namespace qv

@@ -1,0 +1,114 @@
+// View definitions: the descriptor a page is made from, sub-tables, shared keys, the views
+// opened at start and the views the reports go through.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+class ConfigFile;
+class Dbase;
+class TableDef;
+
+// The restriction, title and flags that travel with a page opened from another page.
+struct ViewFilter {
+  std::string condition;  // WHERE condition restricting the page, empty for none
+  int selectRowid = -1;   // row to select after the first load, -1 for none
+  std::string title;      // replaces the tab's upper title when not empty
+  bool showHiddenTwo = false;
+  bool disableShowAll = false;
+};
+
+struct SubTableDef {
+  int viewIndex = -1;
+  bool disableFilterBySharedKey = false;
+  bool clearFilteredOnChange = false;
+  bool buildRecom = false;
+  std::string titleFormat;  // at most 255 characters
+  std::string name;         // at most 255 characters
+  bool disableShowAllButton = false;
+};
+
+struct SharedKey {
+  std::string commonName, localName;
+  int usage = 0;  // 0 carried only, 1 a rowid to select, 2 restricts the page
+};
+
+enum class PageKind { None = 0, WhatToDo = 1, Home = 2, DataView = 3, SqlConsole = 4, Reports = 5,
+                      PrintReport = 6 };
+
+struct ViewDef {
+  static constexpr std::size_t kMaxSubTables = 8;
+  static constexpr std::size_t kMaxSharedKeys = 16;
+
+  PageKind kind = PageKind::None;
+  std::string title;
+  bool hasCloseButton = true;
+  bool makesPage = false;
+  std::string section;
+  int viewIndex = -1;
+  std::string viewId;
+  std::string tableSection;
+  std::string columnsSection;
+  Dbase* db = nullptr;
+  ViewFilter filter;
+  std::string name;
+  int type = 0;
+  std::vector<SubTableDef> subTables;
+  std::vector<SharedKey> sharedKeys;
+};
+
+// What OpenView needs of the main window.
+class ViewHost {
+ public:
+  virtual ~ViewHost() = default;
+  // Selects the tab that already shows the view, when pages open only once; true if it did.
+  virtual bool SelectOpenView(int viewIndex) = 0;
+  // Selects the SQL console page when one is open; true if it did.
+  virtual bool SelectSqlConsole() = 0;
+  // Makes the tab and page of the descriptor.
+  virtual void CreatePage(const ViewDef& view) = 0;
+};
+
+// Reads view viewIndex into out. closeChoice: 0 no close button, 1 one, 2 as configured.
+// False (after telling the user) when a sub-table names a ViewId no view has.
+bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filter,
+                 int closeChoice, std::string_view title, ViewDef& out);
+// Opens a view as a page of host: selects it when it is open already, else reads it and hands
+// it over. False when nothing new was handed over.
+bool OpenView(const ConfigFile& config, Dbase* db, ViewHost& host, int viewIndex,
+              const ViewFilter* filter, int closeChoice, std::string_view title);
+
+// "View_%d" for 0..99 to its number, -1 when none matches exactly.
+int FindViewBySection(std::string_view section);
+// Local name and usage of the shared key commonName in a view section; ("", 0) when none.
+std::pair<std::string, int> LookupSharedKey(std::string_view commonName, const ConfigFile& config,
+                                            std::string_view viewSection);
+// The restriction of a sub-table page opened from the father's current row: shared keys of
+// usage 1 select a row, of usage 2 restrict; the title fills {field} from fatherRow.
+ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherTable,
+                               const SubTableDef& subTable, std::string_view subViewSection,
+                               const std::vector<std::pair<std::string, std::string>>& fatherRow);
+
+struct AutoLoadEntry {
+  int viewIndex;
+  bool closeButton;
+};
+// The views of section AutoLoad that exist, in order.
+std::vector<AutoLoadEntry> AutoLoadList(const ConfigFile& config);
+// Opens the AutoLoad views. Returns ShowWhatToDoDialog (default 1): whether the what-to-do tab
+// stays.
+bool AutoLoadViews(const ConfigFile& config, Dbase* db, ViewHost& host);
+
+struct MenuView {
+  std::string section, name, tableName;
+  bool autoLoaded;
+};
+// The views the reports go through: the auto-loaded ones, then (when ShowWhatToDoDialog is
+// set) every visible view of a table not listed yet.
+std::vector<MenuView> ListMenuViews(const ConfigFile& config);
+
+}  // namespace qv

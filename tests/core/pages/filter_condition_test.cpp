@@ -1,0 +1,102 @@
+// Filter templates: inputs, collected values and the conditions they build.
+#include "pages/filter_condition.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/text_codec.h"
+#include "schema/table_def.h"
+#include "values/column_types.h"
+#include "values/hebrew_date.h"
+
+namespace qv {
+namespace {
+
+std::string W(const char* utf8) { return Utf8ToCp1255(utf8); }
+
+std::string Build(const char* templ, const FilterValues& values) {
+  const FilterTemplate f = ParseFilterTemplate(W(templ));
+  return Cp1255ToUtf8(BuildFilterCondition(f.tokens, values));
+}
+
+TEST(FilterTemplate, ParsesInputsOncePerTitleWithTheirColumns) {
+  const FilterTemplate f = ParseFilterTemplate(
+      W("Name contains {שם פרטי} and Age between {מגיל, שנים} and {עד גיל} "
+        "and (Family = {שם פרטי} or City like {}) and Height>={גובה}"));
+  ASSERT_EQ(f.inputs.size(), 4u);
+  const std::pair<const char*, const char*> expected[] = {
+      {"שם פרטי", "Name"}, {"מגיל", "Age"}, {"עד גיל", "Age"}, {"גובה", "Height"}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(f.inputs[i].title, W(expected[i].first)) << i;
+    EXPECT_EQ(f.inputs[i].column, expected[i].second) << i;
+  }
+  EXPECT_EQ(f.inputs[1].secondTitle, W("שנים"));
+  EXPECT_EQ(f.tokens.back(), W("{גובה}"));
+  EXPECT_EQ(f.tokens[f.tokens.size() - 2], ">=");
+}
+
+TEST(FilterCondition, MissingValuesRemoveTheirConditions) {
+  const std::string v = W("v");
+  struct Case {
+    const char* templ;
+    FilterValues values;
+    const char* expected;
+  } cases[] = {
+      {"Age between {מגיל} and {עד גיל}", {{W("מגיל"), "20"}, {W("עד גיל"), "30"}},
+       "(Age between '20' and '30')"},
+      {"Age between {מגיל} and {עד גיל}", {{W("מגיל"), "20"}}, ""},
+      {"Age between {מגיל} and {עד גיל}", {{W("עד גיל"), "30"}}, ""},
+      {"a = {x} and b = {y}", {{"y", v}}, "(b = 'v')"},
+      {"a = {x} and b = {y}", {{"x", v}}, "(a = 'v')"},
+      {"a = {x} and b = {y}", {{"x", ""}}, ""},
+      {"a = {x} and (b = {y} or c = {z})", {{"y", v}}, "((b = 'v'))"},
+      {"a = {x} and (b = {y} or c = {z})", {{"x", v}, {"z", "w"}}, "(a = 'v' and ( c = 'w'))"},
+      {"x = 1 and a = {x}", {}, "(x = 1)"},
+      {"Name contains {שם}", {{W("שם"), W("דוד")}}, "(Name like '%דוד%')"},
+      {"Name start_with {s}", {{"s", "ab"}}, "(Name like '%ab')"},
+      {"Name end_with {s}", {{"s", "ab"}}, "(Name like 'ab%')"},
+      {"a = {x}", {{"x", "-"}}, "(a = '')"},
+      {"a = {x}", {{"x", W("<ריק>")}}, "(a = '')"},
+      {"MIN = {x}", {{"x", v}}, "(M in = 'v')"},
+      {"a = {x}", {{"x", "a()b"}}, "(a = 'ab')"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Build(c.templ, c.values), c.expected) << c.templ;
+}
+
+TEST(FilterValuesCollection, EncodesMapsWomenWordsAndTurnsAgesIntoBirthDates) {
+  TableDef woman;
+  woman.name = "woman";
+  ColumnDef age;
+  age.name = "Age";
+  age.kind = 3;
+  age.subKind = 10;
+  ColumnDef status;
+  status.name = "Status";
+  status.kind = 4;
+  woman.columns = {age, status};
+
+  FilterTemplate f = ParseFilterTemplate(
+      W("Status = {סטטוס אישי} and Name = {שם} and Age between {עד גיל} and {מגיל}"));
+  PrepareFilterInputs(f, woman);
+  ASSERT_EQ(f.inputs.size(), 4u);
+  EXPECT_EQ(f.inputs[0].kind, FilterInputKind::List);
+  EXPECT_EQ(f.inputs[2].kind, FilterInputKind::Edit) << "ages are typed as numbers";
+
+  const FilterValues values =
+      CollectFilterValues(f.inputs, {W("נשואה"), "O'Brien \"x\"", "30", ""}, "woman");
+  ASSERT_EQ(values.size(), 3u) << "empty inputs are skipped";
+  EXPECT_EQ(values[0].second, W("נשוי"));
+  EXPECT_EQ(values[1].second, "O^Brien ^^x^^");
+  EXPECT_EQ(values[2].second, EncodeForStorage(AgeBoundText(30, true)));
+  EXPECT_NE(values[2].second.find('/'), std::string::npos);
+  EXPECT_EQ(values[2].second.find('"'), std::string::npos);
+
+  const FilterValues tooOld = CollectFilterValues(f.inputs, {"", "", "121", ""}, "woman");
+  ASSERT_EQ(tooOld.size(), 1u);
+  EXPECT_EQ(BuildFilterCondition(f.tokens, tooOld), "") << "an impossible age removes its condition";
+
+  const FilterValues men = CollectFilterValues(f.inputs, {W("נשואה")}, "man");
+  EXPECT_EQ(men[0].second, W("נשואה"));
+}
+
+}  // namespace
+}  // namespace qv
