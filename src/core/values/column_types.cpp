@@ -257,7 +257,31 @@ bool IsListQuery(std::string_view piece) {
   return lower.find("select ") != std::string::npos && lower.find(" from ") != std::string::npos;
 }
 
+// Appends one item per row of sql, up to the list's capacity.
+void AppendQueryItems(std::string_view sql, Dbase& db, std::vector<std::string>& items) {
+  Query query;
+  if (db.Execute(sql, &query, false) <= 0) return;
+  std::vector<std::string> values, names;
+  while (items.size() < kMaxListItems && query.Fetch(values, &names) > 0) {
+    std::string item;
+    bool first = true;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i < names.size() && IsSystemColumn(names[i])) continue;
+      if (!first) item += ' ';
+      item += DecodeForDisplay(values[i], false);
+      first = false;
+    }
+    items.push_back(std::move(item));
+  }
+}
+
 }  // namespace
+
+std::vector<std::string> QueryListItems(std::string_view sql, Dbase& db) {
+  std::vector<std::string> items;
+  AppendQueryItems(sql, db, items);
+  return items;
+}
 
 std::vector<std::string> ListItems(std::string_view listText, Dbase* db, bool stopAtSeparator) {
   std::vector<std::string> items;
@@ -270,20 +294,7 @@ std::vector<std::string> ListItems(std::string_view listText, Dbase* db, bool st
     if (piece.empty()) continue;
     if (stopAtSeparator && piece.find("--------") != std::string_view::npos) break;
     if (db && IsListQuery(piece)) {
-      Query query;
-      if (db->Execute(piece, &query, false) <= 0) continue;
-      std::vector<std::string> values, names;
-      while (items.size() < kMaxListItems && query.Fetch(values, &names) > 0) {
-        std::string item;
-        bool first = true;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-          if (i < names.size() && IsSystemColumn(names[i])) continue;
-          if (!first) item += ' ';
-          item += DecodeForDisplay(values[i], false);
-          first = false;
-        }
-        items.push_back(std::move(item));
-      }
+      AppendQueryItems(piece, *db, items);
     } else {
       items.emplace_back(piece);
     }

@@ -78,6 +78,9 @@ std::string AgeBoundText(int age, bool upper);
 // ones decoded and joined with blanks. With stopAtSeparator the first piece holding
 // "--------" ends the list. At most 10000 items.
 std::vector<std::string> ListItems(std::string_view listText, Dbase* db, bool stopAtSeparator);
+// The items of an SqlList column: its whole Col%d_List text is one query (it may hold "||"),
+// one item per row as above.
+std::vector<std::string> QueryListItems(std::string_view sql, Dbase& db);
 // The entries of a drop-down list fed by ListItems: an empty first entry, then the items,
 // turned feminine when asked.
 std::vector<std::string> DropDownItems(std::string_view listText, Dbase* db, bool stopAtSeparator,

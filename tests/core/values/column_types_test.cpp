@@ -254,6 +254,8 @@ TEST(ColumnTypes, ListItemsRunQueries) {
   const auto items = ListItems(
       "select * from t order by rowid|Sunday|SELECT nothing|select * from missing", &db, false);
   EXPECT_EQ(items, Strings({"דוד כהן"_he, "it's  |  x ", "Sunday", "SELECT nothing"}));
+  EXPECT_EQ(QueryListItems("select name || '|' || family from t where rowid = 1", db),
+            Strings({"דוד|כהן"_he}));
   EXPECT_TRUE(ui.messages.empty());  // a list query that fails is silent
 }
 
