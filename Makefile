@@ -14,8 +14,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR)
 
+# Without a display (a remote shell, a container) the program runs offscreen rather than failing.
 run: build
-	./$(BUILD_DIR)/bin/quorvane
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
+	  echo "No display found: running offscreen (set DISPLAY to see the window)."; \
+	  QT_QPA_PLATFORM=offscreen ./$(BUILD_DIR)/bin/quorvane; \
+	else ./$(BUILD_DIR)/bin/quorvane; fi
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j2
