@@ -1,0 +1,92 @@
+// quorvane-cli demo: fills the database with demonstration data for the matchmaking
+// configuration.
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+#include "cli_command.h"
+#include "foundation/startup.h"
+#include "foundation/text_codec.h"
+#include "foundation/user_interface.h"
+#include "maintenance/demo_data.h"
+#include "schema/table_def.h"
+
+namespace qv::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: demo [--men N] [--women N] [--pairs N] [--rabbis N] [--seed S]";
+
+// A whole non-negative number, or -1.
+long long Count(const std::string& text) {
+  if (text.empty() || text.size() > 10) return -1;
+  for (const char c : text)
+    if (c < '0' || c > '9') return -1;
+  return std::atoll(text.c_str());
+}
+
+int RunDemo(Context& ctx) {
+  DemoOptions options;
+  for (std::size_t i = 0; i < ctx.args.size(); ++i) {
+    const std::string& arg = ctx.args[i];
+    const long long value = i + 1 < ctx.args.size() ? Count(ctx.args[i + 1]) : -1;
+    int* target = arg == "--men"      ? &options.men
+                  : arg == "--women"  ? &options.women
+                  : arg == "--pairs"  ? &options.pairs
+                  : arg == "--rabbis" ? &options.rabbis
+                                      : nullptr;
+    if ((target || arg == "--seed") && value >= 0 && value <= (target ? 10000000 : 0xFFFFFFFFll)) {
+      if (target)
+        *target = static_cast<int>(value);
+      else
+        options.seed = static_cast<uint32_t>(value);
+      ++i;
+      continue;
+    }
+    std::cerr << (target || arg == "--seed" ? "bad number after " + arg
+                                            : "unknown argument: " + arg)
+              << "\n"
+              << kUsage << "\n";
+    return 2;
+  }
+
+  Startup& app = *ctx.app;
+  if (!app.db.IsOpen()) {
+    std::cerr << "the database is not open\n";
+    return 1;
+  }
+  // Demonstration rows do not belong among real ones: adding to a table that holds data needs
+  // a yes (--yes).
+  int existing = 0;
+  for (const char* table : {"man", "woman", "pairs"})
+    if (!FindTableSection(app.config, table).empty()) existing += CountRows(app.db, table, "");
+  const std::string question(
+      "בבסיס הנתונים כבר יש %d רשומות של אנשים והצעות.\r\nלהוסיף להן נתוני הדגמה?"_he);
+  if (existing > 0 && !AskUser("שים לב"_he, question.c_str(), existing)) {
+    std::cerr << "nothing added\n";
+    return 1;
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  DemoCounts counts;
+  const bool ok = FillDemoData(app.db, app.config, app.creator, options, &error, &counts);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "added " << counts.men << " men, " << counts.women << " women, " << counts.rabbis
+            << " rabbis and " << counts.pairs << " proposals (" << counts.engaged
+            << " engagements) in " << seconds << " s\n";
+  if (!ok) {
+    std::cerr << Cp1255ToUtf8(error) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+RegisterCommand demo({"demo",
+                      "[--men N] [--women N] [--pairs N] [--rabbis N] [--seed S]\n"
+                      "        fill the database with demonstration data",
+                      &RunDemo});
+
+}  // namespace
+}  // namespace qv::cli
