@@ -1,0 +1,529 @@
+// The default configuration as shipped beside the programs: it starts cleanly, every view's
+// statement runs, its pages are tied together by their shared keys, it carries what the
+// matchmaking features read, and the demonstration data fits it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
+#include "foundation/startup.h"
+#include "foundation/text_codec.h"
+#include "foundation/text_util.h"
+#include "maintenance/demo_data.h"
+#include "pages/filter_condition.h"
+#include "pages/list_columns.h"
+#include "pages/view_query.h"
+#include "schema/table_def.h"
+#include "schema/view_def.h"
+#include "test_support.h"
+#include "values/column_types.h"
+
+namespace qv {
+namespace {
+
+const std::string kShipped = QV_BIN_DIR "/QuorvaneConfig.txt";
+
+std::string H(const char* utf8) {
+  return Utf8ToCp1255(utf8);
+}
+
+// The program started on the shipped configuration and an empty data folder, with a little
+// demonstration data.
+class DefaultConfigTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new test::TempDir;
+    test::FakeUI ui;
+    app_ = new Startup;
+    StartupOptions options;
+    options.programDir = QV_BIN_DIR;
+    options.dataDir = dir_->path().string();
+    app_->Run(options);
+    startupMessages_ = new std::vector<test::FakeUI::Message>(ui.messages);
+    std::string error;
+    ASSERT_TRUE(FillDemoData(app_->db, app_->config, app_->creator, {400, 400, 900, 8, 1}, &error))
+        << error;
+  }
+  static void TearDownTestSuite() {
+    delete app_;
+    delete startupMessages_;
+    delete dir_;
+  }
+
+  const ConfigFile& config() { return app_->config; }
+  Dbase& db() { return app_->db; }
+
+  // Every data view of the configuration.
+  std::vector<ViewDef> DataViews() {
+    std::vector<ViewDef> views;
+    for (int i = 0; i < config().GetInt("General", "ViewsSize", "0"); ++i) {
+      ViewDef v;
+      EXPECT_TRUE(ReadViewDef(config(), i, nullptr, 2, {}, v)) << i;
+      if (v.kind == PageKind::DataView) views.push_back(v);
+    }
+    return views;
+  }
+  TableDef Table(const ViewDef& v, bool showHiddenTwo) {
+    TableDef t;
+    t.viewSection = v.section;
+    t.Read(config(), config().GetString(v.section, "DbName"), showHiddenTwo);
+    return t;
+  }
+  // The rows of a statement as (column name -> value) maps; fails the test when it does not run.
+  std::vector<std::map<std::string, std::string>> Run(const std::string& sql) {
+    std::vector<std::map<std::string, std::string>> rows;
+    Query query;
+    EXPECT_GT(db().Execute(sql, &query, false), 0) << Cp1255ToUtf8(sql);
+    std::vector<std::string> values, names;
+    while (query.Fetch(values, &names) > 0) {
+      std::map<std::string, std::string> row;
+      for (std::size_t i = 0; i < values.size(); ++i) row[names[i]] = values[i];
+      rows.push_back(row);
+    }
+    EXPECT_EQ(query.ErrorText(), "") << Cp1255ToUtf8(sql);
+    return rows;
+  }
+  // Runs a statement to its end; fails the test when it does not run.
+  void Step(const std::string& sql) {
+    Query query;
+    ASSERT_GT(db().Execute(sql, &query, false), 0) << Cp1255ToUtf8(sql);
+    std::string value;
+    while (query.Fetch(&value, nullptr, 1) > 0) {
+    }
+    EXPECT_EQ(query.ErrorText(), "") << Cp1255ToUtf8(sql);
+  }
+
+  static test::TempDir* dir_;
+  static Startup* app_;
+  static std::vector<test::FakeUI::Message>* startupMessages_;
+  test::FakeUI ui;
+};
+
+test::TempDir* DefaultConfigTest::dir_ = nullptr;
+Startup* DefaultConfigTest::app_ = nullptr;
+std::vector<test::FakeUI::Message>* DefaultConfigTest::startupMessages_ = nullptr;
+
+TEST_F(DefaultConfigTest, ShipsAsWindows1255WithCrLfAndStartsWithoutAMessage) {
+  const std::string bytes = test::ReadFile(kShipped);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.find('?'), std::string::npos) << "a character without a Windows-1255 form";
+  std::size_t lf = 0, crlf = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '\n') ++lf, crlf += i > 0 && bytes[i - 1] == '\r';
+  EXPECT_EQ(lf, crlf);
+
+  for (const auto& m : *startupMessages_) ADD_FAILURE() << Cp1255ToUtf8(m.text);
+  EXPECT_TRUE(app_->general.IsMatchmaking());
+  // Every declared table exists, and the declared counts are the sections there are.
+  ConfigFile raw;
+  ASSERT_TRUE(raw.Load(kShipped));
+  int tables = 0, views = 0;
+  for (const ConfigSection& s : raw.Sections()) {
+    tables += s.name.starts_with("Table");
+    views += s.name.starts_with("View_");
+  }
+  EXPECT_EQ(raw.GetInt("General", "TablesCount"), tables);
+  EXPECT_EQ(raw.GetInt("General", "ViewsSize"), views);
+  for (int i = 0; i < tables; ++i) {
+    const std::string name = raw.GetString(Format("Table%d", i), "Name");
+    EXPECT_EQ(CountRows(db(), "sqlite_master", "type='table' and name='" + name + "'"), 1) << name;
+  }
+  const std::vector<AutoLoadEntry> autoLoad = AutoLoadList(config());
+  EXPECT_EQ(static_cast<int>(autoLoad.size()), config().GetInt("AutoLoad", "size"));
+}
+
+// Every data view, with its filter template filled in and every toolbar state, gives a
+// statement that runs, and every column it selects has a definition.
+TEST_F(DefaultConfigTest, EveryViewBuildsStatementsThatRun) {
+  for (const ViewDef& v : DataViews()) {
+    SCOPED_TRACE(v.section);
+    for (const bool showHiddenTwo : {false, true}) {
+      TableDef table = Table(v, showHiddenTwo);
+      FilterTemplate filter = ParseFilterTemplate(config().GetString(v.section, "Filter"));
+      PrepareFilterInputs(filter, table);
+      EXPECT_FALSE(filter.inputs.empty());
+      std::vector<std::string> typed;
+      for (const FilterInput& input : filter.inputs) {
+        // An input whose column is qualified with another table ("man.Name" on the
+        // proposals page) may have no definition: it is typed as text.
+        const ColumnDef* c = input.columnDef;
+        std::string value = H("א");
+        if (c && c->kind == 3 && c->subKind == 10)
+          value = ContainsNoCase(input.title, H("עד")) ? "40" : "20";
+        else if (c && (c->kind == 4 || c->kind == 5))
+          value = ListItems(c->list, &db(), false).at(0);
+        else if (c && c->kind == 2)
+          value = "1";
+        typed.push_back(value);
+      }
+      for (std::size_t only = 0; only <= typed.size(); ++only) {
+        // All inputs at once, then each alone.
+        std::vector<std::string> values(typed.size());
+        for (std::size_t i = 0; i < typed.size(); ++i)
+          if (only == typed.size() || i == only) values[i] = typed[i];
+        const std::string condition = BuildFilterCondition(
+            filter.tokens, CollectFilterValues(filter.inputs, values, table.name));
+        EXPECT_FALSE(condition.empty());
+        for (const char* importance : {"1", "2", "ALL"}) {
+          ViewQuery query;
+          query.SortByColumn(table, table.columns.back().name, 2);
+          const std::string sql = query.BuildStatement(config(), v.section, table, ViewFilter(),
+                                                       condition, {only == 0, importance, true});
+          Step(sql);
+        }
+      }
+      ViewQuery query;
+      const std::string sql =
+          query.BuildStatement(config(), v.section, table, ViewFilter(), "", {});
+      Query q;
+      ASSERT_GT(db().Execute(sql, &q, false), 0);
+      for (const std::string& name : q.ColumnNames())
+        if (name != "rowid" && name != "star") {
+          EXPECT_NE(table.FindColumn(name), nullptr) << name;
+        }
+    }
+  }
+  for (const auto& m : ui.messages) ADD_FAILURE() << Cp1255ToUtf8(m.text);
+}
+
+// The values the zoom panel records from a row, as (common name, value) pairs: each shared key
+// whose local name is a field of the row, and "1" for the recommendation key.
+std::vector<std::pair<std::string, std::string>> RecordedKeys(
+    const ViewDef& v, const std::map<std::string, std::string>& row) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::string recommendation;
+  for (const auto& [field, value] : row)
+    for (const SharedKey& k : v.sharedKeys) {
+      if (k.localName == "Recom")
+        recommendation = k.commonName;
+      else if (EqualsNoCase(k.localName, field))
+        keys.emplace_back(k.commonName, value);
+    }
+  if (!recommendation.empty()) keys.emplace_back(recommendation, "1");
+  return keys;
+}
+
+TEST_F(DefaultConfigTest, SubTablesFollowTheCurrentRowThroughSharedKeys) {
+  std::map<std::string, ViewDef> byId;
+  for (const ViewDef& v : DataViews()) byId[v.viewId] = v;
+  struct Case {
+    const char* father;
+    const char* sub;
+    const char* condition;  // with {id} for the father row's rowid
+    const char* selects;    // the father field whose value the sub-table selects, or ""
+    bool recommendation;
+  } cases[] = {
+      {"Men", "Pairs", "ManId={id}", "", false},
+      {"Women", "Pairs", "WomanId={id}", "", false},
+      {"Men", "WomenRecom", "Recom=1", "", true},
+      {"Women", "MenRecom", "Recom=1", "", true},
+      {"WomenRecom", "Pairs", "WomanId={id}", "", false},
+      {"Pairs", "Men", "", "ManId", false},
+      {"Pairs", "Women", "", "WomanId", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.father) + " -> " + c.sub);
+    ASSERT_TRUE(byId.count(c.father) && byId.count(c.sub));
+    const ViewDef& father = byId[c.father];
+    const ViewDef& sub = byId[c.sub];
+    const SubTableDef* entry = nullptr;
+    for (const SubTableDef& s : father.subTables)
+      if (s.viewIndex == sub.viewIndex) entry = &s;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->buildRecom, c.recommendation);
+
+    // The father's current row: one that has proposals.
+    TableDef fatherTable = Table(father, false);
+    ViewQuery fatherQuery;
+    std::string sql =
+        fatherQuery.BuildStatement(config(), father.section, fatherTable, ViewFilter(), "", {});
+    if (fatherTable.name != "pairs")
+      sql += Format(" %s %s.rowid in (select %s from pairs)",
+                    sql.find(" where ") == std::string::npos ? "where" : "and",
+                    fatherTable.name.c_str(), fatherTable.name == "man" ? "ManId" : "WomanId");
+    const auto fatherRows = Run(sql + " limit 1");
+    ASSERT_EQ(fatherRows.size(), 1u);
+    const auto& row = fatherRows[0];
+    fatherTable.sharedKeyValues = RecordedKeys(father, row);
+    std::vector<std::pair<std::string, std::string>> fields(row.begin(), row.end());
+    const ViewFilter filter =
+        BuildSubTableFilter(config(), fatherTable, *entry, sub.section, fields);
+
+    EXPECT_EQ(filter.condition, ReplaceAll(c.condition, "{id}", row.at("rowid")));
+    EXPECT_EQ(filter.selectRowid, *c.selects ? ReadDecimal(row.at(c.selects)) : -1);
+    if (!entry->titleFormat.empty()) {
+      EXPECT_NE(filter.title.find(row.at("Name")), std::string::npos);
+      EXPECT_EQ(filter.title.find('{'), std::string::npos);
+    }
+    // The sub-table page shows rows, and only those of the father row. (A recommendation pass
+    // marks the partners first.)
+    TableDef subTable = Table(sub, filter.showHiddenTwo);
+    if (c.recommendation) {
+      ASSERT_TRUE(
+          db().Execute(Format("update %s set Recom=1 where rowid<=5", subTable.name.c_str())));
+    }
+    ViewQuery subQuery;
+    const auto rows = Run(subQuery.BuildStatement(config(), sub.section, subTable, filter, "",
+                                                  {false, "ALL", false}));
+    EXPECT_FALSE(rows.empty());
+    if (std::string(c.sub) == "Pairs") {
+      const std::string idColumn = fatherTable.name == "man" ? "ManId" : "WomanId";
+      for (const auto& r : rows) EXPECT_EQ(r.at(idColumn), row.at("rowid"));
+      EXPECT_EQ(static_cast<int>(rows.size()),
+                CountRows(db(), "pairs", idColumn + "=" + row.at("rowid")));
+    }
+    if (c.recommendation) {
+      // The grade shows on the recommendation page only.
+      auto showsGrade = [](const TableDef& t) {
+        for (const ListColumn& column :
+             BuildListLayout(t, {"rowid", "star", "Grade", "Name"}).columns)
+          if (column.name == "Grade") return true;
+        return false;
+      };
+      EXPECT_TRUE(showsGrade(subTable));
+      EXPECT_FALSE(showsGrade(Table(sub, false)));
+    }
+  }
+}
+
+// The columns, lists and settings that the matchmaking features read by name.
+TEST_F(DefaultConfigTest, CarriesTheMatchmakingVocabulary) {
+  struct Column {
+    const char* table;
+    const char* name;
+    int kind, subKind;
+  } columns[] = {
+      {"man", "Name", 1, 0},           {"man", "Family", 1, 0},
+      {"man", "Status", 4, 0},         {"man", "Eda", 4, 0},
+      {"man", "Eda2", 4, 0},           {"man", "Height", 2, 0},
+      {"man", "Age", 3, 10},           {"man", "TshuvaAge", 3, 10},
+      {"man", "ChildWithHim", 2, 0},   {"man", "Pshara", 1, 0},
+      {"man", "Pref", 3, 11},          {"man", "Recom", 2, 0},
+      {"man", "Grade", 2, 0},          {"man", "Id", 1, 0},
+      {"man", "Spirit", 4, 0},         {"man", "Zerem", 4, 0},
+      {"man", "Phone", 1, 0},          {"man", "Phone2", 1, 0},
+      {"man", "ContactWith", 1, 0},    {"man", "ContactPhone", 1, 0},
+      {"man", "Alarm", 3, 9},          {"woman", "Status", 4, 0},
+      {"woman", "Age", 3, 10},         {"woman", "Pref", 3, 11},
+      {"woman", "Grade", 2, 0},        {"pairs", "ManId", 2, 0},
+      {"pairs", "WomanId", 2, 0},      {"pairs", "Status", 4, 0},
+      {"pairs", "Important", 4, 0},    {"pairs", "Harav", 5, 0},
+      {"pairs", "ZevetMeeting", 2, 0}, {"pairs", "ZevetDate", 3, 7},
+      {"pairs", "Notes", 1, 0},        {"pairs", "CreationTime", 3, 7},
+      {"rabanim", "Name", 1, 0},
+  };
+  std::map<std::string, TableDef> tables;
+  for (const char* name : {"man", "woman", "pairs", "rabanim"})
+    tables[name].Read(config(), name, true);
+  for (const Column& c : columns) {
+    const ColumnDef* def = tables[c.table].FindColumn(c.name);
+    ASSERT_NE(def, nullptr) << c.table << "." << c.name;
+    EXPECT_EQ(def->kind, c.kind) << c.table << "." << c.name;
+    EXPECT_EQ(def->subKind, c.subKind) << c.table << "." << c.name;
+  }
+  EXPECT_EQ(tables["pairs"].joinWhere, "ManId=man.rowid and WomanId=woman.rowid");
+  EXPECT_EQ(tables["pairs"].FindColumn("Important")->list, H("לטיפול|המתנה|ארכיון|מחוק"));
+  // Each side's grade is hidden until a recommendation page asks for it.
+  TableDef plain;
+  plain.Read(config(), "man", false);
+  EXPECT_EQ(plain.FindColumn("Grade")->hidden, 2);
+
+  // Each person table has one visible preference column, and names the other as its partner.
+  for (const auto& [self, partner] : {std::pair{"man", "woman"}, std::pair{"woman", "man"}}) {
+    const TableDef& t = tables[self];
+    int prefs = 0;
+    for (const ColumnDef& c : t.columns) prefs += c.kind == 3 && c.subKind == 11 && c.hidden == 0;
+    EXPECT_EQ(prefs, 1) << self;
+    EXPECT_EQ(t.preferancePairTableName, partner);
+    EXPECT_EQ(config().GetString(t.preferancePairViewName, "DbName"), partner) << self;
+    // The status words have feminine forms for the woman's pages.
+    for (const char* column : {"Status", "Spirit"})
+      for (const std::string& item : ListItems(t.FindColumn(column)->list, nullptr, false))
+        EXPECT_NE(MaleToFemale(item), item) << Cp1255ToUtf8(item);
+  }
+
+  // The statuses the proposals and reports count as busy are statuses a proposal can have.
+  const auto items = ListItems(tables["pairs"].FindColumn("Status")->list, nullptr, false);
+  const std::set<std::string> statuses(items.begin(), items.end());
+  ASSERT_FALSE(app_->general.alreadyProcessed.empty());
+  for (const std::string& s : app_->general.alreadyProcessed)
+    EXPECT_TRUE(statuses.count(s)) << Cp1255ToUtf8(s);
+  const std::string busy = app_->general.busyStatesForFindIdles;
+  ASSERT_FALSE(busy.empty());
+  for (std::size_t start = 0; start < busy.size();) {
+    const std::size_t end = std::min(busy.find(',', start), busy.size());
+    const std::string quoted = busy.substr(start, end - start);
+    ASSERT_TRUE(quoted.size() > 2 && quoted.front() == '\'' && quoted.back() == '\'')
+        << Cp1255ToUtf8(quoted);
+    EXPECT_TRUE(statuses.count(quoted.substr(1, quoted.size() - 2))) << Cp1255ToUtf8(quoted);
+    start = end + 1;
+  }
+  // The idle report's statement runs with the setting as it is.
+  Run("select * from pairs where ManId=1 and Status in (" + busy + ")");
+}
+
+// The demonstration data uses only values the lists offer (the deviation report stays empty),
+// and a woman's status typed in the feminine finds the stored masculine rows.
+TEST_F(DefaultConfigTest, DemonstrationDataFitsTheLists) {
+  ConfigFile raw;
+  ASSERT_TRUE(raw.Load(kShipped));
+  int examined = 0;
+  for (const char* table : {"man", "woman", "pairs"}) {
+    TableDef t;
+    t.Read(config(), table, false);
+    const std::string section = FindTableSection(raw, table);
+    const std::string columns = raw.GetString(section, "InheritedTableSection", section);
+    for (int i = 0; i < raw.GetInt(columns, "Columns"); ++i) {
+      const std::string type = raw.GetString(columns, Format("Col%d_Type", i));
+      const ColumnDef* c = t.FindColumn(raw.GetString(columns, Format("Col%d_Name", i)));
+      if ((type != "LIST" && type != "SQLLIST") || !c) continue;
+      ++examined;
+      const auto items = ListItems(c->list, &db(), false);
+      const std::set<std::string> allowed(items.begin(), items.end());
+      for (const auto& row : Run(Format("select %s from %s", c->name.c_str(), table))) {
+        const std::string value = DecodeForDisplay(row.begin()->second, false);
+        if (!value.empty()) {
+          EXPECT_TRUE(allowed.count(value))
+              << table << "." << c->name << ": " << Cp1255ToUtf8(value);
+        }
+      }
+    }
+  }
+  EXPECT_GE(examined, 15);
+
+  ViewDef women;
+  ASSERT_TRUE(ReadViewDef(config(), FindViewBySection("View_1"), nullptr, 2, {}, women));
+  TableDef table = Table(women, false);
+  FilterTemplate filter = ParseFilterTemplate(config().GetString(women.section, "Filter"));
+  PrepareFilterInputs(filter, table);
+  std::vector<std::string> typed;
+  for (const FilterInput& input : filter.inputs)
+    typed.push_back(input.title == H("סטטוס אישי")  ? H("גרושה")
+                    : input.title == H("מצב רוחני") ? H("חרדית")
+                                                    : "");
+  const std::string condition =
+      BuildFilterCondition(filter.tokens, CollectFilterValues(filter.inputs, typed, "woman"));
+  ViewQuery query;
+  const auto rows =
+      Run(query.BuildStatement(config(), women.section, table, ViewFilter(), condition, {}));
+  EXPECT_FALSE(rows.empty());
+  EXPECT_EQ(static_cast<int>(rows.size()),
+            CountRows(db(), "woman", "Status='" + H("גרוש") + "' and Spirit='" + H("חרדי") + "'"));
+}
+
+// The range inputs of the person views select the persons whose shown age and height lie in
+// the range, bounds included; a range with one bound only is open on the other side.
+TEST_F(DefaultConfigTest, AgeAndHeightRangesSelectWhatTheySay) {
+  struct Case {
+    const char *fromAge, *toAge, *fromHeight, *toHeight;
+  } cases[] = {
+      {"25", "30", "", ""},   {"31", "", "", ""},      {"", "22", "", ""},
+      {"", "", "165", "175"}, {"24", "26", "170", ""}, {"30", "30", "", ""},
+  };
+  for (const char* section : {"View_0", "View_1"}) {
+    ViewDef view;
+    ASSERT_TRUE(ReadViewDef(config(), FindViewBySection(section), nullptr, 2, {}, view));
+    TableDef table = Table(view, false);
+    FilterTemplate filter = ParseFilterTemplate(config().GetString(view.section, "Filter"));
+    PrepareFilterInputs(filter, table);
+    ViewQuery all;
+    const auto everyone =
+        Run(all.BuildStatement(config(), view.section, table, ViewFilter(), "", {}));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(section) + " " + c.fromAge + "-" + c.toAge + " " + c.fromHeight +
+                   "-" + c.toHeight);
+      const std::map<std::string, std::string> byTitle = {{H("מגיל"), c.fromAge},
+                                                          {H("עד גיל"), c.toAge},
+                                                          {H("מגובה"), c.fromHeight},
+                                                          {H("עד גובה"), c.toHeight}};
+      std::vector<std::string> typed;
+      for (const FilterInput& input : filter.inputs)
+        typed.push_back(byTitle.count(input.title) ? byTitle.at(input.title) : "");
+      const std::string condition = BuildFilterCondition(
+          filter.tokens, CollectFilterValues(filter.inputs, typed, table.name));
+      ViewQuery query;
+      const auto rows =
+          Run(query.BuildStatement(config(), view.section, table, ViewFilter(), condition, {}));
+
+      auto within = [](int v, const char* from, const char* to) {
+        return (!*from || v >= std::atoi(from)) && (!*to || v <= std::atoi(to));
+      };
+      std::set<std::string> expected, listed;
+      for (const auto& r : everyone) {
+        const int age =
+            ReadDecimal(ReplaceAll(DisplayText(r.at("Age"), SpecialType::Age), "~", ""));
+        if (within(age, c.fromAge, c.toAge) &&
+            within(ReadDecimal(r.at("Height")), c.fromHeight, c.toHeight))
+          expected.insert(r.at("rowid"));
+      }
+      for (const auto& r : rows) listed.insert(r.at("rowid"));
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(listed, expected);
+    }
+  }
+}
+
+// quorvane-cli demo on a fresh data folder with the shipped configuration.
+class DemoCommandTest : public ::testing::Test {
+ protected:
+  struct Result {
+    int code;
+    std::string out, err;
+  };
+  Result Cli(const std::string& args) {
+    const std::string command = "HOME='" + (dir / "home") +
+                                "' " QV_BIN_DIR "/quorvane-cli --program-dir '" + (dir / "prog") +
+                                "' --data-dir '" + (dir / "data") + "' " + args + " >'" +
+                                (dir / "out") + "' 2>'" + (dir / "err") + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(dir / "out"),
+            test::ReadFile(dir / "err")};
+  }
+  void SetUp() override {
+    std::filesystem::create_directories(dir.path() / "prog");
+    std::filesystem::copy_file(kShipped, dir.path() / "prog/QuorvaneConfig.txt");
+  }
+  test::TempDir dir;
+};
+
+TEST_F(DemoCommandTest, FillsAnEmptyDatabaseAndAsksBeforeAddingToData) {
+  Result r = Cli("demo --men 300 --women 250 --pairs 500 --rabbis 6 --seed 9");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("added 300 men, 250 women, 6 rabbis and 500 proposals"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Cli("sql \"select count(*) from man\" \"select count(*) from pairs\"").out,
+            "count(*)\n300\ncount(*)\n500\n");
+
+  // The men's view filtered by a first name lists the rows a hand-written statement selects.
+  const std::string name = Cli("sql \"select Name from man where rowid=1\"").out.substr(5);
+  const std::string first = name.substr(0, name.size() - 1);
+  const Result listed = Cli("query 0 --filter 'שם פרטי=" + first + "'");
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  std::string ids;
+  for (std::size_t line = listed.out.find('\n') + 1; line < listed.out.size();
+       line = listed.out.find('\n', line) + 1)
+    ids += listed.out.substr(line, listed.out.find('\t', line) - line) + "\n";
+  EXPECT_EQ("rowid\n" + ids,
+            Cli("sql \"select rowid from man where Name like '%" + first + "%'\"").out);
+
+  // A second run would mix with the rows there: it needs a yes.
+  r = Cli("demo --men 5");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("--yes"), std::string::npos) << r.err;
+  r = Cli("--yes demo --men 5 --women 0 --pairs 0 --rabbis 0");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Cli("sql \"select count(*) from man\"").out, "count(*)\n305\n");
+
+  for (const char* bad :
+       {"demo --men", "demo --men -3", "demo --men x", "demo --seed 99999999999", "demo --fast"})
+    EXPECT_EQ(Cli(bad).code, 2) << bad;
+}
+
+}  // namespace
+}  // namespace qv
