@@ -363,8 +363,26 @@ TEST_F(DefaultConfigTest, CarriesTheMatchmakingVocabulary) {
     EXPECT_TRUE(statuses.count(quoted.substr(1, quoted.size() - 2))) << Cp1255ToUtf8(quoted);
     start = end + 1;
   }
-  // The idle report's statement runs with the setting as it is.
-  Run("select * from pairs where ManId=1 and Status in (" + busy + ")");
+  // Statements the matchmaking features run as they are written: the idle persons report with
+  // the setting as it is, the export of proposals, the proposal warning, the complex query, the
+  // rabbi names.
+  for (const std::string& sql : {
+           "select * from pairs where ManId=1 and Status in (" + busy + ")",
+           std::string("select pairs.rowid rowid, pairs.ManId, man.Name ManName, man.Family "
+                       "ManFamily, man.Phone, man.Phone2, man.ContactWith, man.ContactPhone,"
+                       "pairs.WomanId, woman.Name WomanName, woman.Family WomanFamily, "
+                       "woman.Phone, woman.Phone2, woman.ContactWith, woman.ContactPhone,"
+                       "pairs.ZevetMeeting, pairs.Status, pairs.Harav, pairs.ZevetDate, "
+                       "pairs.Important, pairs.Notes, pairs.CreationTime, pairs.star star FROM "
+                       "man, woman, pairs WHERE ManId=man.rowid and WomanId=woman.rowid "),
+           "select Status,ManId,rowid from pairs where ManId=1 and Important <> '" + H("מחוק") +
+               "' ",
+           std::string(
+               "select pairs.ManId, pairs.WomanId, pairs.star, pairs.Important  FROM pairs"),
+           std::string("select rabanim.rowid rowid, rabanim.Name   from rabanim"),
+           std::string("select rowid,Name,Family from woman where Status <> 'x'"),
+       })
+    Step(sql);
 }
 
 // The demonstration data uses only values the lists offer (the deviation report stays empty),
