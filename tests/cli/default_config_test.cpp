@@ -149,9 +149,10 @@ TEST_F(DefaultConfigTest, EveryViewBuildsStatementsThatRun) {
       EXPECT_FALSE(filter.inputs.empty());
       std::vector<std::string> typed;
       for (const FilterInput& input : filter.inputs) {
-        // An input whose column is qualified with another table ("man.Name" on the
-        // proposals page) may have no definition: it is typed as text.
+        // Columns of other tables ("man.Name" on the proposals page) are found by their
+        // qualified names.
         const ColumnDef* c = input.columnDef;
+        EXPECT_NE(c, nullptr) << Cp1255ToUtf8(input.title);
         std::string value = H("א");
         if (c && c->kind == 3 && c->subKind == 10)
           value = ContainsNoCase(input.title, H("עד")) ? "40" : "20";

@@ -93,12 +93,7 @@ FilterTemplate ParseFilterTemplate(std::string_view text) {
 
 void PrepareFilterInputs(FilterTemplate& filter, const TableDef& table) {
   for (FilterInput& input : filter.inputs) {
-    std::string_view column = input.column;
-    if (const std::size_t dot = column.find('.'); dot != std::string_view::npos)
-      column.remove_prefix(dot + 1);
-    input.columnDef = table.FindColumn(column);
-    for (const ColumnDef& c : table.columns)
-      if (!input.columnDef && EqualsNoCase(c.name, column)) input.columnDef = &c;
+    input.columnDef = table.FindColumnByAnyName(input.column);
     const ColumnDef* def = input.columnDef;
     if (!def) input.kind = FilterInputKind::Edit;
     else if (def->kind == 4 || def->kind == 5) input.kind = FilterInputKind::List;

@@ -160,6 +160,15 @@ const ColumnDef* TableDef::FindColumn(std::string_view columnName) const {
   return nullptr;
 }
 
+const ColumnDef* TableDef::FindColumnByAnyName(std::string_view columnName) const {
+  for (const ColumnDef& col : columns) {
+    if (EqualsNoCase(col.name, columnName) || EqualsNoCase(col.selectExpr, columnName) ||
+        EqualsNoCase(col.qualifiedName, columnName))
+      return &col;
+  }
+  return nullptr;
+}
+
 std::string CreateTableStatement(const ConfigFile& config, const std::string& tableSection) {
   const std::string name = config.GetString(tableSection, "Name", "???");
   const std::vector<std::string> ignored = IgnoredColumns(config, tableSection);

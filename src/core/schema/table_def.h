@@ -50,6 +50,9 @@ class TableDef {
   bool Read(const ConfigFile& config, std::string_view name, bool showHiddenTwo);
   // The column with this exact Name, or nullptr.
   const ColumnDef* FindColumn(std::string_view columnName) const;
+  // The first column whose Name, SelectExpr or QualifiedName is name, ignoring case; the
+  // lookup a page makes for a column named in its filter.
+  const ColumnDef* FindColumnByAnyName(std::string_view columnName) const;
 
   std::string viewSection;  // set by the owner
   std::string section;      // the Table%d section where Name matched
