@@ -43,7 +43,7 @@ struct Molad {
 };
 
 // The molad of Tishrei of the year whose Tishrei is monthsElapsed months after the epoch
-// molad (day 2, hour 5, part 204).
+// molad (day 2, hour 5, 204 halakim).
 constexpr Molad MoladOf(int64_t monthsElapsed) {
   int64_t parts = 793 * monthsElapsed + 204;
   int64_t hours = 12 * monthsElapsed + 5 + FloorDiv(parts, 1080);
