@@ -89,3 +89,23 @@ TEST_F(CliTest, HelpVersionAndUsageErrors) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(CliTest, DatabaseNamesAndPathsAreTakenWhole) {
+  ASSERT_EQ(Run("-n my-copy.db sql \"create table t(a)\"").code, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "data/my-copy.db"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "data/my"));
+  ASSERT_EQ(Run("'-nold db.db' sql \"create table t(a)\"").code, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "data/old db.db"));
+
+  const Result accented = Run("backup --to '" + (dir / "jos\xC3\xA9.db") + "'");
+  EXPECT_EQ(accented.code, 2);
+  EXPECT_NE(accented.err.find("Windows-1255"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "jos?.db"));
+  EXPECT_EQ(Run("backup --to '" + (dir / "data/dbase.db") + "'").code, 1);
+}
+
+}  // namespace
+}  // namespace qv

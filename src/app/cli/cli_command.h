@@ -27,4 +27,8 @@ struct RegisterCommand {
 
 const std::vector<Command>& Commands();
 
+// A path argument (UTF-8) in Windows-1255 for the core. False, after saying why on stderr, when
+// the path holds a character Windows-1255 lacks: the core could not name that file.
+bool PathArgument(const std::string& utf8, std::string& path);
+
 }  // namespace qv::cli

@@ -47,7 +47,8 @@ int RunBackup(Context& ctx) {
     std::cerr << "usage: backup --to FILE\n";
     return 2;
   }
-  const std::string target = Utf8ToCp1255(ctx.args[1]);
+  std::string target;
+  if (!PathArgument(ctx.args[1], target)) return 2;
   if (!ctx.app->db.BackupTo(target)) {
     std::cerr << "backup to " << ctx.args[1] << " failed\n";
     return 1;
@@ -60,8 +61,9 @@ int RunConfig(Context& ctx) {
     std::cerr << "usage: config lock|unlock FILE\n";
     return 2;
   }
-  if (!ConfigFile::LockFile(Utf8ToCp1255(ctx.args[1]), ctx.args[0] == "unlock",
-                            kMainConfigLockKey)) {
+  std::string file;
+  if (!PathArgument(ctx.args[1], file)) return 2;
+  if (!ConfigFile::LockFile(file, ctx.args[0] == "unlock", kMainConfigLockKey)) {
     std::cerr << "cannot " << ctx.args[0] << " " << ctx.args[1] << "\n";
     return 1;
   }

@@ -9,6 +9,7 @@
 #include "cli_command.h"
 #include "foundation/startup.h"
 #include "foundation/text_codec.h"
+#include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 
 namespace qv::cli {
@@ -52,6 +53,17 @@ void PrintHelp() {
 }  // namespace
 
 RegisterCommand::RegisterCommand(const Command& command) { Registry().push_back(command); }
+
+bool PathArgument(const std::string& utf8, std::string& path) {
+  const std::optional<std::string> converted = PathToCp1255(utf8);
+  if (!converted) {
+    std::cerr << "the path " << utf8
+              << " holds characters Windows-1255 lacks; use a path of Hebrew or Latin letters\n";
+    return false;
+  }
+  path = *converted;
+  return true;
+}
 const std::vector<Command>& Commands() { return Registry(); }
 
 }  // namespace qv::cli
@@ -71,12 +83,15 @@ int main(int argc, char** argv) {
       std::cout << "quorvane-cli " << QV_VERSION << "\n";
       return 0;
     } else if ((arg == "--program-dir" || arg == "--data-dir" || arg == "-n") && i + 1 < argc) {
-      const std::string value = Utf8ToCp1255(argv[++i]);
+      std::string value;
+      if (!cli::PathArgument(argv[++i], value)) return 2;
       if (arg == "--program-dir") options.programDir = value;
       else if (arg == "--data-dir") options.dataDir = value;
-      else commandLine += " -n" + value;
+      else options.dbName = value;
     } else if (arg.starts_with("-n") && arg.size() > 2) {
-      commandLine += " " + Utf8ToCp1255(arg);
+      std::string value;
+      if (!cli::PathArgument(arg.substr(2), value)) return 2;
+      options.dbName = value;
     } else if (arg == "-debug") {
       commandLine += " -debug";
     } else if (arg == "--yes") {

@@ -35,6 +35,8 @@ std::string ColumnText(sqlite3_stmt* stmt, int i) {
 // small enough to report progress several times a second.
 constexpr int kBackupPagesPerStep = 2048;
 
+constexpr std::string_view kLoadFailed = "אירעה תקלה בטעינת הקובץ - מומלץ לנסות לשחזר מספריית הגיבויים!"_he;
+
 bool LooksLikeSqliteFile(const std::string& path) {
   std::ifstream f(FsPath(path), std::ios::binary);
   char header[16] = {};
@@ -193,6 +195,8 @@ bool Dbase::HasRows(std::string_view sql) {
 
 bool Dbase::BackupTo(const std::string& destination) {
   if (!db_) return false;
+  std::error_code same;
+  if (std::filesystem::equivalent(FsPath(destination), FsPath(path_), same)) return false;
   WaitCursor wait;
   // Copy into a file beside the destination and rename it over only when complete, so that a
   // failed or stopped copy never leaves a half database under the backup's name.
@@ -256,13 +260,15 @@ bool Dbase::ReplaceWith(const std::string& source) {
     if (CopyAndSync(source, incoming) &&
         std::rename(FsPath(incoming).c_str(), FsPath(path_).c_str()) == 0) {
       SyncFolderOf(path_);
-      return Open(path_);
+      if (Open(path_)) return true;
+      AskUser("", "%s", std::string(kLoadFailed).c_str());
+      return false;
     }
     sqlite3_sleep(500);
   }
   std::error_code ec;
   std::filesystem::remove(FsPath(incoming), ec);
-  AskUser("", "%s", std::string("אירעה תקלה בטעינת הקובץ - מומלץ לנסות לשחזר מספריית הגיבויים!"_he).c_str());
+  AskUser("", "%s", std::string(kLoadFailed).c_str());
   Open(path_);  // the old file is still in place: keep working on it
   return false;
 }

@@ -67,8 +67,8 @@ class Dbase {
   std::string LastError() const { return last_error_; }
   std::string Path() const { return path_; }
 
-  // Online copy of the open database into destination. Reports progress through the user
-  // interface; returns true when the copy completed.
+  // Online copy of the open database into destination (never onto the database itself).
+  // Reports progress through the user interface; returns true when the copy completed.
   bool BackupTo(const std::string& destination);
   // Puts the SQLite database at source in place of the open one and reopens it. A source that
   // is not a readable SQLite database is refused and the open database stays as it was.

@@ -48,14 +48,17 @@ bool IsCreatorChar(unsigned char c) {
 }  // namespace
 
 std::string DocumentsFolder() {
-  if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && *xdg) return Utf8ToCp1255(xdg);
+  if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && *xdg)
+    return PathToCp1255(xdg).value_or("");
   const char* home = std::getenv("HOME");
   if (!home || !*home) {
     const passwd* pw = getpwuid(getuid());
     home = pw ? pw->pw_dir : nullptr;
   }
   if (!home || !*home) return {};
-  return Utf8ToCp1255(home) + "/Documents";
+  std::string folder = PathToCp1255(home).value_or("");
+  if (!folder.empty()) folder.append("/Documents");
+  return folder;
 }
 
 std::string ParseDatabaseOption(const std::string& commandLine) {
@@ -84,15 +87,21 @@ std::string LoginName() {
   return "user";
 }
 
-std::string ExecutableFolder() {
+std::optional<std::string> ExecutableFolder() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? FromFsPath(fs::current_path(ec)) : FromFsPath(exe.parent_path());
+  return PathToCp1255((ec ? fs::current_path(ec) : exe.parent_path()).string());
 }
 
 void Startup::Run(const StartupOptions& options) {
   // 1-3: the program folder and the main configuration.
-  programDir = options.programDir.empty() ? ExecutableFolder() : options.programDir;
+  programDir = options.programDir;
+  if (programDir.empty()) programDir = ExecutableFolder().value_or("");
+  if (programDir.empty()) {
+    AskUser("", "%s",
+            "ERROR: the name of the program's folder holds characters that cannot be shown in "
+            "Hebrew text. Move the program to a folder named with Hebrew or Latin letters only!");
+  }
   mainConfigPath = Join(programDir, "QuorvaneConfig.txt");
   LoadMainConfiguration();
 
@@ -130,7 +139,7 @@ void Startup::Run(const StartupOptions& options) {
   CreateFolder(userPicsDir);
 
   // 8-10: the database path, the browser, the creator stamp.
-  nName = ParseDatabaseOption(options.commandLine);
+  nName = options.dbName ? *options.dbName : ParseDatabaseOption(options.commandLine);
   ChooseDatabasePath();
   sqliteBrowserDir = Join(programDir, "SqliteBrowser");
   sqliteBrowserPath = Join(sqliteBrowserDir, "SQLite Database Browser 2.0 b1.exe");

@@ -58,6 +58,7 @@ struct StartupOptions {
   std::string programDir;               // the folder of QuorvaneConfig.txt and the pictures
   std::optional<std::string> dataDir;   // replaces the documents-folder rule when given
   std::string commandLine;              // searched for -debug and -n
+  std::optional<std::string> dbName;    // the database file named directly (the tool's -n)
   bool controlAndShiftHeld = false;     // the program reads the keys at start; the tool never
 };
 
@@ -107,7 +108,8 @@ class Startup {
   void CopyImportOrderFiles();
 };
 
-// The documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents; empty when there is no home.
+// The documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents; empty when there is no home or
+// its path holds characters Windows-1255 lacks.
 std::string DocumentsFolder();
 // The -n database name in a command-line text, or empty.
 std::string ParseDatabaseOption(const std::string& commandLine);
@@ -115,7 +117,8 @@ std::string ParseDatabaseOption(const std::string& commandLine);
 std::string BuildCreatorStamp(const std::string& userName, uint32_t tickMs, uint32_t seconds);
 // The login name of the user running the program, Windows-1255.
 std::string LoginName();
-// The folder holding the running executable.
-std::string ExecutableFolder();
+// The folder holding the running executable; nullopt when its path holds characters
+// Windows-1255 lacks.
+std::optional<std::string> ExecutableFolder();
 
 }  // namespace qv

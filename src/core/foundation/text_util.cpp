@@ -2,6 +2,7 @@
 #include "foundation/text_util.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -59,12 +60,27 @@ std::filesystem::path FsPath(std::string_view path) { return Cp1255ToUtf8(path);
 
 std::string FromFsPath(const std::filesystem::path& path) { return Utf8ToCp1255(path.string()); }
 
+std::optional<std::string> PathToCp1255(std::string_view utf8) {
+  std::string cp = Utf8ToCp1255(utf8);
+  if (Cp1255ToUtf8(cp) != utf8) return std::nullopt;
+  return cp;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  const std::string target = FsPath(path).string();
-  const std::string temp = target + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path target = FsPath(path);
+  if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
+  mode_t mode = 0644;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (::access(target.c_str(), W_OK) != 0) return false;
+    mode = st.st_mode & 07777;
+  }
+  std::string temp = target.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  bool ok = true;
+  bool ok = ::fchmod(fd, mode) == 0;
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) ok = false;
@@ -73,8 +89,17 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (const int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,13 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // A Windows-1255 path as the file system takes it (UTF-8), and back.
 std::filesystem::path FsPath(std::string_view path);
 std::string FromFsPath(const std::filesystem::path& path);
+// A path that came from the system (UTF-8) in Windows-1255, or nullopt when it holds a
+// character Windows-1255 lacks: such a path cannot be named in the core without changing it.
+std::optional<std::string> PathToCp1255(std::string_view utf8);
 
 // Writes bytes to path atomically: a temporary file beside it, flushed to disk, then renamed
-// over it. Returns false (and leaves path untouched) when anything fails.
+// over it, keeping the file's permissions (a link is followed to its file). A file the user
+// may not write is left alone. Returns false (and leaves path untouched) when anything fails.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace qv

@@ -198,7 +198,8 @@ void CreateAllTables(const ConfigFile& config, Dbase& db) {
     if (statement.empty()) continue;
     // A table that exists already keeps its data; only new tables are made, silently.
     const std::string name = config.GetString(section, "Name", "???");
-    if (db.HasRows("select 1 from sqlite_master where type='table' and name='" + name + "'"))
+    if (db.HasRows("select 1 from sqlite_master where type='table' and name='" +
+                   ReplaceAll(name, "'", "''") + "' collate nocase"))
       continue;
     db.Execute(statement);
   }

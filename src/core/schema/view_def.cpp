@@ -11,6 +11,20 @@
 namespace qv {
 namespace {
 
+// A key value as it goes into a condition: a number bare, so that it compares as a number,
+// any other text between apostrophes in its stored form, so that it cannot change the
+// statement.
+std::string SqlLiteral(const std::string& value) {
+  std::size_t i = value.starts_with('-') ? 1 : 0;
+  const std::size_t digits = value.find_first_not_of("0123456789", i);
+  bool number = digits != i && i < value.size();
+  if (number && digits != std::string::npos) {
+    number = value[digits] == '.' && digits + 1 < value.size() &&
+             value.find_first_not_of("0123456789", digits + 1) == std::string::npos;
+  }
+  return number ? value : "'" + EncodeForStorage(value) + "'";
+}
+
 std::string Cut255(std::string text) {
   if (text.size() > 255) text.resize(255);
   return text;
@@ -137,7 +151,7 @@ ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherT
       filter.selectRowid = ReadDecimal(value);
     } else if (usage == 2 && !subTable.disableFilterBySharedKey && local != "rowid") {
       if (!filter.condition.empty()) filter.condition += " and ";
-      filter.condition += local + "=" + value;
+      filter.condition += local + "=" + SqlLiteral(value);
     }
   }
   std::string title = subTable.titleFormat;
@@ -155,14 +169,14 @@ std::vector<AutoLoadEntry> AutoLoadList(const ConfigFile& config) {
         FindViewBySection(config.GetString("AutoLoad", Format("AutoLoadViewSection_%d", i), "???"));
     if (view < 0 || view >= viewsSize) continue;
     entries.push_back(
-        {view, config.GetInt("AutoLoad", Format("AutoLoadViewSectionCloseButton_%d", i), "0") != 0});
+        {view, config.GetInt("AutoLoad", Format("AutoLoadViewSectionCloseButton_%d", i), "0")});
   }
   return entries;
 }
 
 bool AutoLoadViews(const ConfigFile& config, Dbase* db, ViewHost& host) {
   for (const AutoLoadEntry& e : AutoLoadList(config))
-    OpenView(config, db, host, e.viewIndex, nullptr, e.closeButton ? 1 : 0, {});
+    OpenView(config, db, host, e.viewIndex, nullptr, e.closeChoice, {});
   return config.GetInt("AutoLoad", "ShowWhatToDoDialog", "1") != 0;
 }
 

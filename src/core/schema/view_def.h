@@ -95,7 +95,7 @@ ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherT
 
 struct AutoLoadEntry {
   int viewIndex;
-  bool closeButton;
+  int closeChoice;  // 0 no close button, 1 one, 2 as the view says
 };
 // The views of section AutoLoad that exist, in order.
 std::vector<AutoLoadEntry> AutoLoadList(const ConfigFile& config);

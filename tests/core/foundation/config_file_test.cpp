@@ -2,6 +2,9 @@
 #include "foundation/config_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "foundation/text_codec.h"
 #include "test_support.h"
@@ -141,6 +144,39 @@ TEST(ConfigFile, HalfLockedFileReadsLikeThePlainOne) {
   EXPECT_EQ(cfg.GetString("S", "Key"), "value with blanks");
   EXPECT_EQ(cfg.GetInt("S", "Other"), 2);
   EXPECT_FALSE(ConfigFile::LockFile(dir / "missing.txt", false, 1));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(AtomicWrite, KeepsPermissionsAndLeavesReadOnlyFilesAlone) {
+  test::TempDir dir;
+  const std::string path = dir / "settings.cfg";
+  test::WriteFile(path, "old");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+  ConfigFile cfg;
+  cfg.SetString("S", "k", "v");
+  ASSERT_TRUE(cfg.Write(path));
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  std::filesystem::create_symlink(path, dir / "link.cfg");
+  cfg.SetString("S", "k", "through the link");
+  ASSERT_TRUE(cfg.Write(dir / "link.cfg"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.cfg"));
+  EXPECT_NE(test::ReadFile(path).find("through the link"), std::string::npos);
+
+  if (geteuid() != 0) {  // root may write anything
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    EXPECT_FALSE(cfg.Write(path));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()), 2)
+      << "no temporary file is left behind";
 }
 
 }  // namespace

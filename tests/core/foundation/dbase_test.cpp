@@ -96,6 +96,8 @@ TEST_F(DbaseTest, BackupCopiesEverythingAndReportsProgress) {
   EXPECT_EQ(First(copy, "select count(*) from t"), "3000");
 
   EXPECT_FALSE(db.BackupTo(dir / "no/such/folder/copy.db"));
+  EXPECT_FALSE(db.BackupTo(dir / "db.db")) << "never onto the open database";
+  EXPECT_TRUE(db.Execute("insert into t(a) values('still writable')"));
 }
 
 TEST_F(DbaseTest, ReplaceWithRefusesWhatIsNotADatabase) {

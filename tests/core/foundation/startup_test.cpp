@@ -54,6 +54,14 @@ TEST_F(StartupTest, WithoutConfigurationEverythingTakesItsDefault) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(StartupTest, AHomeWindows1255CannotNameFallsBackToTheProgramFolder) {
+  setenv("HOME", (dir / "jos\xC3\xA9").c_str(), 1);
+  app.Run(options);
+  EXPECT_EQ(app.dataDir, dir / "prog");
+  EXPECT_TRUE(app.db.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(dir / "jos?"));
+}
+
 TEST_F(StartupTest, ReadsGeneralOptionsAndAppendsTheReportsViewAgainOnReload) {
   Config("[General]\r\nProjectName=Shidduch\r\nDisplayProjectName=" + std::string("שידוכים"_he) +
          "\r\nViewsSize=3\r\nUseCheckboxes=1\r\nUseImmediateFilterAsDefault=\r\n"

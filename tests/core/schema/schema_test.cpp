@@ -144,6 +144,8 @@ TEST_F(SchemaTest, CreatesDeclaredTablesWithSystemColumns) {
 
   ASSERT_TRUE(db.Execute("insert into man(Name) values('kept')"));
   CreateAllTables(config, db);
+  config.SetString("Table0", "Name", "MAN");  // SQLite names ignore case
+  CreateAllTables(config, db);
   EXPECT_EQ(CountRows(db, "man", ""), 1);
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -289,6 +291,13 @@ TEST_F(SchemaTest, SubTableFilterFromTheFatherRow) {
   ASSERT_TRUE(ReadViewDef(config, 0, nullptr, 2, {}, men));
   TableDef father;
   father.sharedKeyValues = {{"ManKey", "17"}, {"Row", "5"}, {"Unknown", "x"}};
+  for (const auto& [value, condition] : std::vector<std::pair<std::string, std::string>>{
+           {"-4.5", "ManId=-4.5"}, {"1 or 1=1", "ManId='1 or 1=1'"}, {"O'Hara", "ManId='O^Hara'"},
+           {"", "ManId=''"}, {"12a", "ManId='12a'"}}) {
+    TableDef keyed;
+    keyed.sharedKeyValues = {{"ManKey", value}};
+    EXPECT_EQ(BuildSubTableFilter(config, keyed, SubTableDef(), "View_1", {}).condition, condition);
+  }
   const std::vector<std::pair<std::string, std::string>> row = {{"Name", "Dan "}, {"Family", "Levi"}};
   ViewFilter f = BuildSubTableFilter(config, father, men.subTables[0], "View_1", row);
   EXPECT_EQ(f.condition, "ManId=17") << "a rowid local name never restricts";
