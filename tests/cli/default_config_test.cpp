@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -194,21 +195,6 @@ TEST_F(DefaultConfigTest, EveryViewBuildsStatementsThatRun) {
 
 // The values the zoom panel records from a row, as (common name, value) pairs: each shared key
 // whose local name is a field of the row, and "1" for the recommendation key.
-std::vector<std::pair<std::string, std::string>> RecordedKeys(
-    const ViewDef& v, const std::map<std::string, std::string>& row) {
-  std::vector<std::pair<std::string, std::string>> keys;
-  std::string recommendation;
-  for (const auto& [field, value] : row)
-    for (const SharedKey& k : v.sharedKeys) {
-      if (k.localName == "Recom")
-        recommendation = k.commonName;
-      else if (EqualsNoCase(k.localName, field))
-        keys.emplace_back(k.commonName, value);
-    }
-  if (!recommendation.empty()) keys.emplace_back(recommendation, "1");
-  return keys;
-}
-
 TEST_F(DefaultConfigTest, SubTablesFollowTheCurrentRowThroughSharedKeys) {
   std::map<std::string, ViewDef> byId;
   for (const ViewDef& v : DataViews()) byId[v.viewId] = v;
@@ -250,8 +236,8 @@ TEST_F(DefaultConfigTest, SubTablesFollowTheCurrentRowThroughSharedKeys) {
     const auto fatherRows = Run(sql + " limit 1");
     ASSERT_EQ(fatherRows.size(), 1u);
     const auto& row = fatherRows[0];
-    fatherTable.sharedKeyValues = RecordedKeys(father, row);
     std::vector<std::pair<std::string, std::string>> fields(row.begin(), row.end());
+    RecordSharedKeys(father, fields, fatherTable);
     const ViewFilter filter =
         BuildSubTableFilter(config(), fatherTable, *entry, sub.section, fields);
 
@@ -542,6 +528,24 @@ TEST_F(DemoCommandTest, FillsAnEmptyDatabaseAndAsksBeforeAddingToData) {
   for (const char* bad :
        {"demo --men", "demo --men -3", "demo --men x", "demo --seed 99999999999", "demo --fast"})
     EXPECT_EQ(Cli(bad).code, 2) << bad;
+}
+
+TEST_F(DemoCommandTest, SubTablePageOfARowListsThatRowsProposals) {
+  ASSERT_EQ(Cli("demo --men 40 --women 40 --pairs 200 --seed 3").code, 0);
+  const std::string man = Cli("sql \"select ManId from pairs limit 1\"").out.substr(6);
+  const std::string id = man.substr(0, man.size() - 1);
+  const Result sql = Cli("query 2 --sub-table-of 0 " + id + " --importance ALL --sql");
+  ASSERT_EQ(sql.code, 0) << sql.err;
+  EXPECT_NE(sql.out.find(" where ManId=" + id + " and ManId=man.rowid and WomanId=woman.rowid"),
+            std::string::npos)
+      << sql.out;
+  const Result rows = Cli("query 2 --sub-table-of 0 " + id + " --importance ALL");
+  const Result count = Cli("sql \"select count(*) from pairs where ManId=" + id + "\"");
+  const std::size_t lines = static_cast<std::size_t>(std::count(rows.out.begin(), rows.out.end(), '\n'));
+  EXPECT_EQ(std::to_string(lines - 1) + "\n", count.out.substr(count.out.find('\n') + 1));
+
+  EXPECT_EQ(Cli("query 3 --sub-table-of 0 " + id).code, 2) << "the rabbis are no sub-table of men";
+  EXPECT_EQ(Cli("query 2 --sub-table-of 0 999999").code, 2) << "no such row";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "pages/filter_condition.h"
 #include "pages/list_columns.h"
 #include "pages/view_query.h"
+#include "values/column_types.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 
@@ -96,21 +97,62 @@ int RunViews(Context& ctx) {
 
 int Usage() {
   std::cerr << "usage: query VIEW [--filter TITLE=VALUE]... [--sort COLUMN [--desc]] [--alarms]\n"
-               "             [--importance 1|2|ALL] [--star-first] [--sql]\n";
+               "             [--importance 1|2|ALL] [--star-first] [--sub-table-of VIEW ROWID] [--sql]\n";
   return 2;
+}
+
+// A view number or section name, or -1.
+int ViewNumber(const ConfigFile& config, const std::string& arg) {
+  int view = FindViewBySection(arg);
+  if (view < 0 && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos)
+    view = ReadDecimal(arg);
+  return view >= 0 && view < config.GetInt("General", "ViewsSize", "0") ? view : -1;
+}
+
+// The restriction a sub-table page gets when it is opened from row fatherRowid of the father
+// view, as the zoom panel's sub-table link opens it. False, after saying why, when the view is
+// no sub-table of the father or the row is not there.
+bool SubTableRestriction(Startup& app, int fatherView, int fatherRowid, const ViewDef& view,
+                         ViewFilter& restriction) {
+  const ConfigFile& config = app.config;
+  ViewDef father;
+  if (!ReadViewDef(config, fatherView, nullptr, 2, {}, father)) return false;
+  const SubTableDef* sub = nullptr;
+  for (const SubTableDef& s : father.subTables)
+    if (s.viewIndex == view.viewIndex) sub = &s;
+  if (!sub) {
+    std::cerr << "view " << view.viewIndex << " is not a sub-table of view " << fatherView << "\n";
+    return false;
+  }
+  TableDef table;
+  table.Read(config, config.GetString(father.section, "DbName"), false);
+  std::string select = TrimValue(config.GetString(father.section, "RelevantColumns"));
+  if (select.empty()) select = DefaultSelectList(table);
+  std::string sql = Format("select %s from %s where %s.rowid=%d", select.c_str(),
+                           table.fromList.c_str(), table.name.c_str(), fatherRowid);
+  if (!table.joinWhere.empty()) sql += " and " + table.joinWhere;
+  Query query;
+  std::vector<std::string> values, names;
+  if (app.db.Execute(sql, &query) <= 0 || query.Fetch(values, &names) <= 0) {
+    std::cerr << "view " << fatherView << " has no row " << fatherRowid << "\n";
+    return false;
+  }
+  std::vector<std::pair<std::string, std::string>> row;
+  for (std::size_t i = 0; i < values.size(); ++i) row.emplace_back(names[i], values[i]);
+  RecordSharedKeys(father, row, table);
+  restriction = BuildSubTableFilter(config, table, *sub, view.section, row);
+  return true;
 }
 
 int RunQuery(Context& ctx) {
   const ConfigFile& config = ctx.app->config;
   if (ctx.args.empty()) return Usage();
-  const std::string viewArg = ctx.args[0];
-  int view = FindViewBySection(viewArg);
-  if (view < 0 && !viewArg.empty() && viewArg.find_first_not_of("0123456789") == std::string::npos)
-    view = ReadDecimal(viewArg);
-  if (view < 0 || view >= config.GetInt("General", "ViewsSize", "0")) {
-    std::cerr << "no such view: " << viewArg << "\n";
+  const int view = ViewNumber(config, ctx.args[0]);
+  if (view < 0) {
+    std::cerr << "no such view: " << ctx.args[0] << "\n";
     return 2;
   }
+  int fatherView = -1, fatherRowid = -1;
 
   std::map<std::string, std::string> typed;  // title -> value, Windows-1255
   QueryToggles toggles;
@@ -138,6 +180,10 @@ int RunQuery(Context& ctx) {
         return Usage();
     } else if (a == "--star-first") {
       toggles.sortByStar = true;
+    } else if (a == "--sub-table-of" && i + 2 < ctx.args.size()) {
+      fatherView = ViewNumber(config, ctx.args[++i]);
+      fatherRowid = ReadDecimal(ctx.args[++i]);
+      if (fatherView < 0) return Usage();
     } else if (a == "--sql") {
       printSql = true;
     } else {
@@ -151,6 +197,8 @@ int RunQuery(Context& ctx) {
     std::cerr << "view " << view << " is not a data view\n";
     return 2;
   }
+  if (fatherView >= 0 && !SubTableRestriction(*ctx.app, fatherView, fatherRowid, def, def.filter))
+    return 2;
   TableDef table;
   table.viewSection = def.section;
   table.Read(config, config.GetString(def.section, "DbName"), def.filter.showHiddenTwo);
@@ -208,7 +256,9 @@ RegisterCommand tables({"tables", "                each table with its columns",
 RegisterCommand views({"views", "                 each view: number, section, type, kind, name, table", &RunViews});
 RegisterCommand query({"query",
                        "VIEW [--filter TITLE=VALUE]... [--sort COLUMN [--desc]] [--alarms]\n"
-                       "        [--importance 1|2|ALL] [--star-first] [--sql]   a view's rows or statement",
+                       "        [--importance 1|2|ALL] [--star-first] [--sub-table-of VIEW ROWID] [--sql]\n"
+                       "        a view's rows or statement; --sub-table-of restricts it as the\n"
+                       "        sub-table page opened from that row of that view",
                        &RunQuery});
 
 }  // namespace

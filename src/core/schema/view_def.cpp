@@ -139,6 +139,21 @@ std::pair<std::string, int> LookupSharedKey(std::string_view commonName, const C
   return {"", 0};
 }
 
+void RecordSharedKeys(const ViewDef& view,
+                      const std::vector<std::pair<std::string, std::string>>& row, TableDef& table) {
+  table.sharedKeyValues.clear();
+  const std::string* recommendation = nullptr;
+  for (const auto& [field, value] : row) {
+    for (const SharedKey& key : view.sharedKeys) {
+      if (table.sharedKeyValues.size() >= ViewDef::kMaxSharedKeys) break;
+      if (key.localName == "Recom") recommendation = &key.commonName;
+      else if (EqualsNoCase(key.localName, field)) table.sharedKeyValues.emplace_back(key.commonName, value);
+    }
+  }
+  // The recommendation key restricts a recommendation page to the marked persons.
+  if (recommendation) table.sharedKeyValues.emplace_back(*recommendation, "1");
+}
+
 ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherTable,
                                const SubTableDef& subTable, std::string_view subViewSection,
                                const std::vector<std::pair<std::string, std::string>>& fatherRow) {

@@ -87,6 +87,12 @@ int FindViewBySection(std::string_view section);
 // Local name and usage of the shared key commonName in a view section; ("", 0) when none.
 std::pair<std::string, int> LookupSharedKey(std::string_view commonName, const ConfigFile& config,
                                             std::string_view viewSection);
+// Records in table.sharedKeyValues, for the current row of a page of view, the (common name,
+// value) of every shared key whose local column is among the row's fields (at most 16). A key
+// on "Recom" names the recommendation key: it is recorded last, with the value 1, so that a
+// recommendation page shows the persons the last pass marked.
+void RecordSharedKeys(const ViewDef& view,
+                      const std::vector<std::pair<std::string, std::string>>& row, TableDef& table);
 // The restriction of a sub-table page opened from the father's current row: shared keys of
 // usage 1 select a row, of usage 2 restrict; the title fills {field} from fatherRow.
 ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherTable,
