@@ -25,10 +25,14 @@ void TraceSql(std::string_view tag, std::string_view sql) {
   if (Trace()) Trace()(tag, sql);
 }
 
-std::string ColumnText(sqlite3_stmt* stmt, int i) {
+// The column's value into out (reusing its buffer: rows are fetched into the same strings).
+void ColumnText(sqlite3_stmt* stmt, int i, std::string& out) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-  if (!text) return {};
-  return FromStorageText(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+  if (!text) {
+    out.clear();
+    return;
+  }
+  FromStorageText(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))), out);
 }
 
 // Pages copied per backup step: large enough to run at the speed of a plain file copy,
@@ -80,8 +84,8 @@ int Query::Fetch(std::string* values, std::string* names, int capacity) {
   }
   const int n = std::min(column_count_, capacity);
   for (int i = 0; i < n; ++i) {
-    if (names) names[i] = FromStorageText(sqlite3_column_name(stmt_, i));
-    values[i] = ColumnText(stmt_, i);
+    if (names) FromStorageText(sqlite3_column_name(stmt_, i), names[i]);
+    ColumnText(stmt_, i, values[i]);
   }
   return column_count_;
 }

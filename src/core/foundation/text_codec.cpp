@@ -62,42 +62,65 @@ std::string Cp1255ToUtf8(std::string_view text) {
 
 std::string ToStorageText(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 2);
+  ToStorageText(text, out);
+  return out;
+}
+
+void ToStorageText(std::string_view text, std::string& out) {
+  // Every character becomes at most three bytes; write into place, then trim.
+  out.resize(text.size() * 3);
+  char* o = out.data();
   for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x80) {
-      out += c;
+      *o++ = c;
     } else if (b >= 0xE0 && b <= 0xFA) {
-      out += static_cast<char>(0xD7);
-      out += static_cast<char>(b - 0x50);
+      *o++ = static_cast<char>(0xD7);
+      *o++ = static_cast<char>(b - 0x50);
     } else if (const char32_t cp = kCp1255High[b - 0x80]) {
-      AppendUtf8(out, cp);
+      if (cp < 0x800) {
+        *o++ = static_cast<char>(0xC0 | (cp >> 6));
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        *o++ = static_cast<char>(0xE0 | (cp >> 12));
+        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+      }
     } else {
-      out += c;
+      *o++ = c;
     }
   }
-  return out;
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 std::string FromStorageText(std::string_view stored) {
   std::string out;
-  out.reserve(stored.size());
+  FromStorageText(stored, out);
+  return out;
+}
+
+void FromStorageText(std::string_view stored, std::string& out) {
+  // Never longer than the stored text; most values come back from it byte by byte.
+  out.resize(stored.size());
+  char* o = out.data();
   for (std::size_t i = 0; i < stored.size();) {
     const auto b = static_cast<unsigned char>(stored[i]);
     if (b < 0x80) {
-      out += stored[i++];
-      continue;
-    }
-    char32_t cp = 0;
-    if (const std::size_t len = DecodeUtf8(stored, i, cp)) {
+      *o++ = stored[i++];
+    } else if (b == 0xD7 && i + 1 < stored.size() &&
+               static_cast<unsigned char>(stored[i + 1]) >= 0x90 &&
+               static_cast<unsigned char>(stored[i + 1]) <= 0xAA) {
+      *o++ = static_cast<char>(static_cast<unsigned char>(stored[i + 1]) + 0x50);  // a letter
+      i += 2;
+    } else if (char32_t cp = 0; const std::size_t len = DecodeUtf8(stored, i, cp)) {
       const int mapped = ByteOf(cp);
-      out += mapped < 0 ? '?' : static_cast<char>(mapped);
+      *o++ = mapped < 0 ? '?' : static_cast<char>(mapped);
       i += len;
-      continue;
+    } else {
+      *o++ = stored[i++];
     }
-    out += stored[i++];
   }
-  return out;
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 }  // namespace qv

@@ -79,10 +79,12 @@ std::string Cp1255ToUtf8(std::string_view text);
 // defines is stored as UTF-8 too, so the file is plain UTF-8 to other tools and the geresh
 // survives the trip. Bytes the code page leaves undefined are copied unchanged.
 std::string ToStorageText(std::string_view text);
+void ToStorageText(std::string_view text, std::string& out);  // reuses out's buffer
 // Database -> memory. Valid UTF-8 of a Windows-1255 character becomes that byte; any other
 // UTF-8 character becomes "?". Bytes that form no UTF-8 character (raw Windows-1255 written by
 // older versions, such as a geresh 0xD7 before an ASCII byte) are kept as they are.
 std::string FromStorageText(std::string_view stored);
+void FromStorageText(std::string_view stored, std::string& out);  // reuses out's buffer
 
 // Compile-time Windows-1255 literal: "שלום"_he is a std::string_view of four bytes.
 // A character without a Windows-1255 form fails the build.

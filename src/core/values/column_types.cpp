@@ -61,6 +61,7 @@ std::string EncodeForStorage(std::string_view text) {
 }
 
 std::string DecodeForDisplay(std::string_view text, bool multiLine) {
+  if (text.find_first_of("^<") == std::string_view::npos) return std::string(text);
   std::string out = ReplaceAll(text, "^^", "\"");
   out = ReplaceAll(out, "^", "'");
   return ReplaceAll(out, "<>", multiLine ? "\r\n" : "  |  ");

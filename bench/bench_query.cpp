@@ -1,0 +1,85 @@
+// query: listing every row of the men's view as the data list shows it (statement built by the
+// view query, rows fetched as Windows-1255, cells formatted by column type) against a plain
+// SQLite loop over the same statement that only reads each cell's text.
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench_cases.h"
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
+#include "foundation/text_codec.h"
+#include "maintenance/demo_data.h"
+#include "pages/list_columns.h"
+#include "pages/view_query.h"
+#include "schema/table_def.h"
+#include "schema/view_def.h"
+
+namespace qv::bench {
+namespace {
+
+int Run(int argc, char** argv) {
+  const int rows = std::atoi(Option(argc, argv, "--rows", "100000").c_str());
+  const int runs = std::atoi(Option(argc, argv, "--runs", "5").c_str());
+  ConfigFile config;
+  if (!config.Load(BinFolder() + "/QuorvaneConfig.txt")) {
+    std::fprintf(stderr, "no QuorvaneConfig.txt beside the bench\n");
+    return 1;
+  }
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quorvane-bench-query";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "db.db").string();
+  Dbase db;
+  db.Open(path);
+  CreateAllTables(config, db);
+  std::string error;
+  if (!FillDemoData(db, config, "bench", {rows, 0, 0, 0, 1}, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+
+  TableDef table;
+  table.Read(config, config.GetString("View_0", "DbName"), false);
+  ViewQuery query;
+  const std::string sql = query.BuildStatement(config, "View_0", table, ViewFilter(), "", {});
+  std::size_t oursBytes = 0, baseBytes = 0;
+
+  const double oursTime = MedianSeconds(runs, [&] {
+    Query q;
+    db.Execute(sql, &q);
+    const ListLayout layout = BuildListLayout(table, q.ColumnNames());
+    std::vector<std::string> row;
+    oursBytes = 0;
+    while (q.Fetch(row) > 0)
+      for (const ListColumn& c : layout.columns)
+        oursBytes += ShownValue(table, c, row[static_cast<std::size_t>(c.resultIndex)]).size();
+  });
+  const std::string stored = ToStorageText(sql);
+  const double baseTime = MedianSeconds(runs, [&] {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db.handle(), stored.c_str(), -1, &stmt, nullptr);
+    const int n = sqlite3_column_count(stmt);
+    baseBytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int i = 0; i < n; ++i) {
+        sqlite3_column_text(stmt, i);
+        baseBytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
+      }
+    }
+    sqlite3_finalize(stmt);
+  });
+  std::printf("%d rows, %zu bytes shown, %zu bytes stored\n", rows, oursBytes, baseBytes);
+  Report("view rows as the list shows them", oursTime, "plain sqlite3 step loop", baseTime);
+  db.Close();
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+
+RegisterCase queryCase({"query", "[--rows 100000] [--runs 5]", &Run});
+
+}  // namespace
+}  // namespace qv::bench
