@@ -65,6 +65,8 @@ class Dbase {
   // True when the SELECT yields at least one row.
   bool HasRows(std::string_view sql);
   std::string LastError() const { return last_error_; }
+  // The rowid of the row the last successful INSERT made.
+  int64_t LastInsertRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
   std::string Path() const { return path_; }
 
   // Online copy of the open database into destination (never onto the database itself).

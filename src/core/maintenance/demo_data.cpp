@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <span>
 #include <string_view>
@@ -102,7 +103,7 @@ struct Family {
   std::string_view latin;  // for e-mail addresses
 };
 
-constexpr std::array<Family, 72> kFamilies = {{
+constexpr auto kFamilies = std::to_array<Family>({
     {"כהן"_he, "cohen"},
     {"לוי"_he, "levi"},
     {"מזרחי"_he, "mizrahi"},
@@ -172,23 +173,23 @@ constexpr std::array<Family, 72> kFamilies = {{
     {"וולף"_he, "wolf"},
     {"ליבוביץ"_he, "leibovitz"},
     {"מנדלבאום"_he, "mandelbaum"},
-}};
+});
 
-constexpr std::array<Weighted, 3> kStatuses = {{{"רווק"_he, 80}, {"גרוש"_he, 15}, {"אלמן"_he, 5}}};
+constexpr auto kStatuses = std::to_array<Weighted>({{"רווק"_he, 80}, {"גרוש"_he, 15}, {"אלמן"_he, 5}});
 constexpr std::string_view kMarried = "נשוי"_he;
-constexpr std::array<Weighted, 3> kSpirits = {{{"חרדי"_he, 60}, {"דתי"_he, 30}, {"מסורתי"_he, 10}}};
+constexpr auto kSpirits = std::to_array<Weighted>({{"חרדי"_he, 60}, {"דתי"_he, 30}, {"מסורתי"_he, 10}});
 
-constexpr std::array<Weighted, 6> kZeremHaredi = {{{"ליטאי"_he, 40},
+constexpr auto kZeremHaredi = std::to_array<Weighted>({{"ליטאי"_he, 40},
                                                    {"חסידי"_he, 25},
                                                    {"ספרדי"_he, 20},
                                                    {"חב\"ד"_he, 6},
                                                    {"ברסלב"_he, 4},
-                                                   {"חרדי לאומי"_he, 5}}};
-constexpr std::array<Weighted, 3> kZeremDati = {
-    {{"דתי לאומי"_he, 70}, {"חרדי לאומי"_he, 20}, {"כללי"_he, 10}}};
-constexpr std::array<Weighted, 2> kZeremMasorti = {{{"כללי"_he, 70}, {"ספרדי"_he, 30}}};
+                                                   {"חרדי לאומי"_he, 5}});
+constexpr auto kZeremDati = std::to_array<Weighted>({
+    {"דתי לאומי"_he, 70}, {"חרדי לאומי"_he, 20}, {"כללי"_he, 10}});
+constexpr auto kZeremMasorti = std::to_array<Weighted>({{"כללי"_he, 70}, {"ספרדי"_he, 30}});
 
-constexpr std::array<Weighted, 16> kEdot = {{
+constexpr auto kEdot = std::to_array<Weighted>({
     {"אשכנז"_he, 40},
     {"מרוקו"_he, 18},
     {"עיראק"_he, 7},
@@ -202,18 +203,18 @@ constexpr std::array<Weighted, 16> kEdot = {{
     {"גרוזיה"_he, 2},
     {"סוריה"_he, 2},
     {"מצרים"_he, 2},
-    {"תורכיה"_he, 2},
+    {"טורקיה"_he, 2},
     {"הודו"_he, 1},
     {"אתיופיה"_he, 2},
-}};
+});
 
-constexpr std::array<Weighted, 20> kCities = {{
+constexpr auto kCities = std::to_array<Weighted>({
     {"ירושלים"_he, 22},   {"בני ברק"_he, 20}, {"בית שמש"_he, 9}, {"מודיעין עילית"_he, 7},
     {"ביתר עילית"_he, 6}, {"אלעד"_he, 5},     {"אשדוד"_he, 6},   {"פתח תקווה"_he, 3},
     {"רמת גן"_he, 2},     {"חיפה"_he, 3},     {"רכסים"_he, 2},   {"צפת"_he, 2},
     {"טבריה"_he, 1},      {"נתניה"_he, 2},    {"רחובות"_he, 2},  {"קרית גת"_he, 1},
     {"באר שבע"_he, 2},    {"עמנואל"_he, 1},   {"תל אביב"_he, 1}, {"חולון"_he, 1},
-}};
+});
 
 constexpr std::array kStreets = {
     "רבי עקיבא"_he,       "הרב קוק"_he,     "ירמיהו"_he,   "חזון איש"_he,  "שמואל הנביא"_he,
@@ -259,15 +260,15 @@ constexpr std::array kFemaleJobs = {
     "אחות"_he, "רואת חשבון"_he, "קלינאית תקשורת"_he, "סטודנטית"_he, "מעצבת פנים"_he,
 };
 
-constexpr std::array<Weighted, 3> kBeardHaredi = {
-    {{"מלא"_he, 55}, {"מסודר"_he, 40}, {"מגולח"_he, 5}}};
-constexpr std::array<Weighted, 3> kBeardOther = {
-    {{"מלא"_he, 5}, {"מסודר"_he, 25}, {"מגולח"_he, 70}}};
-constexpr std::array<Weighted, 4> kHeadHaredi = {
-    {{"פאה"_he, 55}, {"מטפחת"_he, 20}, {"פאה ומטפחת"_he, 20}, {"טרם החליטה"_he, 5}}};
-constexpr std::array<Weighted, 3> kHeadOther = {
-    {{"מטפחת"_he, 45}, {"כובע"_he, 25}, {"טרם החליטה"_he, 30}}};
-constexpr std::array<Weighted, 3> kSmoking = {{{"לא"_he, 90}, {"כן"_he, 5}, {"לעיתים"_he, 5}}};
+constexpr auto kBeardHaredi = std::to_array<Weighted>({
+    {"מלא"_he, 55}, {"מסודר"_he, 40}, {"מגולח"_he, 5}});
+constexpr auto kBeardOther = std::to_array<Weighted>({
+    {"מלא"_he, 5}, {"מסודר"_he, 25}, {"מגולח"_he, 70}});
+constexpr auto kHeadHaredi = std::to_array<Weighted>({
+    {"פאה"_he, 55}, {"מטפחת"_he, 20}, {"פאה ומטפחת"_he, 20}, {"טרם החליטה"_he, 5}});
+constexpr auto kHeadOther = std::to_array<Weighted>({
+    {"מטפחת"_he, 45}, {"כובע"_he, 25}, {"טרם החליטה"_he, 30}});
+constexpr auto kSmoking = std::to_array<Weighted>({{"לא"_he, 90}, {"כן"_he, 5}, {"לעיתים"_he, 5}});
 
 constexpr std::array kMalePshara = {
     "מוכן לשקול גם בחורה מעדה אחרת"_he,
@@ -311,7 +312,7 @@ constexpr std::array kRabbiCommunities = {
 };
 
 // Proposal statuses; the first six are still being handled.
-constexpr std::array<Weighted, 10> kPairStatuses = {{
+constexpr auto kPairStatuses = std::to_array<Weighted>({
     {"הצעה חדשה"_he, 16},
     {"הוצע לבחור"_he, 10},
     {"הוצע לבחורה"_he, 10},
@@ -322,8 +323,9 @@ constexpr std::array<Weighted, 10> kPairStatuses = {{
     {"הבחור לא מעוניין"_he, 14},
     {"הבחורה לא מעוניינת"_he, 14},
     {"ירד מהפרק"_he, 11},
-}};
+});
 constexpr int kActiveStatuses = 6;
+constexpr int kFirstProcessingStatus = 4;  // looked into, meeting
 constexpr std::string_view kEngaged = "מזל טוב"_he;
 constexpr std::array kHandlers = {"שרה לוין"_he, "רחל אדלר"_he, "יעקב שטרן"_he, "מרים כהן"_he};
 constexpr std::array kPairNotes = {
@@ -365,14 +367,25 @@ class Dates {
   }
   // A birth date that makes someone `age` years old today.
   int64_t BirthDayOfAge(Rng& rng, int age) const { return YearsAgo(age) - rng.Range(0, 364); }
-  // Seconds since 1970 at a moment of that day, between eight in the morning and ten at night.
+  // Seconds since 1970 at a moment of that day, between eight in the morning and ten at night,
+  // but never after now.
   int64_t Seconds(Rng& rng, int64_t day) const {
-    return (day - epoch_) * 86400 + rng.Range(8 * 3600, 22 * 3600 - 1);
+    return NotLater((day - epoch_) * 86400 + rng.Range(8 * 3600, 22 * 3600 - 1));
+  }
+  int64_t NotLater(int64_t seconds) const { return std::min(seconds, now_); }
+  // The day of a stored date text ("YYYY/MM/DD | ..."), 0 when it has none.
+  static int64_t DayOfText(const std::string& text) {
+    int y = 0, m = 0, d = 0;
+    if (std::sscanf(text.c_str(), "%d/%d/%d", &y, &m, &d) != 3 ||
+        !HebrewCalendar::IsValidGregorian(d, m, y))
+      return 0;
+    return HebrewCalendar::GregorianDayNumber(d, m, y);
   }
 
  private:
   int todayDay_ = 1, todayMonth_ = 1, todayYear_ = 2000;
   int64_t today_ = 0, epoch_ = 0;
+  int64_t now_ = static_cast<int64_t>(std::time(nullptr));
   std::unordered_map<int64_t, std::string> exact_, inexact_;
 };
 
@@ -485,13 +498,13 @@ enum PersonField {
   kRemarks,
   kPref,
 };
-constexpr std::array<std::string_view, 32> kPersonColumns = {
+constexpr auto kPersonColumns = std::to_array<std::string_view>({
     "Name",     "Family",     "Status",    "Age",          "Height",      "Spirit",       "Zerem",
     "Eda",      "Eda2",       "TshuvaAge", "ChildWithHim", "Id",          "City",         "Address",
     "Study",    "Occupation", "Beard",     "HeadCovering", "Smoker",      "Pshara",       "Father",
     "Mother",   "Phone",      "Phone2",    "Email",        "ContactWith", "ContactPhone", "RegDate",
     "Referrer", "Alarm",      "Remarks",   "Pref",
-};
+});
 
 enum PairField {
   kManId,
@@ -506,10 +519,10 @@ enum PairField {
   kCreationTime,
   kNotes,
 };
-constexpr std::array<std::string_view, 11> kPairColumns = {
+constexpr auto kPairColumns = std::to_array<std::string_view>({
     "ManId",        "WomanId",   "Status",   "Important",    "Harav", "Handler",
     "ZevetMeeting", "ZevetDate", "Reminder", "CreationTime", "Notes",
-};
+});
 
 enum RabbiField {
   kRabbiName,
@@ -520,9 +533,9 @@ enum RabbiField {
   kRabbiEmail,
   kRabbiNotes
 };
-constexpr std::array<std::string_view, 7> kRabbiColumns = {
+constexpr auto kRabbiColumns = std::to_array<std::string_view>({
     "Name", "City", "Community", "Phone", "Phone2", "Email", "Notes",
-};
+});
 
 std::string Digits(Rng& rng, int n) {
   std::string s;
@@ -611,7 +624,8 @@ bool AddPersons(TableWriter& out, Rng& rng, Dates& dates, bool woman, int count,
     out[kName] = woman ? rng.Pick(kFemaleNames) : rng.Pick(kMaleNames);
     out[kFamily] = family.hebrew;
     out[kStatus] = status;
-    out[kAge] = dates.Text(dates.BirthDayOfAge(rng, age), rng.Percent(5));
+    const int64_t born = dates.BirthDayOfAge(rng, age);
+    out[kAge] = dates.Text(born, rng.Percent(5));
     out[kHeight] = std::to_string(height);
     out[kSpirit] = spirit;
     out[kZerem] = haredi ? PickWeighted(rng, kZeremHaredi)
@@ -621,9 +635,11 @@ bool AddPersons(TableWriter& out, Rng& rng, Dates& dates, bool woman, int count,
     out[kEda] = eda;
     if (rng.Percent(15)) out[kEda2] = PickWeighted(rng, kEdot);
     // Those born religious are "from birth": a date long enough ago to read as such.
-    out[kTshuvaAge] = rng.Percent(85) || (haredi && rng.Percent(70))
+    // The others returned as teenagers or adults, at least a year ago.
+    const int64_t returnedFrom = born + 14 * 365, returnedTo = dates.today() - 365;
+    out[kTshuvaAge] = rng.Percent(85) || (haredi && rng.Percent(70)) || returnedFrom > returnedTo
                           ? dates.Text(HebrewCalendar::GregorianDayNumber(1, 1, 1900), false)
-                          : dates.Text(dates.today() - rng.Range(365, 20 * 365), false);
+                          : dates.Text(returnedFrom + rng.Range(0, static_cast<int>(returnedTo - returnedFrom)), false);
     out[kChildWithHim] = single ? "0" : std::to_string(rng.Range(0, 2) + rng.Range(0, 2));
     out[kId] = IdentityNumber(serialBase + static_cast<uint32_t>(i));
     out[kCity] = PickWeighted(rng, kCities);
@@ -657,7 +673,11 @@ bool AddPersons(TableWriter& out, Rng& rng, Dates& dates, bool woman, int count,
                               : std::string(rng.Pick(kContacts));
       out[kContactPhone] = Mobile(rng);
     }
-    const int64_t registered = dates.today() - rng.Range(1, 3 * 365);
+    // Registered within the last three years, as an adult.
+    const int64_t registeredFrom = std::min(std::max(dates.today() - 3 * 365, born + 18 * 365),
+                                            dates.today() - 1);
+    const int64_t registered =
+        registeredFrom + rng.Range(0, static_cast<int>(dates.today() - 1 - registeredFrom));
     out[kRegDate] = dates.Text(registered, false);
     if (rng.Percent(25))
       out[kReferrer] = rng.Percent(40)
@@ -671,7 +691,8 @@ bool AddPersons(TableWriter& out, Rng& rng, Dates& dates, bool woman, int count,
 
     const int star = rng.Percent(96) ? 0 : rng.Percent(75) ? 1 : 2;
     const int64_t crtime = dates.Seconds(rng, registered);
-    const int64_t modtime = rng.Percent(30) ? crtime + rng.Range(60, 86400 * 30) : crtime;
+    const int64_t modtime =
+        dates.NotLater(rng.Percent(30) ? crtime + rng.Range(60, 86400 * 30) : crtime);
     if (!out.Insert(star, crtime, modtime, error)) return false;
   }
   return true;
@@ -698,8 +719,10 @@ bool AddRabbis(TableWriter& out, Rng& rng, Dates& dates, int count, std::vector<
     out[kRabbiPhone2] = Mobile(rng);
     if (rng.Percent(40))
       out[kRabbiEmail] = Format("rav%d@", rng.Range(100, 999)) + rng.Pick(kMailHosts);
-    if (rng.Percent(20)) out[kRabbiNotes] = "מקבל הצעות בימים א' וג' בערב"_he;
-    const int64_t added = dates.Seconds(rng, dates.today() - rng.Range(30, 3 * 365));
+    if (rng.Percent(20))
+      out[kRabbiNotes] = rebbetzin ? "מקבלת הצעות בימים א' וג' בערב"_he
+                                   : "מקבל הצעות בימים א' וג' בערב"_he;
+    const int64_t added = dates.Seconds(rng, dates.today() - rng.Range(30, 3 * 365));  // past
     if (!out.Insert(0, added, added, error)) return false;
   }
   return true;
@@ -708,19 +731,28 @@ bool AddRabbis(TableWriter& out, Rng& rng, Dates& dates, int count, std::vector<
 struct Candidate {
   int id;
   int64_t registered;  // the day the person's row was made; no proposal comes before it
+  int64_t born;        // day of birth, 0 when unknown
+  std::string spirit;
 };
 
-// The unmarried persons of a table.
-std::vector<Candidate> UnmarriedPersons(Dbase& db, Dates& dates, const char* table) {
+// The unmarried persons of a table (birth date and religious way when it keeps them).
+std::vector<Candidate> UnmarriedPersons(Dbase& db, const ConfigFile& config, Dates& dates,
+                                        const char* table) {
   std::vector<Candidate> persons;
+  TableDef def;
+  def.Read(config, table, false);
+  const char* age = def.FindColumn("Age") ? "Age" : "''";
+  const char* spirit = def.FindColumn("Spirit") ? "Spirit" : "''";
   Query query;
-  if (db.Execute(Format("select rowid, Status, crtime from %s", table), &query, false) <= 0)
+  if (db.Execute(Format("select rowid, Status, crtime, %s, %s from %s", age, spirit, table), &query,
+                 false) <= 0)
     return persons;
   std::vector<std::string> row;
   while (query.Fetch(row) > 0)
-    if (row.size() >= 3 && FemaleToMale(row[1]) != kMarried)
+    if (row.size() >= 5 && FemaleToMale(row[1]) != kMarried)
       persons.push_back({std::atoi(row[0].c_str()),
-                         std::min(dates.today(), dates.DayOf(std::atoll(row[2].c_str())))});
+                         std::min(dates.today(), dates.DayOf(std::atoll(row[2].c_str()))),
+                         Dates::DayOfText(row[3]), row[4]});
   return persons;
 }
 
@@ -733,10 +765,10 @@ std::vector<std::string> ColumnValues(Dbase& db, const std::string& sql) {
   return values;
 }
 
-bool AddPairs(Dbase& db, TableWriter& out, Rng& rng, Dates& dates, int count,
+bool AddPairs(Dbase& db, const ConfigFile& config, TableWriter& out, Rng& rng, Dates& dates, int count,
               const std::vector<std::string>& rabbis, DemoCounts& counts, std::string* error) {
-  std::vector<Candidate> men = UnmarriedPersons(db, dates, "man");
-  std::vector<Candidate> women = UnmarriedPersons(db, dates, "woman");
+  std::vector<Candidate> men = UnmarriedPersons(db, config, dates, "man");
+  std::vector<Candidate> women = UnmarriedPersons(db, config, dates, "woman");
   if (men.empty() || women.empty()) {
     *error = "proposals need at least one unmarried man and one unmarried woman";
     return false;
@@ -755,19 +787,58 @@ bool AddPairs(Dbase& db, TableWriter& out, Rng& rng, Dates& dates, int count,
   // The staff meets once a week; meeting 1 was three years ago.
   const int64_t firstMeeting = dates.today() - 3 * 364;
 
-  for (int i = 0; i < count && !men.empty() && !women.empty(); ++i) {
+  // Proposals are made in the order of their days, over the last two years, so that nobody is
+  // proposed to after an engagement. A matchmaker proposes a woman up to eight years younger or
+  // three years older than the man, mostly of his religious way; what cannot be matched so is
+  // matched more loosely rather than not at all.
+  const int64_t firstDay = dates.today() - 2 * 365;
+  std::unordered_set<int> busyMen, busyWomen;  // meeting or being looked into
+  struct Handled {
+    int64_t rowid;
+    int man, woman;
+  };
+  std::vector<Handled> handled;  // the proposals made here that are still being handled
+  const auto matches = [](const Candidate& man, const Candidate& woman, int strictness) {
+    if (strictness >= 1 && man.born && woman.born &&
+        (woman.born < man.born - 3 * 365 || woman.born > man.born + 8 * 365))
+      return false;
+    return strictness < 2 || man.spirit == woman.spirit;
+  };
+  for (int made = 0, tries = 0; made < count && tries < 3 * count && !men.empty() && !women.empty();
+       ++tries) {
+    const int64_t created = std::min(
+        dates.today(), firstDay + static_cast<int64_t>(made) * (dates.today() - firstDay) / count +
+                           rng.Range(0, 1));
     std::size_t m = 0, w = 0;
     bool found = false;
-    for (int attempt = 0; attempt < 50 && !found; ++attempt) {
-      m = rng.Next() % men.size(), w = rng.Next() % women.size();
-      found = !existing.count(key(men[m].id, women[w].id));
+    for (int attempt = 0; attempt < 30 && !found; ++attempt) {
+      m = rng.Next() % men.size();
+      found = men[m].registered <= created;
     }
-    if (!found) break;  // every pair of the persons left is taken
+    const int strictest = rng.Percent(85) ? 2 : 1;
+    for (int attempt = 0; attempt < 150 && found; ++attempt) {
+      w = rng.Next() % women.size();
+      const int strictness = attempt < 80 ? strictest : attempt < 120 ? 1 : 0;
+      if (women[w].registered <= created && !existing.count(key(men[m].id, women[w].id)) &&
+          matches(men[m], women[w], strictness))
+        break;
+      if (attempt == 149) found = false;
+    }
+    if (!found) continue;  // nobody fits on this day; every pair left may be taken
     existing.insert(key(men[m].id, women[w].id));
 
     std::string_view status = PickWeighted(rng, kPairStatuses);
     int statusIndex = 0;
     while (kPairStatuses[statusIndex].value != status) ++statusIndex;
+    // One proposal at a time is looked into or met about; the others wait.
+    const bool processing = statusIndex >= kFirstProcessingStatus && statusIndex < kActiveStatuses;
+    if (processing && (busyMen.count(men[m].id) || busyWomen.count(women[w].id))) {
+      statusIndex = 0;
+      status = kPairStatuses[0].value;
+    } else if (processing) {
+      busyMen.insert(men[m].id);
+      busyWomen.insert(women[w].id);
+    }
     const bool engaged = status == kEngaged;
     const bool active = statusIndex < kActiveStatuses;
     out[kManId] = std::to_string(men[m].id);
@@ -776,10 +847,6 @@ bool AddPairs(Dbase& db, TableWriter& out, Rng& rng, Dates& dates, int count,
     out[kImportant] = active ? (rng.Percent(75) ? "לטיפול"_he : "המתנה"_he)
                       : engaged || rng.Percent(85) ? "ארכיון"_he
                                                    : "מחוק"_he;
-    // Within the last two years, and not before both sides were registered.
-    const int64_t earliest =
-        std::max({dates.today() - 2 * 365, men[m].registered, women[w].registered});
-    const int64_t created = earliest + rng.Range(0, static_cast<int>(dates.today() - earliest));
     out[kCreationTime] = dates.Text(created, false);
     if (statusIndex > 0 && !rabbis.empty() && rng.Percent(35)) out[kHarav] = rng.Pick(rabbis);
     out[kHandler] = rng.Pick(kHandlers);
@@ -797,10 +864,12 @@ bool AddPairs(Dbase& db, TableWriter& out, Rng& rng, Dates& dates, int count,
 
     const int star = rng.Percent(96) ? 0 : rng.Percent(75) ? 1 : 2;
     const int64_t crtime = dates.Seconds(rng, created);
-    const int64_t modtime =
-        crtime + (active ? rng.Range(0, 86400 * 20) : rng.Range(86400, 86400 * 60));
+    const int64_t modtime = dates.NotLater(
+        crtime + (active ? rng.Range(0, 86400 * 20) : rng.Range(86400, 86400 * 60)));
     if (!out.Insert(star, crtime, modtime, error)) return false;
+    if (active) handled.push_back({db.LastInsertRowid(), men[m].id, women[w].id});
     ++counts.pairs;
+    ++made;
 
     if (engaged) {
       // An engagement takes both out of the pool of candidates.
@@ -812,7 +881,26 @@ bool AddPairs(Dbase& db, TableWriter& out, Rng& rng, Dates& dates, int count,
     }
   }
 
-  // The engaged are married now, as the matchmaker marks them.
+  // The engaged are married now, as the matchmaker marks them, and their other proposals that
+  // were still handled go to the archive.
+  const std::string archive = EncodeForStorage("ארכיון"_he);
+  const std::unordered_map<int, int64_t> manEngaged(engagedMen.begin(), engagedMen.end()),
+      womanEngaged(engagedWomen.begin(), engagedWomen.end());
+  for (const Handled& h : handled) {
+    const auto man = manEngaged.find(h.man), woman = womanEngaged.find(h.woman);
+    if (man == manEngaged.end() && woman == womanEngaged.end()) continue;
+    const int64_t when = std::max(man == manEngaged.end() ? 0 : man->second,
+                                  woman == womanEngaged.end() ? 0 : woman->second);
+    if (!db.Execute(Format("update pairs set Important='%s', modtime=max(ifnull(modtime,0),%lld) "
+                           "where rowid=%lld;",
+                           archive.c_str(), static_cast<long long>(when),
+                           static_cast<long long>(h.rowid)),
+                    nullptr, false)) {
+      *error = Format("archiving proposal %lld failed: %s", static_cast<long long>(h.rowid),
+                      db.LastError().c_str());
+      return false;
+    }
+  }
   const std::string married = EncodeForStorage(kMarried);
   for (const auto& [table, ids] :
        {std::pair{"man", &engagedMen}, std::pair{"woman", &engagedWomen}})
@@ -876,7 +964,7 @@ bool FillDemoData(Dbase& db, const ConfigFile& config, const std::string& creato
   if (ok && options.pairs > 0) {
     // Proposals may go to any rabbi of the table, old ones included.
     rabbiNames = ColumnValues(db, "select Name from rabanim");
-    ok = AddPairs(db, pairs, rng, dates, options.pairs, rabbiNames, counts, error);
+    ok = AddPairs(db, config, pairs, rng, dates, options.pairs, rabbiNames, counts, error);
   }
   // What was written stays, also after a failure.
   if (!db.Execute("commit transaction", nullptr, false) && ok) {

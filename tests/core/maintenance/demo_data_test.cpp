@@ -125,7 +125,8 @@ TEST_F(DemoDataTest, WritesEveryValueTheWayTheRecordFormStoresIt) {
       }
     }
     EXPECT_EQ(Int(db, Format("select count(*) from %s where creator <> 'tester-1' or star not in "
-                             "(0,1,2) or crtime < 1000000000 or modtime < crtime",
+                             "(0,1,2) or crtime < 1000000000 or modtime < crtime or "
+                             "modtime > strftime('%%s','now')",
                              table)),
               0)
         << table;
@@ -143,6 +144,7 @@ TEST_F(DemoDataTest, WritesEveryValueTheWayTheRecordFormStoresIt) {
         Int(db, Format("select count(*) from %s where Grade is not null or Unknown is not null",
                        table)),
         0);
+    EXPECT_EQ(Int(db, Format("select count(*) from %s where Family = '' or Name = ''", table)), 0);
     for (const auto& row : Rows(db, Format("select Age, Status, Alarm from %s", table))) {
       const int age = ReadDecimal(ReplaceAll(DisplayText(row[0], SpecialType::Age), "~", ""));
       EXPECT_TRUE(age >= 18 && age <= 60) << row[0];
@@ -198,6 +200,18 @@ TEST_F(DemoDataTest, AnEngagementMarriesBothSidesAndMarriedPersonsGetNoProposals
         0);
     EXPECT_EQ(Int(db, Format("select count(*) from %s where Status='%s'", table, married.c_str())),
               counts.engaged + 1);
+    // Nobody married is still being proposed to, and nobody is looked into or meeting about
+    // two proposals at once.
+    EXPECT_EQ(Int(db, Format("select count(*) from pairs, %s where %s=%s.rowid and %s.Status='%s' "
+                             "and Important in ('%s')",
+                             table, side, table, table, married.c_str(),
+                             Utf8ToCp1255("לטיפול','המתנה").c_str())),
+              0);
+    EXPECT_EQ(Int(db, Format("select count(*) from (select %s from pairs where Status in ('%s') "
+                             "and Important in ('%s') group by %s having count(*) > 1)",
+                             side, Utf8ToCp1255("בבירורים','נפגשים").c_str(),
+                             Utf8ToCp1255("לטיפול','המתנה").c_str(), side)),
+              0);
   }
 }
 
