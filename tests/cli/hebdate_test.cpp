@@ -48,14 +48,15 @@ TEST_F(HebdateTest, GregorianDatesFromArguments) {
 }
 
 TEST_F(HebdateTest, InvalidDatesPrintAnErrorLineInPlaceAndExitOne) {
-  const Result r = Run("2012-02-30 1900-02-29 2012-06-11 12/06/2012 2012-6-1x");
+  const Result r = Run("2012-02-30 1900-02-29 2012-06-11 12/06/2012 2012-6-1x 3240-10-08");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out,
             "error: 2012-02-30\n"
             "error: 1900-02-29\n"
             "2012/06/11 | כ\"א סיון, תשע\"ב\n"
             "error: 12/06/2012\n"
-            "error: 2012-6-1x\n");
+            "error: 2012-6-1x\n"
+            "error: 3240-10-08\n");  // past the last Hebrew year the calendar writes
 }
 
 TEST_F(HebdateTest, DatesFromStandardInput) {

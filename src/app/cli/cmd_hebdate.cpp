@@ -37,7 +37,12 @@ bool StoredLineOfGregorian(const std::string& input, std::string& line) {
     line = "error: " + input;
     return false;
   }
-  line = Cp1255ToUtf8(StoredDateText(date, false));
+  const std::string stored = StoredDateText(date, false);
+  if (stored.empty()) {  // beyond the years the calendar writes
+    line = "error: " + input;
+    return false;
+  }
+  line = Cp1255ToUtf8(stored);
   return true;
 }
 

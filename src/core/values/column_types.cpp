@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 
 #include "foundation/dbase.h"
@@ -111,11 +112,11 @@ bool ShowHebrewDates() {
 
 int AgeInYears(int birthDay, int birthMonth, int birthYear) {
   const TodayDate& today = Today();
-  int age = today.gregorianYear - birthYear;
+  int64_t age = static_cast<int64_t>(today.gregorianYear) - birthYear;
   if (today.gregorianMonth < birthMonth ||
       (today.gregorianMonth == birthMonth && today.gregorianDay < birthDay))
     --age;
-  return age;
+  return static_cast<int>(std::clamp<int64_t>(age, INT_MIN, INT_MAX));
 }
 
 std::string DisplayText(std::string_view storedValue, SpecialType type) {
@@ -129,7 +130,9 @@ std::string DisplayText(std::string_view storedValue, SpecialType type) {
       if (!ReadStoredYmd(v, year, month, day)) return "???";
       return Format("%d-%d-%d", day, month, year);
     case SpecialType::Age: {
-      if (!ReadStoredYmd(v, year, month, day)) return "???";
+      if (!ReadStoredYmd(v, year, month, day) || year < 1 || year > 9999 || month < 1 ||
+          month > 12)
+        return "???";
       const int age = AgeInYears(day, month, year);
       if (age > 98) return std::string("מלידה"_he);
       return Format("%d%s", age, v.find('~') != std::string::npos ? "~" : "");

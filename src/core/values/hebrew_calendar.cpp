@@ -309,6 +309,7 @@ void HebrewCalendar::StepHebrewOnce(int& day, int& month, int& year, bool forwar
 }
 
 void HebrewCalendar::StepHebrew(int& day, int& month, int& year, int n) {
+  if (year < -kFarYear || year > kFarYear) return;  // far beyond any date: left as it is
   // A day outside its month first walks by single steps; for a day far outside, the steps
   // that only count the day up or down are taken at once.
   while (n != 0 && !IsOrdinaryHebrew(day, month, year)) {
@@ -343,6 +344,7 @@ void HebrewCalendar::StepHebrew(int& day, int& month, int& year, int n) {
 }
 
 void HebrewCalendar::StepGregorian(int& day, int& month, int& year, int n) {
+  if (year < -kFarYear || year > kFarYear) return;  // far beyond any date: left as it is
   // The same single-step rule as the Hebrew calendar for a day outside its month.
   while (n != 0 &&
          !(month >= 1 && month <= 12 && day >= 1 && day <= GregorianMonthLength(year, month))) {

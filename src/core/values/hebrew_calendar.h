@@ -30,6 +30,10 @@ struct GregorianDate {
 // additions per date; nothing is locked, every call comes from the one user-interface thread.
 class HebrewCalendar {
  public:
+  // Years beyond this distance from the epoch are not stepped: a step from there could
+  // overflow the year.
+  static constexpr int kFarYear = 1000000;
+
   // What the differences return when either date is invalid.
   static constexpr int kInvalidDifference = INT_MAX;
 

@@ -166,6 +166,8 @@ TEST(ColumnTypes, DisplayTextOfAgesAndPreferences) {
       {"1913/06/11", "מלידה"_he},
       {"1900/01/01", "מלידה"_he},
       {"born", "???"},
+      {"-2147483648/01/01", "???"},
+      {"1980/13/01", "???"},
       {"", ""},
   };
   for (const Case& c : ages)

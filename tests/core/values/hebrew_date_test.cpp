@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "foundation/text_codec.h"
 
 namespace qv {
@@ -96,6 +98,10 @@ TEST(HebrewDate, AddDaysAndOrder) {
   EXPECT_EQ(date, HebrewDate(29, 12, 5772));
   date.AddDays(-365 * 100);
   EXPECT_EQ(date.GregorianText(), "11/10/1912");
+
+  HebrewDate far(1, 1, INT_MAX - 1);  // unchecked: stepping leaves it rather than overflowing
+  far.AddDays(800);
+  EXPECT_EQ(far.year, INT_MAX - 1);
 
   HebrewDate withTime(5, 5, 5772);
   withTime.hour = 13;
