@@ -2,8 +2,10 @@
 // the letter numerals.
 #include "values/hebrew_calendar.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <functional>
 
 #include "foundation/text_codec.h"
 
@@ -281,12 +283,21 @@ DayMonthYear HebrewCalendar::GregorianFromDayNumber(int64_t dayNumber) {
   return {day, month, year};
 }
 
-void HebrewCalendar::StepHebrewOnce(int& day, int& month, int& year, bool forward) {
+namespace {
+
+// One calendar's shape as the stepping walk sees it.
+struct MonthShape {
+  int sure;  // below this day every month has a next day
+  std::function<int(int year, int month)> length;
+  std::function<int(int year)> months;
+};
+
+// One day forward or back; a day past its month's end goes on to the next month's first day.
+void StepOnce(int& day, int& month, int& year, bool forward, const MonthShape& shape) {
   if (forward) {
-    const int length = MonthLength(year, month);
-    if (day > 28 && day >= length) {
+    if (day > shape.sure && day >= shape.length(year, month)) {
       day = 1;
-      if (month >= MonthsInYear(year)) {
+      if (month >= shape.months(year)) {
         month = 1;
         ++year;
       } else {
@@ -298,41 +309,51 @@ void HebrewCalendar::StepHebrewOnce(int& day, int& month, int& year, bool forwar
   } else if (day == 1) {
     if (month <= 1) {
       --year;
-      month = MonthsInYear(year);
+      month = shape.months(year);
     } else {
       --month;
     }
-    day = MonthLength(year, month);
+    day = shape.length(year, month);
   } else {
     --day;
   }
 }
 
-void HebrewCalendar::StepHebrew(int& day, int& month, int& year, int n) {
-  if (year < -kFarYear || year > kFarYear) return;  // far beyond any date: left as it is
-  // A day outside its month first walks by single steps; for a day far outside, the steps
-  // that only count the day up or down are taken at once.
-  while (n != 0 && !IsOrdinaryHebrew(day, month, year)) {
+// Walks a date whose day lies outside its month by single steps until it is an ordinary date
+// or n is used up; for a day far outside, the steps that only count the day are taken at once.
+void WalkOddDay(int& day, int& month, int& year, int& n, const MonthShape& shape,
+                const std::function<bool(int, int, int)>& ordinary) {
+  while (n != 0 && !ordinary(day, month, year)) {
     const bool forward = n > 0;
-    const int length = MonthLength(year, month);
+    const int length = shape.length(year, month);
     int run = 0;
     if (forward && day < 1)
       run = 1 - day;
-    else if (forward && day < 28)
-      run = 28 - day;
+    else if (forward && day < shape.sure)
+      run = shape.sure - day;
     else if (!forward && day > 1 && day > length + 1)
       run = day - length - 1;
     else if (!forward && day < 1)
       run = -n;
     if (run > 0) {
-      const int k = forward ? (run < n ? run : n) : (run < -n ? run : -n);
+      const int k = forward ? std::min(run, n) : std::min(run, -n);
       day += forward ? k : -k;
       n += forward ? -k : k;
       continue;
     }
-    StepHebrewOnce(day, month, year, forward);
+    StepOnce(day, month, year, forward, shape);
     n += forward ? -1 : 1;
   }
+}
+
+}  // namespace
+
+void HebrewCalendar::StepHebrew(int& day, int& month, int& year, int n) {
+  if (year < -kFarYear || year > kFarYear) return;  // far beyond any date: left as it is
+  const MonthShape shape{28, [this](int y, int m) { return MonthLength(y, m); },
+                         [this](int y) { return MonthsInYear(y); }};
+  WalkOddDay(day, month, year, n, shape,
+             [this](int d, int m, int y) { return IsOrdinaryHebrew(d, m, y); });
   if (n == 0) return;
   const int length = MonthLength(year, month);
   if (static_cast<int64_t>(day) + n >= 1 && static_cast<int64_t>(day) + n <= length) {
@@ -345,54 +366,10 @@ void HebrewCalendar::StepHebrew(int& day, int& month, int& year, int n) {
 
 void HebrewCalendar::StepGregorian(int& day, int& month, int& year, int n) {
   if (year < -kFarYear || year > kFarYear) return;  // far beyond any date: left as it is
-  // The same single-step rule as the Hebrew calendar for a day outside its month.
-  while (n != 0 &&
-         !(month >= 1 && month <= 12 && day >= 1 && day <= GregorianMonthLength(year, month))) {
-    const bool forward = n > 0;
-    const int length = GregorianMonthLength(year, month);
-    int run = 0;
-    if (forward && day < 1)
-      run = 1 - day;
-    else if (forward && day < 27)
-      run = 27 - day;
-    else if (!forward && day > 1 && day > length + 1)
-      run = day - length - 1;
-    else if (!forward && day < 1)
-      run = -n;
-    if (run > 0) {
-      const int k = forward ? (run < n ? run : n) : (run < -n ? run : -n);
-      day += forward ? k : -k;
-      n += forward ? -k : k;
-      continue;
-    }
-    if (forward) {
-      if (day > 27 && day >= length) {
-        day = 1;
-        if (month >= 12) {
-          month = 1;
-          ++year;
-        } else {
-          ++month;
-        }
-      } else {
-        ++day;
-      }
-      --n;
-    } else {
-      if (day == 1) {
-        if (month <= 1) {
-          month = 12;
-          --year;
-        } else {
-          --month;
-        }
-        day = GregorianMonthLength(year, month);
-      } else {
-        --day;
-      }
-      ++n;
-    }
-  }
+  const MonthShape shape{27, GregorianMonthLength, [](int) { return 12; }};
+  WalkOddDay(day, month, year, n, shape, [](int d, int m, int y) {
+    return m >= 1 && m <= 12 && d >= 1 && d <= GregorianMonthLength(y, m);
+  });
   if (n == 0) return;
   const DayMonthYear d = GregorianFromDayNumber(GregorianDayNumber(day, month, year) + n);
   day = d.day, month = d.month, year = d.year;

@@ -109,7 +109,6 @@ class HebrewCalendar {
 
  private:
   bool IsOrdinaryHebrew(int day, int month, int year);
-  void StepHebrewOnce(int& day, int& month, int& year, bool forward);
 
   static constexpr int kCacheSize = 64;
   YearRecord cache_[kCacheSize];
