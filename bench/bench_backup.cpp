@@ -41,8 +41,7 @@ void MakeDatabase(const std::string& path, int mb) {
 int Run(int argc, char** argv) {
   const int mb = std::atoi(Option(argc, argv, "--mb", "100").c_str());
   const int runs = std::atoi(Option(argc, argv, "--runs", "5").c_str());
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quorvane-bench-backup";
-  std::filesystem::remove_all(dir);
+  const std::filesystem::path dir = FreshFolder("backup");
   std::filesystem::create_directories(dir / "data");
   const std::string db = (dir / "data" / "dbase.db").string();
   MakeDatabase(db, mb);

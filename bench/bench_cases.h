@@ -1,9 +1,14 @@
 // The cases of quorvane-bench and the timing helpers they share.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace qv {
+class ConfigFile;
+}
 
 namespace qv::bench {
 
@@ -29,5 +34,9 @@ void Report(const std::string& ours, double oursSeconds, const std::string& base
 std::string Option(int argc, char** argv, const std::string& name, const std::string& def);
 // The folder of the bench executable (build/bin), where quorvane-cli lives too.
 std::string BinFolder();
+// An empty scratch folder of the case under the system's temporary folder.
+std::filesystem::path FreshFolder(const std::string& caseName);
+// Loads the configuration shipped beside the bench; false (after saying so) when it is missing.
+bool LoadShippedConfig(ConfigFile& config);
 
 }  // namespace qv::bench

@@ -95,13 +95,8 @@ int Run(int argc, char** argv) {
   const int pairs = std::atoi(Option(argc, argv, "--pairs", "100000").c_str());
   const int runs = std::atoi(Option(argc, argv, "--runs", "3").c_str());
   ConfigFile config;
-  if (!config.Load(BinFolder() + "/QuorvaneConfig.txt")) {
-    std::fprintf(stderr, "no QuorvaneConfig.txt beside the bench\n");
-    return 1;
-  }
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quorvane-bench-demo";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  if (!LoadShippedConfig(config)) return 1;
+  const std::filesystem::path dir = FreshFolder("demo");
   const std::string ours = (dir / "ours.db").string(), theirs = (dir / "theirs.db").string();
 
   const DemoOptions options{persons / 2, persons - persons / 2, pairs, 12, 1};

@@ -25,13 +25,8 @@ int Run(int argc, char** argv) {
   const int rows = std::atoi(Option(argc, argv, "--rows", "100000").c_str());
   const int runs = std::atoi(Option(argc, argv, "--runs", "5").c_str());
   ConfigFile config;
-  if (!config.Load(BinFolder() + "/QuorvaneConfig.txt")) {
-    std::fprintf(stderr, "no QuorvaneConfig.txt beside the bench\n");
-    return 1;
-  }
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quorvane-bench-query";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  if (!LoadShippedConfig(config)) return 1;
+  const std::filesystem::path dir = FreshFolder("query");
   const std::string path = (dir / "db.db").string();
   Dbase db;
   db.Open(path);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "bench_cases.h"
+#include "foundation/config_file.h"
 
 namespace qv::bench {
 
@@ -52,6 +53,19 @@ std::string Option(int argc, char** argv, const std::string& name, const std::st
 
 std::string BinFolder() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+std::filesystem::path FreshFolder(const std::string& caseName) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quorvane-bench-" + caseName);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+bool LoadShippedConfig(ConfigFile& config) {
+  if (config.Load(BinFolder() + "/QuorvaneConfig.txt")) return true;
+  std::fprintf(stderr, "no QuorvaneConfig.txt beside the bench\n");
+  return false;
 }
 
 }  // namespace qv::bench
