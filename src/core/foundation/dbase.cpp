@@ -60,14 +60,6 @@ bool CopyAndSync(const std::string& source, const std::string& destination) {
   return synced;
 }
 
-void SyncFolderOf(const std::string& path) {
-  const int fd = ::open(FsPath(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 }  // namespace
 
 void SetSqlTrace(SqlTraceFn trace) { Trace() = std::move(trace); }

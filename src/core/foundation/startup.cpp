@@ -132,7 +132,7 @@ void Startup::Run(const StartupOptions& options) {
   // 6-7: runtime settings, debug keys, the user's folders.
   runtimeConfigPath = Join(dataDir, "RuntimeConfig.cfg");
   runtime.Load(runtimeConfigPath);
-  ReadGeneralSettings();  // again, now that debug mode is known
+  ReadDebugSettings();
   backupsDir = Join(dataDir, "Backups");
   userPicsDir = Join(dataDir, "UserPics");
   CreateFolder(backupsDir);
@@ -160,7 +160,6 @@ void Startup::Run(const StartupOptions& options) {
 void Startup::LoadMainConfiguration() {
   config.SetLockKey(kMainConfigLockKey);
   config.Load(mainConfigPath);
-  ReadGeneralSettings();
 
   // The printable reports view is appended after the configured views, in memory only.
   const int n = config.GetInt("General", "ViewsSize", "0");
@@ -171,7 +170,8 @@ void Startup::LoadMainConfiguration() {
   config.SetString(reportsViewSection, "ViewId", "ViewReportsForPrint");
   config.SetString(reportsViewSection, "Type", "22");
   config.SetString(reportsViewSection, "VisibleOnMenu", "0");
-  general.viewsSize = n + 1;
+  ReadGeneralSettings();
+  ReadDebugSettings();
 }
 
 void Startup::ReadGeneralSettings() {
@@ -204,13 +204,15 @@ void Startup::ReadGeneralSettings() {
     if (!status.empty()) g.alreadyProcessed.push_back(std::move(status));
   }
 
-  if (debugMode) {
-    g.debugMenu = number("Debug", "DebugMenu", "0");
-    g.locateDbaseOnBasePath = number("Debug", "LocateDbaseOnBasePath", "0");
-    g.addSqlPageAtStart = number("Debug", "AddSqlPageAtStart", "0");
-    g.showUnvisibleViewsOnMainMenu = number("Debug", "ShowUnvisibleViewsOnMainMenu", "0");
-  }
   general = std::move(g);
+}
+
+void Startup::ReadDebugSettings() {
+  auto number = [&](const char* key) { return debugMode ? config.GetInt("Debug", key, "0") : 0; };
+  general.debugMenu = number("DebugMenu");
+  general.locateDbaseOnBasePath = number("LocateDbaseOnBasePath");
+  general.addSqlPageAtStart = number("AddSqlPageAtStart");
+  general.showUnvisibleViewsOnMainMenu = number("ShowUnvisibleViewsOnMainMenu");
 }
 
 void Startup::ReloadConfiguration() { LoadMainConfiguration(); }

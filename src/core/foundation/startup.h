@@ -103,6 +103,7 @@ class Startup {
  private:
   void LoadMainConfiguration();
   void ReadGeneralSettings();
+  void ReadDebugSettings();  // all 0 outside debug mode
   void ReadRuntimeSettings();
   void ChooseDatabasePath();
   void CopyImportOrderFiles();

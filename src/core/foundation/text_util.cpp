@@ -60,6 +60,15 @@ std::filesystem::path FsPath(std::string_view path) { return Cp1255ToUtf8(path);
 
 std::string FromFsPath(const std::filesystem::path& path) { return Utf8ToCp1255(path.string()); }
 
+void SyncFolderOf(const std::string& path) {
+  const std::filesystem::path folder = FsPath(path).parent_path();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 std::optional<std::string> PathToCp1255(std::string_view utf8) {
   std::string cp = Utf8ToCp1255(utf8);
   if (Cp1255ToUtf8(cp) != utf8) return std::nullopt;
@@ -93,12 +102,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     ::unlink(temp.c_str());
     return false;
   }
-  if (const int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  SyncFolderOf(FromFsPath(target));
   return true;
 }
 

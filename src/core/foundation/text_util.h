@@ -27,6 +27,9 @@ std::string FromFsPath(const std::filesystem::path& path);
 // character Windows-1255 lacks: such a path cannot be named in the core without changing it.
 std::optional<std::string> PathToCp1255(std::string_view utf8);
 
+// Flushes the folder holding path, so that a file renamed into it survives a crash.
+void SyncFolderOf(const std::string& path);
+
 // Writes bytes to path atomically: a temporary file beside it, flushed to disk, then renamed
 // over it, keeping the file's permissions (a link is followed to its file). A file the user
 // may not write is left alone. Returns false (and leaves path untouched) when anything fails.
