@@ -10,7 +10,6 @@
 #include "pages/filter_condition.h"
 #include "pages/list_columns.h"
 #include "pages/view_query.h"
-#include "values/column_types.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 
@@ -126,11 +125,8 @@ bool SubTableRestriction(Startup& app, int fatherView, int fatherRowid, const Vi
   }
   TableDef table;
   table.Read(config, config.GetString(father.section, "DbName"), false);
-  std::string select = TrimValue(config.GetString(father.section, "RelevantColumns"));
-  if (select.empty()) select = DefaultSelectList(table);
-  std::string sql = Format("select %s from %s where %s.rowid=%d", select.c_str(),
-                           table.fromList.c_str(), table.name.c_str(), fatherRowid);
-  if (!table.joinWhere.empty()) sql += " and " + table.joinWhere;
+  const std::string sql =
+      RowStatement(table, ViewSelectList(config, father.section, table), fatherRowid);
   Query query;
   std::vector<std::string> values, names;
   if (app.db.Execute(sql, &query) <= 0 || query.Fetch(values, &names) <= 0) {

@@ -21,11 +21,23 @@ void AppendWith(std::string& text, std::string_view separator, std::string_view 
 
 }  // namespace
 
+std::string ViewSelectList(const ConfigFile& config, const std::string& viewSection,
+                           const TableDef& table) {
+  std::string list = TrimValue(config.GetString(viewSection, "RelevantColumns"));
+  return list.empty() ? DefaultSelectList(table) : list;
+}
+
+std::string RowStatement(const TableDef& table, const std::string& selectList, int rowid) {
+  std::string sql = Format("select %s from %s where %s.rowid=%d", selectList.c_str(),
+                           table.fromList.c_str(), table.name.c_str(), rowid);
+  if (!table.joinWhere.empty()) sql += " and " + table.joinWhere;
+  return sql;
+}
+
 std::string ViewQuery::BuildStatement(const ConfigFile& config, const std::string& viewSection,
                                       TableDef& table, const ViewFilter& restriction,
                                       const std::string& filter, const QueryToggles& toggles) {
-  table.selectList = TrimValue(config.GetString(viewSection, "RelevantColumns"));
-  if (table.selectList.empty()) table.selectList = DefaultSelectList(table);
+  table.selectList = ViewSelectList(config, viewSection, table);
   if (table.selectList.find("rowid") == std::string::npos) {
     AskUser("",
             "ERROR: Missing 'rowid' definition on view section \r\n\r\n    [%s]\r\n    "

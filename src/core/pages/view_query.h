@@ -20,6 +20,13 @@ struct QueryToggles {
 
 enum class SortMark { None, Ascending, Descending };
 
+// The SELECT column list of a view: its RelevantColumns, or the table's default list.
+std::string ViewSelectList(const ConfigFile& config, const std::string& viewSection,
+                           const TableDef& table);
+// The statement of one row of a view's table, selected by rowid, with the table's join:
+// what a row is refreshed or zoomed with.
+std::string RowStatement(const TableDef& table, const std::string& selectList, int rowid);
+
 class ViewQuery {
  public:
   // Builds the statement of the page: sets table.selectList from the view's RelevantColumns (or
