@@ -3,6 +3,7 @@
 #include "pages/filter_condition.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
@@ -27,9 +28,13 @@ std::string Trim(std::string_view text) {
 }
 
 // The title of a placeholder token "{title,second}".
-std::string PlaceholderTitle(std::string_view token) {
+// The title and second title of a placeholder token "{title,second}", trimmed.
+std::pair<std::string, std::string> PlaceholderTitles(std::string_view token) {
   token.remove_prefix(1);
-  return Trim(token.substr(0, token.find_first_of(",}")));
+  token = token.substr(0, token.find('}'));
+  const std::size_t comma = token.find(',');
+  return {Trim(token.substr(0, comma)),
+          comma == std::string_view::npos ? std::string() : Trim(token.substr(comma + 1))};
 }
 
 bool IsAndOr(const std::string& token) { return token == "and" || token == "or"; }
@@ -71,12 +76,8 @@ FilterTemplate ParseFilterTemplate(std::string_view text) {
     }
     const char first = token[0];
     if (first == '{') {
-      std::string inner = token.substr(1, token.find('}') == std::string::npos
-                                              ? std::string::npos : token.find('}') - 1);
-      const std::size_t comma = inner.find(',');
       FilterInput input;
-      input.title = Trim(inner.substr(0, comma));
-      input.secondTitle = comma == std::string::npos ? "" : Trim(inner.substr(comma + 1));
+      std::tie(input.title, input.secondTitle) = PlaceholderTitles(token);
       input.column = column;
       const bool known = std::any_of(result.inputs.begin(), result.inputs.end(),
                                      [&](const FilterInput& i) { return i.title == input.title; });
@@ -134,7 +135,7 @@ std::string BuildFilterCondition(const std::vector<std::string>& tokens, const F
 
   for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(t.size()); ++i) {
     if (at(i).empty() || at(i)[0] != '{') continue;
-    const std::string title = PlaceholderTitle(at(i));
+    const std::string title = PlaceholderTitles(at(i)).first;
     const auto found = std::find_if(values.begin(), values.end(),
                                     [&](const auto& pair) { return pair.first == title; });
     if (found != values.end() && !found->second.empty()) {
