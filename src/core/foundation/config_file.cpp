@@ -1,6 +1,7 @@
 // Reader and writer of the INI-like configuration and settings files, plain or locked.
 #include "foundation/config_file.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -62,9 +63,13 @@ int32_t ConfigFile::Hash(std::string_view name) {
 std::string ConfigFile::Scramble(std::string_view line, bool unscramble, int32_t key) {
   constexpr int len = static_cast<int>(kScrambleAlphabet.size());
   static_assert(kScrambleAlphabet.size() <= 95);
-  int position[256];
-  for (int& p : position) p = -1;
-  for (int i = 0; i < len; ++i) position[static_cast<unsigned char>(kScrambleAlphabet[i])] = i;
+  // Each byte's place in the alphabet, -1 for bytes outside it.
+  static constexpr std::array<int, 256> position = [] {
+    std::array<int, 256> p{};
+    p.fill(-1);
+    for (int i = 0; i < len; ++i) p[static_cast<unsigned char>(kScrambleAlphabet[i])] = i;
+    return p;
+  }();
 
   std::string out(line);
   int64_t shift = key;
@@ -110,7 +115,6 @@ bool ConfigFile::Load(const std::string& path) {
 }
 
 void ConfigFile::ParseLine(std::string_view line, int& current, std::string& lastHeader) {
-  line = line.substr(0, line.find_first_of("\r\n"));
   std::size_t first = 0;
   while (first < line.size() && IsBlank(line[first])) ++first;
 
