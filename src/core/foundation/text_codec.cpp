@@ -74,7 +74,9 @@ void ToStorageText(std::string_view text, std::string& out) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x80) {
       *o++ = c;
-    } else if (b >= 0xE0 && b <= 0xFA) {
+    } else if (b >= 0xE0 && b != 0xFD && b != 0xFE) {
+      // The letters, and the three bytes of their range the code page leaves undefined, in the
+      // two-byte form existing files hold; the direction marks go below as U+200E/U+200F.
       *o++ = static_cast<char>(0xD7);
       *o++ = static_cast<char>(b - 0x50);
     } else if (const char32_t cp = kCp1255High[b - 0x80]) {
@@ -109,8 +111,11 @@ void FromStorageText(std::string_view stored, std::string& out) {
       *o++ = stored[i++];
     } else if (b == 0xD7 && i + 1 < stored.size() &&
                static_cast<unsigned char>(stored[i + 1]) >= 0x90 &&
-               static_cast<unsigned char>(stored[i + 1]) <= 0xAA) {
-      *o++ = static_cast<char>(static_cast<unsigned char>(stored[i + 1]) + 0x50);  // a letter
+               static_cast<unsigned char>(stored[i + 1]) <= 0xAF) {
+      // A letter, or one of the bytes 0xFB..0xFF (the direction marks among them) that the
+      // earlier byte-wise conversion wrote as D7 AB..D7 AF: code points no letter has, which
+      // must read back as the bytes they came from.
+      *o++ = static_cast<char>(static_cast<unsigned char>(stored[i + 1]) + 0x50);
       i += 2;
     } else if (char32_t cp = 0; const std::size_t len = DecodeUtf8(stored, i, cp)) {
       const int mapped = ByteOf(cp);

@@ -77,12 +77,15 @@ std::string Cp1255ToUtf8(std::string_view text);
 // Memory -> database. The Hebrew letters become their UTF-8 form (0xD7 and the byte minus
 // 0x50, which is what existing database files hold); every other character the code page
 // defines is stored as UTF-8 too, so the file is plain UTF-8 to other tools and the geresh
-// survives the trip. Bytes the code page leaves undefined are copied unchanged.
+// survives the trip. The undefined bytes 0xFB, 0xFC and 0xFF keep the letters' two-byte form
+// (D7 AB, D7 AC, D7 AF), as older files hold them; other undefined bytes are copied unchanged.
 std::string ToStorageText(std::string_view text);
 void ToStorageText(std::string_view text, std::string& out);  // reuses out's buffer
-// Database -> memory. Valid UTF-8 of a Windows-1255 character becomes that byte; any other
-// UTF-8 character becomes "?". Bytes that form no UTF-8 character (raw Windows-1255 written by
-// older versions, such as a geresh 0xD7 before an ASCII byte) are kept as they are.
+// Database -> memory. Valid UTF-8 of a Windows-1255 character becomes that byte, and so do
+// D7 AB..D7 AF, the form the earlier byte-wise conversion gave the bytes 0xFB..0xFF (the
+// direction marks 0xFD and 0xFE among them); any other UTF-8 character becomes "?". Bytes that
+// form no UTF-8 character (raw Windows-1255 written by older versions, such as a geresh 0xD7
+// before an ASCII byte) are kept as they are.
 std::string FromStorageText(std::string_view stored);
 void FromStorageText(std::string_view stored, std::string& out);  // reuses out's buffer
 
