@@ -11,18 +11,28 @@
 namespace qv {
 namespace {
 
-// A key value as it goes into a condition: a number bare, so that it compares as a number,
-// any other text between apostrophes in its stored form, so that it cannot change the
-// statement.
-std::string SqlLiteral(const std::string& value) {
-  std::size_t i = value.starts_with('-') ? 1 : 0;
-  const std::size_t digits = value.find_first_not_of("0123456789", i);
-  bool number = digits != i && i < value.size();
-  if (number && digits != std::string::npos) {
-    number = value[digits] == '.' && digits + 1 < value.size() &&
-             value.find_first_not_of("0123456789", digits + 1) == std::string::npos;
-  }
-  return number ? value : "'" + EncodeForStorage(value) + "'";
+// What the sub-table declares of the column a key restricts.
+enum class KeyColumn { Numeric, Other, Undeclared };
+
+// Whether text is an integer exactly as SQLite writes it back ("17", "-4", "0"; not "0123",
+// "+4", "-0", "4.0" or one too long for 64 bits): written bare, it compares as that same text.
+bool IsCanonicalInteger(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != text.npos)
+    return false;
+  return text.front() != '0' || (text == "0" && !negative);
+}
+
+// A key value as it goes into a condition. Bare only when it is a canonical integer and the
+// column holds numbers (or is not declared, where numeric keys have always been written
+// bare); anything else between apostrophes in its stored form, so that an ID number "0123"
+// is not compared as 123 and no value can change the statement. The columns SQLite makes
+// for a declared type give a quoted number the column's own affinity, so numeric columns
+// still match a quoted "0123" or "4.5".
+std::string SqlLiteral(const std::string& value, KeyColumn column) {
+  const bool bare = IsCanonicalInteger(value) && column != KeyColumn::Other;
+  return bare ? value : "'" + EncodeForStorage(value) + "'";
 }
 
 std::string Cut255(std::string text) {
@@ -160,13 +170,25 @@ ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherT
   ViewFilter filter;
   filter.showHiddenTwo = subTable.buildRecom;
   filter.disableShowAll = subTable.disableShowAllButton;
+  TableDef subTableDef;  // read once, when a key restricts
+  bool subTableRead = false;
   for (const auto& [common, value] : fatherTable.sharedKeyValues) {
     const auto [local, usage] = LookupSharedKey(common, config, subViewSection);
     if (usage == 1) {
       filter.selectRowid = ReadDecimal(value);
     } else if (usage == 2 && !subTable.disableFilterBySharedKey && local != "rowid") {
+      if (!subTableRead) {
+        // A table nobody declares is reported when the page is made, not here.
+        const std::string dbName = config.GetString(subViewSection, "DbName");
+        if (!FindTableSection(config, dbName).empty()) subTableDef.Read(config, dbName, true);
+        subTableRead = true;
+      }
+      KeyColumn kind = KeyColumn::Undeclared;
+      if (const ColumnDef* column = subTableDef.FindColumnByAnyName(local))
+        kind = column->kind == static_cast<int>(BaseType::Numeric) ? KeyColumn::Numeric
+                                                                  : KeyColumn::Other;
       if (!filter.condition.empty()) filter.condition += " and ";
-      filter.condition += local + "=" + SqlLiteral(value);
+      filter.condition += local + "=" + SqlLiteral(value, kind);
     }
   }
   std::string title = subTable.titleFormat;

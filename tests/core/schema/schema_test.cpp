@@ -291,16 +291,17 @@ TEST_F(SchemaTest, SubTableFilterFromTheFatherRow) {
   ASSERT_TRUE(ReadViewDef(config, 0, nullptr, 2, {}, men));
   TableDef father;
   father.sharedKeyValues = {{"ManKey", "17"}, {"Row", "5"}, {"Unknown", "x"}};
+  // The fixture's pairs.ManId is declared as text: every value is compared as text.
   for (const auto& [value, condition] : std::vector<std::pair<std::string, std::string>>{
-           {"-4.5", "ManId=-4.5"}, {"1 or 1=1", "ManId='1 or 1=1'"}, {"O'Hara", "ManId='O^Hara'"},
-           {"", "ManId=''"}, {"12a", "ManId='12a'"}}) {
+           {"-4.5", "ManId='-4.5'"}, {"1 or 1=1", "ManId='1 or 1=1'"}, {"O'Hara", "ManId='O^Hara'"},
+           {"", "ManId=''"}, {"12a", "ManId='12a'"}, {"0123", "ManId='0123'"}}) {
     TableDef keyed;
     keyed.sharedKeyValues = {{"ManKey", value}};
     EXPECT_EQ(BuildSubTableFilter(config, keyed, SubTableDef(), "View_1", {}).condition, condition);
   }
   const std::vector<std::pair<std::string, std::string>> row = {{"Name", "Dan "}, {"Family", "Levi"}};
   ViewFilter f = BuildSubTableFilter(config, father, men.subTables[0], "View_1", row);
-  EXPECT_EQ(f.condition, "ManId=17") << "a rowid local name never restricts";
+  EXPECT_EQ(f.condition, "ManId='17'") << "a rowid local name never restricts";
   EXPECT_EQ(f.title, "Dan Levi");
   EXPECT_EQ(f.selectRowid, -1);
 
@@ -315,6 +316,53 @@ TEST_F(SchemaTest, SubTableFilterFromTheFatherRow) {
   EXPECT_EQ(f.selectRowid, 17);
   EXPECT_EQ(LookupSharedKey("Other", config, "View_0"), (std::pair<std::string, int>{"Name", 0}));
   EXPECT_EQ(LookupSharedKey("None", config, "View_0"), (std::pair<std::string, int>{"", 0}));
+}
+
+TEST_F(SchemaTest, SharedKeysRestrictTextColumnsAsTextAndNumericColumnsAsNumbers) {
+  // A page of man restricted by a text key (an ID number) and a numeric one.
+  config.SetString("View_9", "DbName", "man");
+  config.SetInt("View_9", "SharedKeysSize", 3);
+  const char* keys[][2] = {{"Id", "Name"}, {"Tall", "Height"}, {"Loose", "Undeclared"}};
+  for (int i = 0; i < 3; ++i) {
+    config.SetString("View_9", "SharedKeyCommonName_" + std::to_string(i), keys[i][0]);
+    config.SetString("View_9", "SharedKeyLocalName_" + std::to_string(i), keys[i][1]);
+    config.SetInt("View_9", "SharedKeyUsage_" + std::to_string(i), 2);
+  }
+  CreateAllTables(config, db);
+  ASSERT_TRUE(db.Execute("insert into man(Name, Height) values('0123', 180), ('123', 175), "
+                         "('+123', 170), ('1e2', 100)"));
+  struct Case {
+    const char* common;
+    const char* value;
+    const char* condition;
+    const char* names;  // the rows the condition keeps
+  } cases[] = {
+      {"Id", "0123", "Name='0123'", "0123"},
+      {"Id", "123", "Name='123'", "123"},
+      {"Id", "+123", "Name='+123'", "+123"},
+      {"Id", "1e2", "Name='1e2'", "1e2"},
+      {"Tall", "180", "Height=180", "0123"},
+      {"Tall", "0175", "Height='0175'", "123"},  // the column's affinity reads it as 175
+      {"Tall", "170.0", "Height='170.0'", "+123"},
+      {"Tall", "1 or 1=1", "Height='1 or 1=1'", ""},
+      {"Loose", "-7", "Undeclared=-7", nullptr},  // a column the table does not declare
+      {"Loose", "-0", "Undeclared='-0'", nullptr},
+  };
+  for (const Case& c : cases) {
+    TableDef father;
+    father.sharedKeyValues = {{c.common, c.value}};
+    const std::string condition =
+        BuildSubTableFilter(config, father, SubTableDef(), "View_9", {}).condition;
+    EXPECT_EQ(condition, c.condition) << c.value;
+    if (!c.names) continue;
+    Query q;
+    ASSERT_GT(db.Execute("select Name from man where " + condition + " order by Name", &q), 0)
+        << condition;
+    std::string names, name;
+    while (q.Fetch(&name, nullptr, 1) > 0) names += (names.empty() ? "" : ",") + name;
+    EXPECT_EQ(names, c.names) << condition;
+  }
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 }  // namespace
