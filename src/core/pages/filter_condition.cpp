@@ -39,6 +39,19 @@ std::pair<std::string, std::string> PlaceholderTitles(std::string_view token) {
 
 bool IsAndOr(const std::string& token) { return token == "and" || token == "or"; }
 
+// Hebrew keyboards and pasted text give the geresh and gershayim (0xD7, 0xD8) where names
+// such as חב"ד are stored with the apostrophe and double quote; a typed value uses the
+// latter so that it finds them.
+std::string WithPlainQuotes(std::string text) {
+  for (char& c : text) {
+    if (c == "׳"_he[0])
+      c = '\'';
+    else if (c == "״"_he[0])
+      c = '"';
+  }
+  return text;
+}
+
 }  // namespace
 
 FilterTemplate ParseFilterTemplate(std::string_view text) {
@@ -109,7 +122,9 @@ FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
   for (std::size_t i = 0; i < inputs.size() && i < typed.size() && values.size() < 512; ++i) {
     if (typed[i].empty()) continue;
     const FilterInput& input = inputs[i];
-    std::string value = EncodeForStorage(typed[i]);
+    // A list's value is one of its items, compared as the item is stored.
+    std::string value = EncodeForStorage(
+        input.kind == FilterInputKind::List ? typed[i] : WithPlainQuotes(typed[i]));
     if (tableName == "woman" && (input.title.find("סטטוס אישי"_he) != std::string::npos ||
                                  input.title.find("מצב רוחני"_he) != std::string::npos))
       value = FemaleToMale(value);

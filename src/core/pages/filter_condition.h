@@ -37,8 +37,9 @@ FilterTemplate ParseFilterTemplate(std::string_view text);
 // and preferences a value button, ages (typed as numbers) and the rest an edit box.
 void PrepareFilterInputs(FilterTemplate& filter, const TableDef& table);
 // Turns what the user typed (one text per input, in input order) into the values the
-// condition is built from: encoded for storage, status words of the woman table in their
-// stored (masculine) form, ages as birth-date bounds. Empty texts are skipped.
+// condition is built from: a typed geresh or gershayim as the apostrophe or double quote,
+// encoded for storage, status words of the woman table in their stored (masculine) form, ages
+// as birth-date bounds. Empty texts are skipped.
 FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
                                  const std::vector<std::string>& typed, std::string_view tableName);
 // The WHERE text of the template for these values, in parentheses, or empty. A condition

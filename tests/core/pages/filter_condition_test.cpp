@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/dbase.h"
 #include "foundation/text_codec.h"
 #include "schema/table_def.h"
+#include "test_support.h"
 #include "values/column_types.h"
 #include "values/hebrew_date.h"
 
@@ -17,6 +19,33 @@ std::string Build(const char* templ, const FilterValues& values) {
   const FilterTemplate f = ParseFilterTemplate(W(templ));
   return Cp1255ToUtf8(BuildFilterCondition(f.tokens, values));
 }
+
+// A database with one table of names, stored as the record form stores them.
+class NamesTable {
+ public:
+  explicit NamesTable(const std::vector<std::string>& names) {
+    EXPECT_TRUE(db.Open(dir / "names.db"));
+    EXPECT_TRUE(db.Execute("create table t(Name text, Other text)"));
+    for (const std::string& name : names)
+      EXPECT_TRUE(
+          db.Execute("insert into t(Name, Other) values('" + EncodeForStorage(name) + "', 'o')"));
+  }
+  // The names the condition keeps, in their stored form, joined by "|"; "<error>" when the
+  // statement does not run.
+  std::string Select(const std::string& condition) {
+    std::string sql = "select Name from t";
+    if (!condition.empty()) sql += " where " + condition;
+    Query q;
+    if (db.Execute(sql + " order by rowid", &q) <= 0) return "<error>";
+    std::string names, name;
+    while (q.Fetch(&name, nullptr, 1) > 0) names += (names.empty() ? "" : "|") + name;
+    return q.ErrorText().empty() ? names : "<error>";
+  }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  Dbase db;
+};
 
 TEST(FilterTemplate, ParsesInputsOncePerTitleWithTheirColumns) {
   const FilterTemplate f = ParseFilterTemplate(
@@ -96,6 +125,31 @@ TEST(FilterValuesCollection, EncodesMapsWomenWordsAndTurnsAgesIntoBirthDates) {
 
   const FilterValues men = CollectFilterValues(f.inputs, {W("נשואה")}, "man");
   EXPECT_EQ(men[0].second, W("נשואה"));
+}
+
+TEST(FilterValuesCollection, TypedGereshAndGershayimFindTheStoredQuotes) {
+  FilterTemplate f = ParseFilterTemplate(W("Name contains {שם} and Other = {קהילה}"));
+  ASSERT_EQ(f.inputs.size(), 2u);
+  f.inputs[1].kind = FilterInputKind::List;
+  const std::pair<const char*, const char*> typed[] = {
+      {"חב״ד", "חב^^ד"},  {"צ׳רלי", "צ^רלי"}, {"ג׳ורג׳", "ג^ורג^"},
+      {"חב\"ד", "חב^^ד"}, {"׳״", "^^^"},      {"שלום", "שלום"},
+  };
+  for (const auto& [text, expected] : typed) {
+    const FilterValues values = CollectFilterValues(f.inputs, {W(text)}, "man");
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].second, W(expected)) << text;
+  }
+  // A list's value is one of its items and stays as the item is written.
+  EXPECT_EQ(CollectFilterValues(f.inputs, {"", W("חב״ד")}, "man")[0].second, W("חב״ד"));
+
+  NamesTable t({W("חב\"ד"), W("צ'רלי"), W("חבד"), W("צרלי")});
+  for (const auto& [text, expected] :
+       std::vector<std::pair<const char*, const char*>>{{"חב״ד", "חב^^ד"}, {"צ׳ר", "צ^רלי"}}) {
+    const std::string condition =
+        BuildFilterCondition(f.tokens, CollectFilterValues(f.inputs, {W(text)}, "man"));
+    EXPECT_EQ(t.Select(condition), W(expected)) << text;
+  }
 }
 
 }  // namespace
