@@ -186,7 +186,7 @@ ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherT
       KeyColumn kind = KeyColumn::Undeclared;
       if (const ColumnDef* column = subTableDef.FindColumnByAnyName(local))
         kind = column->kind == static_cast<int>(BaseType::Numeric) ? KeyColumn::Numeric
-                                                                  : KeyColumn::Other;
+                                                                   : KeyColumn::Other;
       if (!filter.condition.empty()) filter.condition += " and ";
       filter.condition += local + "=" + SqlLiteral(value, kind);
     }

@@ -49,12 +49,16 @@ TEST(TextCodec, TheDirectionMarksOfOlderFilesReadBackAsTheirBytes) {
   // The earlier conversion wrote every byte 0xE0..0xFF as D7 and the byte minus 0x50; for
   // 0xFB..0xFF that is D7 AB..D7 AF, code points of no letter.
   const std::pair<const char*, const char*> cases[] = {
-      {"\xD7\xAB", "\xFB"},         {"\xD7\xAC", "\xFC"},
-      {"\xD7\xAD" "a", "\xFD" "a"}, {"\xD7\xAE" "x", "\xFE" "x"},  // LRM, RLM
-      {"\xD7\xAF", "\xFF"},         {"\xD7\xAA\xD7\xAE", "\xFA\xFE"},  // tav, then RLM
+      {"\xD7\xAB", "\xFB"},
+      {"\xD7\xAC", "\xFC"},
+      {"\xD7\xADx", "\xFDx"},
+      {"\xD7\xAEx", "\xFEx"},  // LRM, RLM
+      {"\xD7\xAF", "\xFF"},
+      {"\xD7\xAA\xD7\xAE", "\xFA\xFE"},          // tav, then RLM
       {"\xE2\x80\x8E\xE2\x80\x8F", "\xFD\xFE"},  // the marks as this version stores them
-      {"\xD7\xB0", "\xD4"},         {"\xD7\xB3", "\xD7"},  // yiddish double vav, geresh
-      {"\xD7\x8F", "?"},             // U+05CF, just below the letters: no byte of its own
+      {"\xD7\xB0", "\xD4"},
+      {"\xD7\xB3", "\xD7"},  // yiddish double vav, geresh
+      {"\xD7\x8F", "?"},     // U+05CF, just below the letters: no byte of its own
   };
   for (const auto& [stored, memory] : cases)
     EXPECT_EQ(FromStorageText(stored), memory) << Cp1255ToUtf8(memory);
@@ -65,7 +69,8 @@ TEST(TextCodec, EveryByteRoundTripsThroughStorage) {
     const std::string text = std::string("a") + static_cast<char>(b) + "b";
     EXPECT_EQ(FromStorageText(ToStorageText(text)), text) << std::hex << b;
   }
-  EXPECT_EQ(ToStorageText("\xFB\xFC\xFF"), "\xD7\xAB\xD7\xAC\xD7\xAF") << "as older files hold them";
+  EXPECT_EQ(ToStorageText("\xFB\xFC\xFF"), "\xD7\xAB\xD7\xAC\xD7\xAF")
+      << "as older files hold them";
   EXPECT_EQ(ToStorageText("\xFD\xFE"), "\xE2\x80\x8E\xE2\x80\x8F") << "the marks as UTF-8";
 }
 
@@ -74,22 +79,23 @@ TEST(TextCodec, AnOldFilesRightToLeftMarkReadsBackThroughTheDatabase) {
   test::FakeUI ui;
   Dbase db;
   ASSERT_TRUE(db.Open(dir / "old.db"));
-  ASSERT_EQ(sqlite3_exec(db.handle(),
-                         "create table old(a text); insert into old values(cast(x'D7AE78' as text))",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db.handle(),
+                   "create table old(a text); insert into old values(cast(x'D7AE78' as text))",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   Query q;
   std::string value;
   ASSERT_EQ(db.Execute("select a from old", &q), 1);
   ASSERT_EQ(q.Fetch(&value, nullptr, 1), 1);
-  EXPECT_EQ(value, "\xFE" "x");
+  EXPECT_EQ(value, "\xFEx");
   // Saved again it stays the same text: the mark as UTF-8, read back as the same byte.
   ASSERT_TRUE(db.Execute("update old set a = '" + value + "'"));
   q.Close();
   ASSERT_EQ(db.Execute("select a, hex(a) from old", &q), 2);
   std::string row[2];
   ASSERT_EQ(q.Fetch(row, nullptr, 2), 2);
-  EXPECT_EQ(row[0], "\xFE" "x");
+  EXPECT_EQ(row[0], "\xFEx");
   EXPECT_EQ(row[1], "E2808F78");
 }
 

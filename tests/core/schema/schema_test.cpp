@@ -292,9 +292,13 @@ TEST_F(SchemaTest, SubTableFilterFromTheFatherRow) {
   TableDef father;
   father.sharedKeyValues = {{"ManKey", "17"}, {"Row", "5"}, {"Unknown", "x"}};
   // The fixture's pairs.ManId is declared as text: every value is compared as text.
-  for (const auto& [value, condition] : std::vector<std::pair<std::string, std::string>>{
-           {"-4.5", "ManId='-4.5'"}, {"1 or 1=1", "ManId='1 or 1=1'"}, {"O'Hara", "ManId='O^Hara'"},
-           {"", "ManId=''"}, {"12a", "ManId='12a'"}, {"0123", "ManId='0123'"}}) {
+  for (const auto& [value, condition] :
+       std::vector<std::pair<std::string, std::string>>{{"-4.5", "ManId='-4.5'"},
+                                                        {"1 or 1=1", "ManId='1 or 1=1'"},
+                                                        {"O'Hara", "ManId='O^Hara'"},
+                                                        {"", "ManId=''"},
+                                                        {"12a", "ManId='12a'"},
+                                                        {"0123", "ManId='0123'"}}) {
     TableDef keyed;
     keyed.sharedKeyValues = {{"ManKey", value}};
     EXPECT_EQ(BuildSubTableFilter(config, keyed, SubTableDef(), "View_1", {}).condition, condition);
@@ -329,8 +333,9 @@ TEST_F(SchemaTest, SharedKeysRestrictTextColumnsAsTextAndNumericColumnsAsNumbers
     config.SetInt("View_9", "SharedKeyUsage_" + std::to_string(i), 2);
   }
   CreateAllTables(config, db);
-  ASSERT_TRUE(db.Execute("insert into man(Name, Height) values('0123', 180), ('123', 175), "
-                         "('+123', 170), ('1e2', 100)"));
+  ASSERT_TRUE(
+      db.Execute("insert into man(Name, Height) values('0123', 180), ('123', 175), "
+                 "('+123', 170), ('1e2', 100)"));
   struct Case {
     const char* common;
     const char* value;
