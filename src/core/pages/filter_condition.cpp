@@ -3,6 +3,7 @@
 #include "pages/filter_condition.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "foundation/text_codec.h"
@@ -50,6 +51,164 @@ std::string WithPlainQuotes(std::string text) {
       c = '"';
   }
   return text;
+}
+
+// A piece of the condition being built: a token of the template, or the part of one before or
+// after a quoted part that begins or ends inside it.
+struct Piece {
+  enum class Kind { Plain, Placeholder, QuotedPart, QuotedText };
+  Kind kind = Kind::Plain;
+  std::string text;    // empty once cleared
+  bool glued = false;  // written right after the piece before it (when that one is written)
+  // A quoted part of the template that holds placeholders: its text and its placeholder
+  // tokens (marked true) in order, without the quotes. (A quoted part without placeholders
+  // that spans tokens is one piece of text, so that a removal takes it whole.)
+  std::vector<std::pair<std::string, bool>> parts;
+};
+
+bool IsPlaceholder(const std::string& token) {
+  return !token.empty() && token[0] == '{';
+}
+
+// The quote that ends a quoted part SQLite begins with c ('text', "name", `name`, [name]), or
+// 0 when c begins none.
+char CloserOf(char c) {
+  return c == '\'' || c == '"' || c == '`' ? c : c == '[' ? ']' : '\0';
+}
+
+// The template's tokens without its comments, which SQLite reads as blanks. Kept, a comment
+// could lose its end when a condition is removed, and a value inside one could end it; a
+// line comment would also hide the rest of the statement.
+std::vector<std::string> WithoutComments(const std::vector<std::string>& tokens) {
+  enum class State { Code, Quoted, LineComment, BlockComment } state = State::Code;
+  char closer = '\0';
+  std::vector<std::string> out;
+  for (const std::string& token : tokens) {
+    if (IsPlaceholder(token)) {  // the parser makes every placeholder a token of its own
+      if (state == State::Code || state == State::Quoted) out.push_back(token);
+      continue;
+    }
+    std::string part;
+    for (std::size_t k = 0; k < token.size(); ++k) {
+      const char c = token[k];
+      const char next = k + 1 < token.size() ? token[k + 1] : '\0';
+      if (state == State::Code && ((c == '-' && next == '-') || (c == '/' && next == '*'))) {
+        state = c == '-' ? State::LineComment : State::BlockComment;
+        if (!part.empty()) out.push_back(std::move(part));
+        part.clear();
+        ++k;
+      } else if (state == State::Code) {
+        part += c;
+        closer = CloserOf(c);
+        if (closer) state = State::Quoted;
+      } else if (state == State::Quoted) {
+        part += c;
+        if (c == closer && closer != ']' && next == c)
+          part += token[++k];  // stands for itself
+        else if (c == closer)
+          state = State::Code;
+      } else if (state == State::LineComment) {
+        if (c == '\n') state = State::Code;
+      } else if (c == '*' && next == '/') {  // the end of a block comment
+        state = State::Code;
+        ++k;
+      }
+    }
+    if (!part.empty()) out.push_back(std::move(part));
+  }
+  return out;
+}
+
+// Splits the template's tokens into pieces as SQLite reads them. A placeholder the template
+// puts inside a quoted part (a literal 'text', or a quoted name "name", `name`, [name]) must
+// not get quotes of its own, which would pair with the template's and let the value out:
+// the whole quoted part becomes one piece, and its values go inside it.
+std::vector<Piece> SplitTemplatePieces(const std::vector<std::string>& tokens) {
+  struct QuotedSpan {
+    std::size_t openToken = 0, openAt = 0, closeToken = 0, closeAt = 0;
+    bool closed = false, holds = false;
+    char closer = '\'';
+  };
+  std::vector<QuotedSpan> spans;  // the quoted parts that hold placeholders or span tokens
+  QuotedSpan open;
+  bool quoted = false;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string& token = tokens[i];
+    if (IsPlaceholder(token)) {
+      open.holds = open.holds || quoted;
+      continue;
+    }
+    for (std::size_t k = 0; k < token.size(); ++k) {
+      const char c = token[k];
+      if (!quoted) {
+        if (const char closer = CloserOf(c)) {
+          quoted = true;
+          open = {i, k, 0, 0, false, false, closer};
+        }
+      } else if (c == open.closer) {
+        if (c != ']' && k + 1 < token.size() && token[k + 1] == c) {
+          ++k;  // a doubled quote stands for itself
+          continue;
+        }
+        quoted = false;
+        open.closeToken = i, open.closeAt = k, open.closed = true;
+        if (open.holds || i != open.openToken) spans.push_back(open);
+      }
+    }
+  }
+  if (quoted && open.holds) spans.push_back(open);  // never closed: it runs to the end
+
+  std::vector<Piece> pieces;
+  std::size_t nextSpan = 0, from = 0;  // from: where the rest of token i begins
+  for (std::size_t i = 0; i < tokens.size();) {
+    const std::string& token = tokens[i];
+    if (nextSpan == spans.size() || spans[nextSpan].openToken != i) {
+      const auto kind = IsPlaceholder(token) ? Piece::Kind::Placeholder : Piece::Kind::Plain;
+      pieces.push_back({kind, token.substr(from), from > 0, {}});
+      ++i, from = 0;
+      continue;
+    }
+    const QuotedSpan& span = spans[nextSpan++];
+    if (span.openAt > from)
+      pieces.push_back({Piece::Kind::Plain, token.substr(from, span.openAt - from), from > 0, {}});
+    // Written as a literal in apostrophes, a quoted name must not join what stands before it
+    // (x'..' is a blob).
+    Piece part{Piece::Kind::QuotedPart, "'", span.openAt > 0 && span.closer == '\'', {}};
+    const std::size_t last = span.closed ? span.closeToken : tokens.size() - 1;
+    if (!span.holds) {  // the tokens as written, blanks between them
+      part.kind = Piece::Kind::QuotedText;
+      part.glued = span.openAt > 0;
+      part.text = token.substr(span.openAt);
+      for (std::size_t j = i + 1; j < last; ++j) part.text += " " + tokens[j];
+      part.text += " " + tokens[last].substr(0, span.closeAt + 1);
+    }
+    const std::string closer(1, span.closer);
+    for (std::size_t j = i; j <= last && span.holds; ++j) {
+      if (IsPlaceholder(tokens[j])) {
+        part.parts.emplace_back(tokens[j], true);
+        continue;
+      }
+      const std::size_t begin = j == i ? span.openAt + 1 : 0;
+      const std::size_t end = span.closed && j == last ? span.closeAt : tokens[j].size();
+      std::string text = tokens[j].substr(begin, end - begin);
+      if (span.closer != ']') text = ReplaceAll(text, closer + closer, closer);
+      part.parts.emplace_back(std::move(text), false);
+    }
+    pieces.push_back(std::move(part));
+    if (!span.closed) break;
+    i = span.closeToken, from = span.closeAt + 1;
+    if (from == tokens[i].size()) ++i, from = 0;
+  }
+  return pieces;
+}
+
+// A value as it stands between apostrophes. Callers give values in their stored form already;
+// encoding here again keeps any quote from ending the literal whatever a caller did, and a NUL
+// would cut the statement short.
+std::string LiteralContent(std::string_view value) {
+  std::string out = EncodeForStorage(value);
+  std::erase(out, '\0');
+  return out;
 }
 
 }  // namespace
@@ -139,25 +298,61 @@ FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
 }
 
 std::string BuildFilterCondition(const std::vector<std::string>& tokens, const FilterValues& values) {
-  std::vector<std::string> t = tokens;  // the caller's list stays as it was
+  // The caller's list stays as it was; quoted parts of the template that hold placeholders
+  // become one piece each.
+  std::vector<Piece> t = SplitTemplatePieces(WithoutComments(tokens));
   const auto clear = [&](std::ptrdiff_t i) {
-    if (i >= 0 && i < static_cast<std::ptrdiff_t>(t.size())) t[static_cast<std::size_t>(i)].clear();
+    if (i >= 0 && i < static_cast<std::ptrdiff_t>(t.size())) t[static_cast<std::size_t>(i)] = {};
   };
   const auto at = [&](std::ptrdiff_t i) -> const std::string& {
     static const std::string none;
-    return i >= 0 && i < static_cast<std::ptrdiff_t>(t.size()) ? t[static_cast<std::size_t>(i)] : none;
+    return i >= 0 && i < static_cast<std::ptrdiff_t>(t.size()) ? t[static_cast<std::size_t>(i)].text
+                                                               : none;
+  };
+  // The value of a placeholder token, as it goes between apostrophes; nullopt when it has none.
+  const auto valueOf = [&](const std::string& placeholder) -> std::optional<std::string> {
+    const std::string title = PlaceholderTitles(placeholder).first;
+    const auto found = std::find_if(values.begin(), values.end(),
+                                    [&](const auto& pair) { return pair.first == title; });
+    if (found == values.end() || found->second.empty()) return std::nullopt;
+    const std::string& v = found->second;
+    if (v == "-" || v == "<ריק>"_he) return std::string();
+    return LiteralContent(v);
   };
 
   for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(t.size()); ++i) {
-    if (at(i).empty() || at(i)[0] != '{') continue;
-    const std::string title = PlaceholderTitles(at(i)).first;
-    const auto found = std::find_if(values.begin(), values.end(),
-                                    [&](const auto& pair) { return pair.first == title; });
-    if (found != values.end() && !found->second.empty()) {
-      const std::string& v = found->second;
-      const bool empty = v == "-" || v == "<ריק>"_he;
-      t[static_cast<std::size_t>(i)] = "'" + (empty ? std::string() : v) + "'";
-    } else if (i >= 4 && at(i - 1) == "and") {  // second bound of a between
+    Piece& piece = t[static_cast<std::size_t>(i)];
+    if (piece.kind == Piece::Kind::QuotedPart) {
+      // The values go inside the template's own literal, beside its text.
+      std::string content;
+      bool complete = true, afterText = false;
+      for (const auto& [text, isPlaceholder] : piece.parts) {
+        if (isPlaceholder) {
+          const std::optional<std::string> v = valueOf(text);
+          complete = complete && v.has_value();
+          if (v) content += *v;
+        } else {
+          if (afterText) content += ' ';
+          content += text;
+        }
+        afterText = !isPlaceholder;
+      }
+      if (complete) {
+        piece.text = "'" + ReplaceAll(content, "'", "''") + "'";
+        piece.parts.clear();
+        continue;
+      }
+    } else if (piece.kind == Piece::Kind::Placeholder) {
+      if (const std::optional<std::string> v = valueOf(piece.text)) {
+        piece.text = "'" + *v + "'";
+        piece.kind = Piece::Kind::Plain;
+        continue;
+      }
+    } else {
+      continue;
+    }
+    // No value: the condition that holds the placeholder goes.
+    if (i >= 4 && at(i - 1) == "and") {  // second bound of a between
       for (std::ptrdiff_t k = i - 4; k <= i; ++k) clear(k);
       if (IsAndOr(at(i - 5))) clear(i - 5);
     } else if (i >= 2 && at(i - 1) == "between") {  // first bound of a between
@@ -166,23 +361,31 @@ std::string BuildFilterCondition(const std::vector<std::string>& tokens, const F
     } else if (i >= 2) {
       for (std::ptrdiff_t k = i - 2; k <= i; ++k) clear(k);
       if (IsAndOr(at(i - 3))) clear(i - 3);
+    } else {
+      clear(i);  // a placeholder with nothing before it has no condition to take along
     }
   }
 
   std::string out, previous;
-  bool onlyParentheses = true;
-  for (const std::string& token : t) {
+  bool onlyParentheses = true, lastWritten = false;
+  for (const Piece& piece : t) {
+    const std::string& token = piece.text;
+    const bool glued = piece.glued && lastWritten;  // as the template wrote them side by side
+    lastWritten = false;
     if (token.empty()) continue;
     if (onlyParentheses && IsAndOr(token)) continue;
     std::string emitted = token;
-    if (token.size() >= 2 && token.front() == '\'' && token.back() == '\'') {
+    // A literal the template wrote around its placeholders keeps the wildcards it wrote.
+    if (piece.kind == Piece::Kind::Plain && token.size() >= 2 && token.front() == '\'' &&
+        token.back() == '\'') {
       const std::string inner = token.substr(1, token.size() - 2);
       if (previous == "like" || previous == "contains") emitted = "'%" + inner + "%'";
       else if (previous == "start_with") emitted = "'%" + inner + "'";
       else if (previous == "end_with") emitted = "'" + inner + "%'";
     }
-    if (!out.empty()) out += ' ';
+    if (!out.empty() && !glued) out += ' ';
     out += emitted;
+    lastWritten = true;
     if (token != "(" && token != ")") onlyParentheses = false;
     previous = token;
   }

@@ -43,7 +43,10 @@ void PrepareFilterInputs(FilterTemplate& filter, const TableDef& table);
 FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
                                  const std::vector<std::string>& typed, std::string_view tableName);
 // The WHERE text of the template for these values, in parentheses, or empty. A condition
-// whose placeholder has no value is removed with its connecting "and"/"or".
+// whose placeholder has no value is removed with its connecting "and"/"or". A value goes
+// between apostrophes of its own, or, where the template writes quotes around a placeholder,
+// inside that literal; either way it stays a text (its quotes in their stored form), whatever
+// the template does around it. The template's comments are left out.
 std::string BuildFilterCondition(const std::vector<std::string>& tokens, const FilterValues& values);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 #include "pages/filter_condition.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
@@ -31,15 +32,23 @@ class NamesTable {
           db.Execute("insert into t(Name, Other) values('" + EncodeForStorage(name) + "', 'o')"));
   }
   // The names the condition keeps, in their stored form, joined by "|"; "<error>" when the
-  // statement does not run.
+  // statement is not exactly one statement that runs.
   std::string Select(const std::string& condition) {
     std::string sql = "select Name from t";
     if (!condition.empty()) sql += " where " + condition;
-    Query q;
-    if (db.Execute(sql + " order by rowid", &q) <= 0) return "<error>";
-    std::string names, name;
-    while (q.Fetch(&name, nullptr, 1) > 0) names += (names.empty() ? "" : "|") + name;
-    return q.ErrorText().empty() ? names : "<error>";
+    const std::string stored = ToStorageText(sql + " order by rowid");
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), stored.c_str(), -1, &stmt, &tail) != SQLITE_OK || !stmt)
+      return "<error>";
+    std::string names;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      names += (names.empty() ? "" : "|") + FromStorageText(name ? name : "");
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE && *tail == '\0' ? names : "<error>";
   }
 
   test::TempDir dir;
@@ -150,6 +159,69 @@ TEST(FilterValuesCollection, TypedGereshAndGershayimFindTheStoredQuotes) {
         BuildFilterCondition(f.tokens, CollectFilterValues(f.inputs, {W(text)}, "man"));
     EXPECT_EQ(t.Select(condition), W(expected)) << text;
   }
+}
+
+TEST(FilterCondition, ValuesStayInsideTheLiteralsTheTemplateWrites) {
+  // Each template with values for its placeholders, the condition, and the rows it keeps;
+  // then every placeholder given each hostile value, and the rows that must keep.
+  struct Case {
+    const char* templ;
+    FilterValues values;
+    const char* condition;
+    const char* rows;
+    const char* rowsWhateverTyped;
+  } cases[] = {
+      {"Name = '{a}'", {{"a", "dan"}}, "(Name = 'dan')", "dan", ""},
+      {"Name = \"{a}\"", {{"a", "dan"}}, "(Name = 'dan')", "dan", ""},
+      {"Name = \"{a}\"", {{"a", "Name"}}, "(Name = 'Name')", "", ""},  // never a column
+      {"Name = [{a}]", {{"a", "dan"}}, "(Name = 'dan')", "dan", ""},
+      {"Name = `{a}`", {{"a", "dan"}}, "(Name = 'dan')", "dan", ""},
+      {"Name like '%{a}%'", {{"a", "an"}}, "(Name like '%an%')", "dan|dana", ""},
+      {"Name like '{a}%'", {{"a", "da"}}, "(Name like 'da%')", "dan|dana", ""},
+      {"Name contains '{a}'", {{"a", "an"}}, "(Name like 'an')", "", ""},
+      {"Name = 'da {a}'", {{"a", "n"}}, "(Name = 'dan')", "dan", ""},
+      {"Name = '{a} {b}'", {{"a", "da"}, {"b", "na"}}, "(Name = 'dana')", "dana", ""},
+      {"Name = '{a} {b}'", {{"a", "da"}}, "", "dan|dana|moshe|o^hara", ""},
+      {"Name = \"o'{a}\"", {{"a", "hara"}}, "(Name = 'o''hara')", "", ""},
+      {"Name = 'o''{a}'", {{"a", "hara"}}, "(Name = 'o''hara')", "", ""},
+      {"Name = '{a}' or Name = 'moshe'", {}, "(Name = 'moshe')", "moshe", "moshe"},
+      {"Name = 'moshe' or Name = '{a}'", {}, "(Name = 'moshe')", "moshe", "moshe"},
+      {"Name = '{a}' or Name = '{b}'", {{"b", "dan"}}, "(Name = 'dan')", "dan", ""},
+      {"Name between '{a}' and '{b}'",
+       {{"a", "d"}, {"b", "e"}},
+       "(Name between 'd' and 'e')",
+       "dan|dana",
+       ""},
+      {"Name between '{a}' and '{b}'", {{"b", "e"}}, "", "dan|dana|moshe|o^hara", ""},
+      {"Name between '{a}' and '{b}'", {{"a", "d"}}, "", "dan|dana|moshe|o^hara", ""},
+      {"Name between {a} and 'a b'", {}, "", "dan|dana|moshe|o^hara", ""},
+      {"Name = '{a}' or Other = 'p'", {{"a", "-"}}, "(Name = '' or Other = 'p')", "", ""},
+      // Comments go: a removal could take a comment's end, a value could end a comment.
+      {"Name = 'dan' /* {a} */", {{"a", "x"}}, "(Name = 'dan')", "dan", "dan"},
+      {"Name = 'dan' -- {a}", {{"a", "x"}}, "(Name = 'dan')", "dan", "dan"},
+      {"Name = {b} /* c */ or Name = '{a}'", {{"a", "dan"}}, "(Name = 'dan')", "dan", ""},
+      {"Name = '{a}", {{"a", "dan"}}, "(Name = 'dan')", "dan", ""},  // never closed
+      {"Name = '{a}'||'na'", {{"a", "da"}}, "(Name = 'da'||'na')", "dana", ""},
+  };
+  NamesTable t({"dan", "dana", "moshe", "o'hara"});
+  const std::string hostile[] = {
+      "||(select 1)or(1)||", "' or '1'='1",   "x' or 1=1 --",
+      "\" or \"\"=\"",       "] or 1=1 or [", "` or 1=1 or `",
+      "*/ or 1=1 /*",        "%' or 1 --",    std::string("x\0' or 1=1 --", 13),
+      "'; delete from t; --"};
+  for (const Case& c : cases) {
+    const FilterTemplate f = ParseFilterTemplate(c.templ);
+    const std::string condition = BuildFilterCondition(f.tokens, c.values);
+    EXPECT_EQ(condition, c.condition) << c.templ;
+    EXPECT_EQ(t.Select(condition), c.rows) << condition;
+    for (const std::string& value : hostile) {
+      FilterValues values;
+      for (const FilterInput& input : f.inputs) values.emplace_back(input.title, value);
+      const std::string attacked = BuildFilterCondition(f.tokens, values);
+      EXPECT_EQ(t.Select(attacked), c.rowsWhateverTyped) << c.templ << " with " << value;
+    }
+  }
+  EXPECT_EQ(t.Select(""), "dan|dana|moshe|o^hara") << "the table is still whole";
 }
 
 }  // namespace
