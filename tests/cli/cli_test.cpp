@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -75,6 +76,25 @@ TEST_F(CliTest, BackupMakesAWorkingCopy) {
   std::filesystem::copy_file(dir / "copy.db", dir / "data/copy.db");
   EXPECT_EQ(Run("-n copy.db sql \"select a from t\"").out, "a\n42\n");
   EXPECT_EQ(Run("backup --to '" + (dir / "missing/copy.db") + "'").code, 1);
+}
+
+TEST_F(CliTest, BackupGivesUpOnABusyDatabaseAfterWaitSeconds) {
+  ASSERT_EQ(Run("sql \"create table t(a)\"").code, 0);
+  {
+    test::ExclusiveLock otherProgram(dir / "data/dbase.db");
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = Run("backup --to '" + (dir / "copy.db") + "' --wait 1");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("תפוס בידי תכנית אחרת כבר 1 שניות"), std::string::npos) << r.err;
+    EXPECT_GE(took, std::chrono::seconds(1));
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy.db"));
+  }
+  EXPECT_EQ(Run("backup --wait 0 --to '" + (dir / "copy.db") + "'").code, 0);
+  for (const char* args : {"--to x --wait", "--to x --wait -1", "--to x --wait soon", "--wait 5"})
+    EXPECT_EQ(Run(std::string("backup ") + args).code, 2) << args;
+  EXPECT_NE(Run("--help").out.find("--wait SECONDS"), std::string::npos);
 }
 
 TEST_F(CliTest, HelpVersionAndUsageErrors) {

@@ -1,6 +1,10 @@
 // Shared test fixtures.
 #include "test_support.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -38,6 +42,39 @@ bool FakeUI::IsKeyDown(Key key) {
 bool FakeUI::Progress(int64_t done, int64_t total) {
   progress.emplace_back(done, total);
   return true;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  // A write past the limit also raises SIGXFSZ, which would end the test run.
+  previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  getrlimit(RLIMIT_FSIZE, &previous_);
+  rlimit limit = previous_;
+  limit.rlim_cur = bytes;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &previous_);
+  std::signal(SIGXFSZ, previousHandler_);
+}
+
+ExclusiveLock::ExclusiveLock(const std::string& path) {
+  if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK ||
+      sqlite3_exec(db_, "begin exclusive", nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw std::runtime_error("cannot lock " + path);
+}
+
+ExclusiveLock::~ExclusiveLock() {
+  sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+  sqlite3_close(db_);
+}
+
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string ReadFile(const std::string& path) {

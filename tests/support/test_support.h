@@ -1,6 +1,9 @@
 // Shared test fixtures: a private temporary folder, a scripted user interface, file helpers.
 #pragma once
 
+#include <sqlite3.h>
+#include <sys/resource.h>
+
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -46,6 +49,35 @@ class FakeUI final : public UserInterface {
  private:
   UserInterface* previous_;
 };
+
+// Every write past bytes fails for the life of the object, as on a full disk (the limit on file
+// size binds root too, where permission bits do not).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+// A second connection holding the write lock on a database, as another program would.
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(const std::string& path);
+  ~ExclusiveLock();
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -1,5 +1,6 @@
 // quorvane-cli commands on the database and the configuration file: sql, backup, config.
 #include <iostream>
+#include <string>
 
 #include "cli_command.h"
 #include "foundation/startup.h"
@@ -42,15 +43,33 @@ int RunSql(Context& ctx) {
   return 0;
 }
 
+// Whole seconds, 0 to a few weeks; false for anything else.
+bool ReadSeconds(const std::string& text, int& seconds) {
+  if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  seconds = std::stoi(text);
+  return seconds <= 2000000;
+}
+
 int RunBackup(Context& ctx) {
-  if (ctx.args.size() != 2 || ctx.args[0] != "--to") {
-    std::cerr << "usage: backup --to FILE\n";
+  std::string to;
+  int waitSeconds = Dbase::kBackupBusyTimeoutMs / 1000;
+  bool usage = ctx.args.size() % 2 != 0;
+  for (std::size_t i = 0; !usage && i < ctx.args.size(); i += 2) {
+    if (ctx.args[i] == "--to")
+      to = ctx.args[i + 1];
+    else if (ctx.args[i] != "--wait" || !ReadSeconds(ctx.args[i + 1], waitSeconds))
+      usage = true;
+  }
+  if (usage || to.empty()) {
+    std::cerr << "usage: backup --to FILE [--wait SECONDS]\n";
     return 2;
   }
   std::string target;
-  if (!PathArgument(ctx.args[1], target)) return 2;
-  if (!ctx.app->db.BackupTo(target)) {
-    std::cerr << "backup to " << ctx.args[1] << " failed\n";
+  if (!PathArgument(to, target)) return 2;
+  Dbase& db = ctx.app->db;
+  if (!db.BackupTo(target, waitSeconds * 1000)) {
+    std::cerr << "backup to " << to << " failed: " << Cp1255ToUtf8(db.LastError()) << "\n";
     return 1;
   }
   return 0;
@@ -71,7 +90,11 @@ int RunConfig(Context& ctx) {
 }
 
 RegisterCommand sql({"sql", "STATEMENT...   run statements; rows print tab-separated", &RunSql});
-RegisterCommand backup({"backup", "--to FILE      copy the database to FILE", &RunBackup});
+RegisterCommand backup({"backup",
+                        "--to FILE [--wait SECONDS]\n"
+                        "        copy the database to FILE; gives up when another program keeps\n"
+                        "        the database busy for SECONDS in a row (default 30)",
+                        &RunBackup});
 RegisterCommand config({"config", "lock|unlock FILE  lock or unlock a configuration file", &RunConfig});
 
 }  // namespace

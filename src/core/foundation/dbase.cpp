@@ -1,13 +1,16 @@
 // The database connection and row-by-row queries, with the stored-text conversion.
 #include "foundation/dbase.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
@@ -40,6 +43,11 @@ void ColumnText(sqlite3_stmt* stmt, int i, std::string& out) {
 constexpr int kBackupPagesPerStep = 2048;
 
 constexpr std::string_view kLoadFailed = "אירעה תקלה בטעינת הקובץ - מומלץ לנסות לשחזר מספריית הגיבויים!"_he;
+constexpr std::string_view kNotADatabase =
+    "הקובץ אינו בסיס נתונים תקין - הנתונים הקיימים לא שונו!"_he;
+constexpr std::string_view kCopyFailed = "העתקת הקובץ נכשלה - הנתונים הקיימים לא שונו!"_he;
+constexpr std::string_view kFailedCaption = "הפעולה נכשלה"_he;
+constexpr const char* kNotOpen = "the database is not open";
 
 bool LooksLikeSqliteFile(const std::string& path) {
   std::ifstream f(FsPath(path), std::ios::binary);
@@ -47,17 +55,38 @@ bool LooksLikeSqliteFile(const std::string& path) {
   return f.read(header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
-// Copies source to destination and flushes it to disk.
-bool CopyAndSync(const std::string& source, const std::string& destination) {
-  std::error_code ec;
-  std::filesystem::copy_file(FsPath(source), FsPath(destination),
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) return false;
-  const int fd = ::open(FsPath(destination).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
+// A file SQLite reads as a database whose every page is sound. The header and the schema alone
+// would pass a file whose data pages are garbage; quick_check reads them all (without the slower
+// index cross-checks of integrity_check).
+bool IsSoundDatabase(const std::string& path) {
+  if (!LooksLikeSqliteFile(path)) return false;
+  sqlite3* probe = nullptr;
+  sqlite3_stmt* check = nullptr;
+  bool sound =
+      sqlite3_open_v2(FsPath(path).c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(probe, "pragma quick_check", -1, &check, nullptr) == SQLITE_OK &&
+      sqlite3_step(check) == SQLITE_ROW;
+  if (sound) {
+    const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    sound = first && std::strcmp(first, "ok") == 0;
+  }
+  sqlite3_finalize(check);
+  sqlite3_close(probe);
+  return sound;
+}
+
+// Tells the user that a statement failed, in the words every failed statement gets.
+void ShowSqlError(const std::string& message) {
+  const std::string detail = Format("SQL error: %s\n", message.c_str());
+  UI().ShowMessage(
+      kFailedCaption,
+      Format(
+          std::string(
+              "אירעה שגיאה כללית בביצוע הפעולה\r\nאנא ודא שהזנת נתונים ופעלת כראוי\r\n"
+              "במידה והודעה זו חוזרת תדיר ללא סיבה ברורה\r\nאנא צא מהתכנית והכנס שנית\r\n\r\n%s"_he)
+              .c_str(),
+          detail.c_str()),
+      BoxKind::Plain);
 }
 
 }  // namespace
@@ -98,7 +127,7 @@ std::vector<std::string> Query::ColumnNames() const {
 std::string Query::ErrorText() const {
   return (result_code_ == SQLITE_ROW || result_code_ == SQLITE_DONE || result_code_ == SQLITE_OK)
              ? std::string()
-             : FromStorageText(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result_code_));
+             : FromStorageText(db_ ? sqlite3_errmsg(db_) : kNotOpen);
 }
 
 void Query::Close() {
@@ -136,7 +165,12 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
     query->Close();
     query->db_ = db_;
     query->column_count_ = 0;
-    if (!db_) return 0;
+    if (!db_) {
+      query->result_code_ = SQLITE_MISUSE;
+      if (showErrors) ShowSqlError(kNotOpen);
+      last_error_ = kNotOpen;
+      return 0;
+    }
     query->result_code_ = sqlite3_prepare_v2(db_, stored.c_str(), static_cast<int>(stored.size()),
                                              &query->stmt_, nullptr);
     if (query->result_code_ != SQLITE_OK || !query->stmt_) {
@@ -150,7 +184,9 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
   const std::string stored = ToStorageText(sql);
   TraceSql("Exec2", sql);
   if (!db_) {
-    last_error_ = "ERROR";
+    // After a failed open, an edit must not vanish without a word.
+    if (showErrors) ShowSqlError(kNotOpen);
+    last_error_ = kNotOpen;
     return 0;
   }
   char* error = nullptr;
@@ -167,15 +203,7 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
   const int rc = sqlite3_exec(db_, stored.c_str(), showRow, nullptr, &error);
   if (rc != SQLITE_OK) {
     const std::string message = FromStorageText(error ? error : sqlite3_errmsg(db_));
-    if (showErrors) {
-      const std::string detail = Format("SQL error: %s\n", message.c_str());
-      UI().ShowMessage("הפעולה נכשלה"_he,
-                       Format(std::string("אירעה שגיאה כללית בביצוע הפעולה\r\nאנא ודא שהזנת נתונים ופעלת כראוי\r\n"
-                                          "במידה והודעה זו חוזרת תדיר ללא סיבה ברורה\r\nאנא צא מהתכנית והכנס שנית\r\n\r\n%s"_he)
-                                  .c_str(),
-                              detail.c_str()),
-                       BoxKind::Plain);
-    }
+    if (showErrors) ShowSqlError(message);
     if (last_error_.empty()) last_error_ = message.empty() ? "ERROR" : message;
   }
   sqlite3_free(error);
@@ -189,83 +217,144 @@ bool Dbase::HasRows(std::string_view sql) {
   return query.Fetch(&value, nullptr, 1) > 0;
 }
 
-bool Dbase::BackupTo(const std::string& destination) {
-  if (!db_) return false;
-  std::error_code same;
-  if (std::filesystem::equivalent(FsPath(destination), FsPath(path_), same)) return false;
-  WaitCursor wait;
-  // Copy into a file beside the destination and rename it over only when complete, so that a
-  // failed or stopped copy never leaves a half database under the backup's name.
-  const std::string partial = destination + ".part";
-  sqlite3* dest = nullptr;
-  if (sqlite3_open(ToStorageText(partial).c_str(), &dest) != SQLITE_OK) {
-    sqlite3_close(dest);
+int Dbase::CheckUsable() {
+  if (!db_) return SQLITE_MISUSE;
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "select count(*) from sqlite_master", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) rc = SQLITE_OK;
+  sqlite3_finalize(stmt);
+  return rc & 0xff;
+}
+
+bool Dbase::BackupTo(const std::string& destination, int busyTimeoutMs) {
+  namespace fs = std::filesystem;
+  last_error_.clear();
+  if (!db_) {
+    last_error_ = kNotOpen;
     return false;
   }
-  bool stopped = false;
-  if (sqlite3_backup* backup = sqlite3_backup_init(dest, "main", db_, "main")) {
-    for (;;) {
-      const int rc = sqlite3_backup_step(backup, kBackupPagesPerStep);
-      const int total = sqlite3_backup_pagecount(backup);
-      if (!UI().Progress(total - sqlite3_backup_remaining(backup), total)) {
-        stopped = true;
-        break;
-      }
-      if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(10);
-      else if (rc != SQLITE_OK) break;
+  // Like the copy tool: a link is followed to its file, and a file marked read-only is refused
+  // rather than replaced (also when running as root, whom the permission bits do not stop).
+  const fs::path target = FollowLink(FsPath(destination));
+  std::error_code same;
+  if (fs::equivalent(target, FsPath(path_), same)) {
+    last_error_ = "לא ניתן לגבות את בסיס הנתונים אל עצמו!"_he;
+    return false;
+  }
+  std::optional<unsigned> keepMode;
+  if (struct stat st{}; ::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      last_error_ = "היעד אינו קובץ - הגיבוי לא נעשה!"_he;
+      return false;
     }
-    sqlite3_backup_finish(backup);
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      last_error_ = "קובץ היעד מוגן מפני כתיבה - הגיבוי לא נעשה!"_he;
+      return false;
+    }
+    keepMode = st.st_mode & 07777;
   }
-  const bool ok = !stopped && sqlite3_errcode(dest) == SQLITE_OK;
+  WaitCursor wait;
+  // The copy goes into a temporary beside the destination, renamed over it only when complete,
+  // so that a failed or stopped copy never leaves a half database under the backup's name.
+  RemoveStaleTempsBeside(target);
+  fs::path partial;
+  const int fd = CreateTempBeside(target, partial);
+  if (fd < 0) {
+    last_error_ = std::strerror(errno);
+    return false;
+  }
+  if (keepMode) ::fchmod(fd, static_cast<mode_t>(*keepMode));
+  ::close(fd);
+
+  sqlite3* dest = nullptr;
+  bool stopped = false, timedOut = false;
+  if (sqlite3_open_v2(partial.c_str(), &dest, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    if (sqlite3_backup* backup = sqlite3_backup_init(dest, "main", db_, "main")) {
+      using Clock = std::chrono::steady_clock;
+      bool busy = false;
+      Clock::time_point busySince;
+      for (;;) {
+        const int rc = sqlite3_backup_step(backup, kBackupPagesPerStep);
+        const int total = sqlite3_backup_pagecount(backup);
+        if (!UI().Progress(total - sqlite3_backup_remaining(backup), total)) {
+          stopped = true;
+          break;
+        }
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
+          if (rc != SQLITE_OK) break;  // done, or failed
+          busy = false;
+          continue;
+        }
+        // Another program holds the database: wait for it, but not for ever.
+        const Clock::time_point now = Clock::now();
+        if (!busy) busy = true, busySince = now;
+        if (now - busySince >= std::chrono::milliseconds(busyTimeoutMs)) {
+          timedOut = true;
+          break;
+        }
+        sqlite3_sleep(10);
+      }
+      sqlite3_backup_finish(backup);
+    }
+  }
+  const int rc = dest ? sqlite3_errcode(dest) : SQLITE_NOMEM;
+  if (timedOut) {
+    last_error_ = Format(
+        std::string("בסיס הנתונים תפוס בידי תכנית אחרת כבר %g שניות - הגיבוי לא נעשה!"_he).c_str(),
+        busyTimeoutMs / 1000.0);
+  } else if (stopped) {
+    last_error_ = "הגיבוי הופסק"_he;
+  } else if (rc != SQLITE_OK) {
+    last_error_ = FromStorageText(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
+  }
   sqlite3_close(dest);
-  std::error_code ec;
-  if (ok && std::filesystem::exists(FsPath(partial), ec) &&
-      std::rename(FsPath(partial).c_str(), FsPath(destination).c_str()) == 0) {
-    SyncFolderOf(destination);
-    return true;
+  if (last_error_.empty()) {
+    if (std::rename(partial.c_str(), target.c_str()) == 0) {
+      SyncFolderOf(FromFsPath(target));
+      return true;
+    }
+    last_error_ = std::strerror(errno);
   }
-  std::filesystem::remove(FsPath(partial), ec);
+  // Exactly what this copy made: its file and the journal SQLite kept beside it.
+  ::unlink(partial.c_str());
+  ::unlink((partial.string() + "-journal").c_str());
   return false;
 }
 
 bool Dbase::ReplaceWith(const std::string& source) {
-  // Look at the source before anything is touched: it must be a readable SQLite database.
-  {
-    sqlite3* probe = nullptr;
-    bool readable = LooksLikeSqliteFile(source) &&
-                    sqlite3_open_v2(ToStorageText(source).c_str(), &probe, SQLITE_OPEN_READONLY,
-                                    nullptr) == SQLITE_OK;
-    readable = readable && sqlite3_exec(probe, "select count(*) from sqlite_master", nullptr,
-                                        nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(probe);
-    if (!readable) {
-      AskUser("הפעולה נכשלה"_he, "%s",
-              std::string("הקובץ אינו בסיס נתונים תקין - הנתונים הקיימים לא שונו!"_he).c_str());
-      return false;
-    }
+  // Look at the source before anything is touched: it must be a sound SQLite database.
+  if (!IsSoundDatabase(source)) {
+    AskUser(kFailedCaption, "%s", std::string(kNotADatabase).c_str());
+    return false;
   }
   WaitCursor wait;
   if (path_.empty() || !db_) return false;
+
+  // The copy is made beside the database file (beside the file a link names, so that the link
+  // stays a link) and renamed over it: the database path always holds either the old file or
+  // the whole new one. It is made while the old database is still open, so a copy that fails
+  // (a full disk) leaves the program working on the old data.
+  const std::filesystem::path target = FollowLink(FsPath(path_));
+  std::optional<unsigned> mode;
+  if (struct stat st{}; ::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  RemoveStaleTempsBeside(target);
+  const std::filesystem::path incoming = CopyToTempBeside(FsPath(source), target, mode);
+  if (incoming.empty()) {
+    AskUser(kFailedCaption, "%s", std::string(kCopyFailed).c_str());
+    return false;
+  }
   Close();
   std::fflush(nullptr);
-
-  // The copy is made beside the database and renamed over it: the database path always holds
-  // either the old file or the whole new one.
-  const std::string incoming = path_ + ".incoming";
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (CopyAndSync(source, incoming) &&
-        std::rename(FsPath(incoming).c_str(), FsPath(path_).c_str()) == 0) {
-      SyncFolderOf(path_);
-      if (Open(path_)) return true;
-      AskUser("", "%s", std::string(kLoadFailed).c_str());
-      return false;
-    }
-    sqlite3_sleep(500);
+  if (std::rename(incoming.c_str(), target.c_str()) != 0) {
+    ::unlink(incoming.c_str());
+    Open(path_);  // the old file is still in place: keep working on it
+    AskUser(kFailedCaption, "%s", std::string(kCopyFailed).c_str());
+    return false;
   }
-  std::error_code ec;
-  std::filesystem::remove(FsPath(incoming), ec);
+  SyncFolderOf(FromFsPath(target));
+  if (Open(path_)) return true;
+  // The new file is in place and does not open: only the backups can help now.
   AskUser("", "%s", std::string(kLoadFailed).c_str());
-  Open(path_);  // the old file is still in place: keep working on it
   return false;
 }
 

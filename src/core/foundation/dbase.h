@@ -69,11 +69,21 @@ class Dbase {
   int64_t LastInsertRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
   std::string Path() const { return path_; }
 
-  // Online copy of the open database into destination (never onto the database itself).
-  // Reports progress through the user interface; returns true when the copy completed.
-  bool BackupTo(const std::string& destination);
-  // Puts the SQLite database at source in place of the open one and reopens it. A source that
-  // is not a readable SQLite database is refused and the open database stays as it was.
+  // The SQLite result of reading the schema of the open database: SQLITE_OK when it can be
+  // used, SQLITE_BUSY or SQLITE_LOCKED while another program holds it, SQLITE_NOTADB for a
+  // file that is not a database, SQLITE_MISUSE when no database is open.
+  int CheckUsable();
+
+  // How long BackupTo waits, by default, while another program keeps the database busy.
+  static constexpr int kBackupBusyTimeoutMs = 30000;
+  // Online copy of the open database into destination (never onto the database itself, nor
+  // over a write-protected file). Reports progress through the user interface; gives up when
+  // the database stays busy for busyTimeoutMs in a row. Returns true when the copy completed;
+  // otherwise LastError says why and the destination is as it was.
+  bool BackupTo(const std::string& destination, int busyTimeoutMs = kBackupBusyTimeoutMs);
+  // Puts the SQLite database at source in place of the open one and reopens it (a database
+  // path that is a symbolic link keeps pointing at the replaced file). A source that is not a
+  // sound SQLite database is refused, and a copy that fails leaves the open database as it was.
   bool ReplaceWith(const std::string& source);
 
   sqlite3* handle() const { return db_; }

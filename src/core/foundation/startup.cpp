@@ -145,9 +145,14 @@ void Startup::Run(const StartupOptions& options) {
   sqliteBrowserPath = Join(sqliteBrowserDir, "SQLite Database Browser 2.0 b1.exe");
   creator = BuildCreatorStamp(LoginName(), MonotonicMs(), static_cast<uint32_t>(time(nullptr)));
 
-  // 12-13: the database and its tables.
-  if (!db.Open(dbasePath)) AskUser("", "WARNING: Fail to open dbase '%s'!", dbasePath.c_str());
-  if (db.IsOpen()) CreateAllTables(config, db);
+  // 12-13: the database and its tables. A database another program holds, or a file that is
+  // not one, gets one message naming the cause instead of a failure for every table.
+  if (!shippedCopyFailed_) {
+    if (!db.Open(dbasePath))
+      AskUser("", "WARNING: Fail to open dbase '%s'!", dbasePath.c_str());
+    else if (ReportUnusableDatabase())
+      CreateAllTables(config, db);
+  }
 
   // 15: the remembered state.
   ReadRuntimeSettings();
@@ -255,6 +260,7 @@ void Startup::SaveRuntimeSettings() {
 
 void Startup::ChooseDatabasePath() {
   const std::string name = nName.empty() ? general.dbaseFileName : nName;
+  shippedCopyFailed_ = false;
   if (debugMode && general.locateDbaseOnBasePath) {
     dbasePath = Join(programDir, name);
     return;
@@ -262,10 +268,42 @@ void Startup::ChooseDatabasePath() {
   dbasePath = Join(dataDir, name);
   const std::string shipped = Join(programDir, name);
   if (!Exists(dbasePath) && dataDir != programDir && Exists(shipped)) {
-    std::error_code ec;
-    fs::copy_file(FsPath(shipped), FsPath(dbasePath), fs::copy_options::skip_existing, ec);
-    if (ec) AskUser("", "%s", std::string("התגלתה בעיה בהעתקת בסיס הנתונים"_he).c_str());
+    // Copied beside the target and renamed: a copy cut short (a full disk) leaves no database
+    // file, so the next start copies again instead of opening a truncated one. Opening would
+    // create an empty database in its place, so this run goes on without one.
+    const fs::path target = FsPath(dbasePath);
+    RemoveStaleTempsBeside(target);
+    const fs::path temp = CopyToTempBeside(FsPath(shipped), target);
+    if (temp.empty() || std::rename(temp.c_str(), target.c_str()) != 0) {
+      if (!temp.empty()) ::unlink(temp.c_str());
+      shippedCopyFailed_ = true;
+      AskUser("", "%s", std::string("התגלתה בעיה בהעתקת בסיס הנתונים"_he).c_str());
+    } else {
+      SyncFolderOf(dbasePath);
+    }
   }
+}
+
+bool Startup::ReportUnusableDatabase() {
+  const int rc = db.CheckUsable();
+  if (rc == SQLITE_OK) return true;
+  std::string text;
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    text = Format(std::string("בסיס הנתונים '%s' נעול בידי תכנית אחרת.\r\n"
+                              "סגור את התכנית האחרת והפעל את התכנית מחדש!"_he)
+                      .c_str(),
+                  dbasePath.c_str());
+  } else if (rc == SQLITE_NOTADB) {
+    text = Format(std::string("הקובץ '%s' אינו בסיס נתונים.\r\n"
+                              "מומלץ לשחזר אותו מספריית הגיבויים!"_he)
+                      .c_str(),
+                  dbasePath.c_str());
+  } else {
+    text = Format(std::string("לא ניתן לקרוא את בסיס הנתונים '%s':\r\n%s"_he).c_str(),
+                  dbasePath.c_str(), sqlite3_errstr(rc));
+  }
+  UI().ShowMessage("", text, BoxKind::Information);
+  return false;
 }
 
 void Startup::CopyImportOrderFiles() {

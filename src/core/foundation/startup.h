@@ -106,7 +106,11 @@ class Startup {
   void ReadDebugSettings();  // all 0 outside debug mode
   void ReadRuntimeSettings();
   void ChooseDatabasePath();
+  // True when the open database can be read; otherwise tells the user why not, once.
+  bool ReportUnusableDatabase();
   void CopyImportOrderFiles();
+
+  bool shippedCopyFailed_ = false;  // no database this run: opening would create an empty one
 };
 
 // The documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents; empty when there is no home or

@@ -2,21 +2,53 @@
 #include "foundation/dbase.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
+
+#include "foundation/config_file.h"
 #include "foundation/text_codec.h"
 #include "test_support.h"
 
 namespace qv {
 namespace {
 
+namespace fs = std::filesystem;
 using test::FakeUI;
+using test::FolderNames;
+using test::ReadFile;
 using test::TempDir;
+using test::WriteFile;
 
 std::string First(Dbase& db, const std::string& sql) {
   Query q;
   std::string value;
   if (db.Execute(sql, &q) <= 0 || q.Fetch(&value, nullptr, 1) <= 0) return "<none>";
   return value;
+}
+
+// A database of one table t(a) holding rows of about 200 bytes each.
+void MakeDatabase(const std::string& path, int rows, const std::string& first = "first") {
+  Dbase db;
+  ASSERT_TRUE(db.Open(path));
+  ASSERT_TRUE(db.Execute("create table t(a text); insert into t values('" + first + "')"));
+  ASSERT_TRUE(
+      db.Execute("with recursive c(x) as (select 1 union all select x + 1 from c where x < " +
+                 std::to_string(rows) + ") insert into t select hex(randomblob(100)) from c"));
+}
+
+// A database whose header and schema are sound while a page of its rows is garbage.
+void MakeDatabaseWithGarbagePages(const std::string& path) {
+  MakeDatabase(path, 2000);
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  unsigned char header[18] = {};
+  f.read(reinterpret_cast<char*>(header), sizeof header);
+  const std::size_t pageSize = header[16] * 256u + header[17];
+  f.seekp(static_cast<std::streamoff>(pageSize * 20));
+  f.write(std::string(pageSize, '\xA5').data(), static_cast<std::streamsize>(pageSize));
 }
 
 class DbaseTest : public ::testing::Test {
@@ -104,12 +136,21 @@ TEST_F(DbaseTest, ReplaceWithRefusesWhatIsNotADatabase) {
   ASSERT_TRUE(db.Execute("insert into t(a) values('kept')"));
   test::WriteFile(dir / "notes.txt", std::string(5000, 'x'));
   test::WriteFile(dir / "empty.db", "");
-  for (const std::string& source : {dir / "notes.txt", dir / "empty.db", dir / "no/such/file.db"}) {
+  MakeDatabaseWithGarbagePages(dir / "garbage.db");
+  {
+    Dbase garbage;  // what a look at the header and the schema alone would accept
+    ASSERT_TRUE(garbage.Open(dir / "garbage.db"));
+    ASSERT_EQ(First(garbage, "select count(*) from sqlite_master"), "1");
+  }
+  for (const std::string& source :
+       {dir / "notes.txt", dir / "empty.db", dir / "no/such/file.db", dir / "garbage.db"}) {
+    ui.messages.clear();
     EXPECT_FALSE(db.ReplaceWith(source)) << source;
     EXPECT_TRUE(db.IsOpen());
     EXPECT_EQ(First(db, "select a from t"), "kept") << source;
+    ASSERT_EQ(ui.messages.size(), 1u) << source;
+    EXPECT_EQ(ui.messages[0].text, "הקובץ אינו בסיס נתונים תקין - הנתונים הקיימים לא שונו!"_he);
   }
-  EXPECT_FALSE(ui.messages.empty());
 }
 
 TEST_F(DbaseTest, ReplaceWithRunsOnTheNewFile) {
@@ -122,7 +163,178 @@ TEST_F(DbaseTest, ReplaceWithRunsOnTheNewFile) {
   ASSERT_TRUE(db.ReplaceWith(dir / "other.db"));
   EXPECT_EQ(db.Path(), dir / "db.db");
   EXPECT_EQ(First(db, "select a from t"), "other");
-  EXPECT_FALSE(std::filesystem::exists(dir / "db.db.incoming"));
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"db.db", "other.db"}));
+}
+
+TEST_F(DbaseTest, AFailedCopyOfReplaceWithKeepsTheOldDataAndSaysSo) {
+  ASSERT_TRUE(db.Execute("insert into t(a) values('kept')"));
+  MakeDatabase(dir / "big.db", 2000);
+  {
+    test::FileSizeLimit diskFull(64 * 1024);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(db.ReplaceWith(dir / "big.db"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "no retries";
+  }
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "העתקת הקובץ נכשלה - הנתונים הקיימים לא שונו!"_he);
+  EXPECT_TRUE(db.IsOpen());
+  EXPECT_EQ(First(db, "select a from t"), "kept");
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"big.db", "db.db"}));
+}
+
+TEST(DbaseLinks, ReplaceWithWritesThroughALinkToTheDatabase) {
+  TempDir dir;
+  FakeUI ui;
+  MakeDatabase(dir / "real.db", 1, "old");
+  MakeDatabase(dir / "other.db", 1, "other");
+  fs::create_symlink("real.db", dir / "link.db");
+  Dbase db;
+  ASSERT_TRUE(db.Open(dir / "link.db"));
+  ASSERT_TRUE(db.ReplaceWith(dir / "other.db"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.db"));
+  EXPECT_EQ(First(db, "select a from t limit 1"), "other");
+  Dbase real;
+  ASSERT_TRUE(real.Open(dir / "real.db"));
+  EXPECT_EQ(First(real, "select a from t limit 1"), "other");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(DbaseTest, BackupFollowsLinksKeepsModesAndRefusesWriteProtectedFiles) {
+  ASSERT_TRUE(db.Execute("insert into t(a) values('x')"));
+  // A file marked read-only is refused, as the copy tool would, even for root.
+  WriteFile(dir / "protected.db", "keep me");
+  fs::permissions(dir / "protected.db", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_FALSE(db.BackupTo(dir / "protected.db"));
+  EXPECT_EQ(ReadFile(dir / "protected.db"), "keep me");
+  EXPECT_NE(db.LastError().find("מוגן מפני כתיבה"_he), std::string::npos) << db.LastError();
+
+  WriteFile(dir / "mine.db", "old");
+  fs::permissions(dir / "mine.db", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("mine.db", dir / "link.db");
+  ASSERT_TRUE(db.BackupTo(dir / "link.db")) << db.LastError();
+  EXPECT_TRUE(fs::is_symlink(dir / "link.db"));
+  EXPECT_EQ(fs::status(dir / "mine.db").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  Dbase copy;
+  ASSERT_TRUE(copy.Open(dir / "mine.db"));
+  EXPECT_EQ(First(copy, "select a from t"), "x");
+}
+
+TEST_F(DbaseTest, AFailedBackupLeavesTheFolderAsItWas) {
+  ASSERT_TRUE(
+      db.Execute("with recursive c(x) as (select 1 union all select x + 1 from c "
+                 "where x < 3000) insert into t(a) select hex(randomblob(100)) from c"));
+  const std::string copy = dir / "copy.db";
+  struct Case {
+    const char* name;
+    std::function<bool()> backup;
+    const char* reason;  // in the last error, when the failure has words of its own
+  };
+  const std::vector<Case> cases = {
+      {"another program holds the database",
+       [&] {
+         test::ExclusiveLock lock(dir / "db.db");
+         return db.BackupTo(copy, 200);
+       },
+       "תפוס בידי תכנית אחרת"},
+      {"the disk is full",
+       [&] {
+         test::FileSizeLimit diskFull(64 * 1024);
+         return db.BackupTo(copy);
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    WriteFile(copy, "the last backup");
+    WriteFile(copy + ".part", "the user's own file");
+    const std::vector<std::string> before = FolderNames(dir.path());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.backup()) << c.name;
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
+    if (c.reason) {
+      EXPECT_GE(took, std::chrono::milliseconds(200)) << c.name;
+      EXPECT_NE(db.LastError().find(qv::Utf8ToCp1255(c.reason)), std::string::npos) << c.name;
+    }
+    EXPECT_FALSE(db.LastError().empty()) << c.name;
+    EXPECT_EQ(FolderNames(dir.path()), before) << c.name;
+    EXPECT_EQ(ReadFile(copy), "the last backup") << c.name;
+    EXPECT_EQ(ReadFile(copy + ".part"), "the user's own file") << c.name;
+  }
+  ASSERT_TRUE(db.BackupTo(copy)) << "works again once the lock is gone";
+}
+
+TEST(DbaseClosed, StatementsOnAClosedDatabaseFailAloud) {
+  FakeUI ui;
+  Dbase db;  // as after a failed open
+  for (const bool withQuery : {false, true}) {
+    for (const bool showErrors : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "query " << withQuery << ", show " << showErrors);
+      ui.messages.clear();
+      Query q;
+      EXPECT_EQ(db.Execute("insert into t values(1)", withQuery ? &q : nullptr, showErrors), 0);
+      EXPECT_EQ(db.LastError(), "the database is not open");
+      if (withQuery) {
+        EXPECT_EQ(q.ErrorText(), "the database is not open");
+      }
+      ASSERT_EQ(ui.messages.size(), showErrors ? 1u : 0u);
+      if (showErrors) {
+        EXPECT_EQ(ui.messages[0].caption, "הפעולה נכשלה"_he);
+        EXPECT_NE(ui.messages[0].text.find("SQL error: the database is not open"),
+                  std::string::npos);
+      }
+    }
+  }
+  TempDir dir;
+  EXPECT_FALSE(db.BackupTo(dir / "copy.db"));
+  EXPECT_FALSE(fs::exists(dir / "copy.db"));
+}
+
+// Every operation that writes through a temporary clears away the temporaries of its own that a
+// killed run left beside the same file, and nothing else.
+TEST(Temporaries, EachOperationRemovesWhatItsKilledRunsLeft) {
+  FakeUI ui;
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  struct Case {
+    const char* name;
+    const char* file;  // the file the operation writes
+    std::function<bool(const TempDir&, const std::string&)> run;
+  };
+  const std::vector<Case> cases = {
+      {"backup", "copy.db",
+       [](const TempDir& dir, const std::string& path) {
+         Dbase db;
+         return db.Open(dir / "db.db") && db.Execute("create table t(a)") && db.BackupTo(path);
+       }},
+      {"replace", "db.db",
+       [](const TempDir& dir, const std::string& path) {
+         MakeDatabase(dir / "other.db", 1);
+         Dbase db;
+         return db.Open(path) && db.ReplaceWith(dir / "other.db");
+       }},
+      {"config lock", "QuorvaneConfig.txt",
+       [](const TempDir&, const std::string& path) {
+         WriteFile(path, "[General]\r\nProjectName=x\r\n");
+         return ConfigFile::LockFile(path, false, kMainConfigLockKey);
+       }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir / c.file;
+    const std::string stale = path + ".qvtmp-" + std::to_string(gone) + "-aB3dEf";
+    const std::string running = path + ".qvtmp-1-aB3dEf";  // process 1 always runs
+    const std::vector<std::string> kept = {running, running + "-journal", path + ".part",
+                                           path + ".qvtmp-notes", path + ".part-journal"};
+    for (const std::string& name : kept) WriteFile(name, "x");
+    WriteFile(stale, "x");
+    WriteFile(stale + "-journal", "x");
+    EXPECT_TRUE(c.run(dir, path)) << c.name;
+    EXPECT_FALSE(fs::exists(stale)) << c.name;
+    EXPECT_FALSE(fs::exists(stale + "-journal")) << c.name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << c.name << ": " << name;
+  }
 }
 
 }  // namespace

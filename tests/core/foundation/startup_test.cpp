@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "foundation/text_codec.h"
 #include "test_support.h"
@@ -136,6 +137,66 @@ TEST_F(StartupTest, ShippedDatabaseAndImportOrdersAreCopiedWithoutOverwriting) {
   EXPECT_EQ(ReadFile(data + "/import_order_men.txt"), "mine");
   EXPECT_EQ(ReadFile(data + "/import_order_women.txt"), "new");
   EXPECT_FALSE(fs::exists(data + "/import_order_nodot"));
+}
+
+TEST_F(StartupTest, AFailedFirstCopyLeavesNoDatabaseAndIsTriedAgain) {
+  {
+    Dbase shipped;
+    ASSERT_TRUE(shipped.Open(dir / "prog/dbase.db"));
+    ASSERT_TRUE(
+        shipped.Execute("create table shipped(a); with recursive c(x) as (select 1 union "
+                        "all select x + 1 from c where x < 2000) insert into shipped "
+                        "select hex(randomblob(100)) from c"));
+  }
+  {
+    test::FileSizeLimit diskFull(64 * 1024);
+    app.Run(options);
+  }
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "התגלתה בעיה בהעתקת בסיס הנתונים"_he);
+  EXPECT_FALSE(app.db.IsOpen()) << "opening would make an empty database in its place";
+  EXPECT_EQ(test::FolderNames(app.dataDir),
+            (std::vector<std::string>{"Backups", "UserPics", "temp"}));
+
+  Startup again;
+  again.Run(options);
+  EXPECT_EQ(again.dbasePath, app.dbasePath);
+  EXPECT_TRUE(again.db.HasRows("select * from shipped"));
+  EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST_F(StartupTest, AnUnusableDatabaseGetsOneMessageNamingTheCause) {
+  Config(
+      "[General]\r\nTablesCount=3\r\n"
+      "[Table0]\r\nName=a\r\nColumns=1\r\nCol0_Name=x\r\n"
+      "[Table1]\r\nName=b\r\nColumns=1\r\nCol0_Name=x\r\n"
+      "[Table2]\r\nName=c\r\nColumns=1\r\nCol0_Name=x\r\n");
+  options.dataDir = dir / "data";
+  const std::string path = dir / "data/dbase.db";
+  fs::create_directories(dir.path() / "data");
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked ? "locked by another program" : "not a database");
+    fs::remove(path);
+    std::optional<test::ExclusiveLock> lock;
+    if (locked) {
+      Dbase other;
+      ASSERT_TRUE(other.Open(path));
+      ASSERT_TRUE(other.Execute("create table other(a)"));
+      other.Close();
+      lock.emplace(path);
+    } else {
+      WriteFile(path, std::string(5000, 'x'));
+    }
+    ui.messages.clear();
+    Startup start;
+    start.Run(options);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string& text = ui.messages[0].text;
+    EXPECT_NE(text.find(locked ? "נעול בידי תכנית אחרת"_he : "אינו בסיס נתונים"_he),
+              std::string::npos)
+        << Cp1255ToUtf8(text);
+    EXPECT_NE(text.find(path), std::string::npos) << "names the file";
+  }
 }
 
 TEST_F(StartupTest, RuntimeSettingsSurviveARestart) {
