@@ -530,6 +530,34 @@ TEST_F(DemoCommandTest, FillsAnEmptyDatabaseAndAsksBeforeAddingToData) {
     EXPECT_EQ(Cli(bad).code, 2) << bad;
 }
 
+// A run that fails reports what the database kept and no more: nothing when SQLite rolled the
+// transaction back (as on a full disk), the rows before the failing statement otherwise.
+TEST_F(DemoCommandTest, AFailedRunReportsOnlyWhatTheDatabaseKept) {
+  struct Case {
+    const char* failure;  // raise() kind of a trigger that refuses every woman
+    const char* said;
+    const char* men;
+  } cases[] = {
+      {"rollback", "nothing was added", "0"},
+      {"abort", "kept only 20 men, 0 women, 3 rabbis and 0 proposals", "20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    ASSERT_EQ(Cli("sql \"delete from man\" \"delete from rabanim\" \"drop trigger if exists f\" "
+                  "\"create trigger f before insert on woman begin select raise(" +
+                  std::string(c.failure) + ", 'database or disk is full'); end\"")
+                  .code,
+              0);
+    const Result r = Cli("demo --men 20 --women 20 --pairs 10 --rabbis 3");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("database or disk is full"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(Cli("sql \"select count(*) from man\"").out,
+              "count(*)\n" + std::string(c.men) + "\n");
+  }
+}
+
 TEST_F(DemoCommandTest, SubTablePageOfARowListsThatRowsProposals) {
   ASSERT_EQ(Cli("demo --men 40 --women 40 --pairs 200 --seed 3").code, 0);
   const std::string man = Cli("sql \"select ManId from pairs limit 1\"").out.substr(6);

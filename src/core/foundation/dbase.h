@@ -69,6 +69,9 @@ class Dbase {
   bool ExecuteEach(std::string_view sql, const std::function<void(Query&)>& each);
   // True when the SELECT yields at least one row.
   bool HasRows(std::string_view sql);
+  // True while a transaction is open. SQLite ends one by itself on some failures (a full
+  // disk): a caller that began one learns here whether its changes are still pending.
+  bool InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
   std::string LastError() const { return last_error_; }
   // The rowid of the row the last successful INSERT made.
   int64_t LastInsertRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }

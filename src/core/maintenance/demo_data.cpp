@@ -426,6 +426,7 @@ class TableWriter {
     return true;
   }
 
+  bool IsOpen() const { return db_ != nullptr; }
   // The value of a field of the row being built; empty until set.
   std::string& operator[](int field) { return values_[field]; }
 
@@ -942,35 +943,54 @@ bool FillDemoData(Dbase& db, const ConfigFile& config, const std::string& creato
       static_cast<uint32_t>((options.men > 0 ? CountRows(db, "man", "") : 0) +
                             (options.women > 0 ? CountRows(db, "woman", "") : 0));
 
+  // The rows of this run are those above the last rowid of each table now (rowids only grow).
+  struct Added {
+    const TableWriter& writer;
+    const char* table;
+    int* count;
+    int lastRowid = 0;
+  } added[] = {{men, "man", &counts.men},
+               {women, "woman", &counts.women},
+               {rabbis, "rabanim", &counts.rabbis},
+               {pairs, "pairs", &counts.pairs}};
+  for (Added& a : added)
+    if (a.writer.IsOpen())
+      a.lastRowid = QueryFirstInt(db, Format("select ifnull(max(rowid),0) from %s", a.table));
+
   if (!db.Execute("begin transaction", nullptr, false)) {
     *error = "cannot begin a transaction: " + db.LastError();
     return false;
   }
   bool ok = true;
   std::vector<std::string> rabbiNames;
-  if (options.rabbis > 0) {
-    ok = AddRabbis(rabbis, rng, dates, options.rabbis, rabbiNames, error);
-    if (ok) counts.rabbis = options.rabbis;
-  }
-  if (ok && options.men > 0) {
+  if (options.rabbis > 0) ok = AddRabbis(rabbis, rng, dates, options.rabbis, rabbiNames, error);
+  if (ok && options.men > 0)
     ok = AddPersons(men, rng, dates, false, options.men, serialBase, error);
-    if (ok) counts.men = options.men;
-  }
   if (ok && options.women > 0) {
     ok = AddPersons(women, rng, dates, true, options.women,
                     serialBase + static_cast<uint32_t>(std::max(options.men, 0)), error);
-    if (ok) counts.women = options.women;
   }
+  DemoCounts written;
   if (ok && options.pairs > 0) {
     // Proposals may go to any rabbi of the table, old ones included.
     rabbiNames = ColumnValues(db, "select Name from rabanim");
-    ok = AddPairs(db, config, pairs, rng, dates, options.pairs, rabbiNames, counts, error);
+    ok = AddPairs(db, config, pairs, rng, dates, options.pairs, rabbiNames, written, error);
   }
-  // What was written stays, also after a failure.
-  if (!db.Execute("commit transaction", nullptr, false) && ok) {
-    *error = "cannot commit: " + db.LastError();
+  // What was written stays, also after a failure of one statement. But SQLite itself may have
+  // rolled the whole transaction back (a full disk), and a commit that fails keeps nothing: a
+  // transaction it leaves open is ended here, as closing the database would end it.
+  if (!db.Execute("commit transaction", nullptr, false)) {
+    if (ok) *error = "cannot commit: " + db.LastError();
     ok = false;
+    if (db.InTransaction()) db.Execute("rollback transaction", nullptr, false);
   }
+  // So the counts are what the database kept, not what was sent to it.
+  for (const Added& a : added)
+    if (a.writer.IsOpen()) *a.count = CountRows(db, a.table, Format("rowid > %d", a.lastRowid));
+  if (pairs.IsOpen())
+    counts.engaged = CountRows(db, "pairs",
+                               Format("rowid > %d and Status = '%s'", added[3].lastRowid,
+                                      EncodeForStorage(kEngaged).c_str()));
   if (countsOut) *countsOut = counts;
   return ok;
 }
