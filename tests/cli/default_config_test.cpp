@@ -422,15 +422,21 @@ TEST_F(DefaultConfigTest, DemonstrationDataFitsTheLists) {
 }
 
 // The range inputs of the person views select the persons whose shown age and height lie in
-// the range, bounds included; a range with one bound only is open on the other side.
+// the range, bounds included; a range with one bound only is open on the other side. A person
+// whose birth date is unknown (stored empty) lies in no age range, but a search by height alone
+// lists them.
 TEST_F(DefaultConfigTest, AgeAndHeightRangesSelectWhatTheySay) {
   struct Case {
     const char *fromAge, *toAge, *fromHeight, *toHeight;
   } cases[] = {
-      {"25", "30", "", ""},   {"31", "", "", ""},      {"", "22", "", ""},
-      {"", "", "165", "175"}, {"24", "26", "170", ""}, {"30", "30", "", ""},
+      {"25", "30", "", ""},    {"31", "", "", ""},   {"", "22", "", ""}, {"", "", "165", "175"},
+      {"24", "26", "170", ""}, {"30", "30", "", ""}, {"18", "", "", ""},
   };
-  for (const char* section : {"View_0", "View_1"}) {
+  const std::string unknown =
+      "(Name, Family, Age, Height) values ('" + H("לא") + "', '" + H("ידוע") + "', '', 170)";
+  for (const char* table : {"man", "woman"})
+    ASSERT_TRUE(db().Execute(Format("insert into %s", table) + unknown));
+  for (const char* section : {"View_0", "View_1", "View_4", "View_5"}) {
     ViewDef view;
     ASSERT_TRUE(ReadViewDef(config(), FindViewBySection(section), nullptr, 2, {}, view));
     TableDef table = Table(view, false);
@@ -459,18 +465,24 @@ TEST_F(DefaultConfigTest, AgeAndHeightRangesSelectWhatTheySay) {
         return (!*from || v >= std::atoi(from)) && (!*to || v <= std::atoi(to));
       };
       std::set<std::string> expected, listed;
+      int unknownAges = 0;
       for (const auto& r : everyone) {
+        const bool known = !r.at("Age").empty();
+        unknownAges += !known;
         const int age =
             ReadDecimal(ReplaceAll(DisplayText(r.at("Age"), SpecialType::Age), "~", ""));
-        if (within(age, c.fromAge, c.toAge) &&
+        if ((known ? within(age, c.fromAge, c.toAge) : !*c.fromAge && !*c.toAge) &&
             within(ReadDecimal(r.at("Height")), c.fromHeight, c.toHeight))
           expected.insert(r.at("rowid"));
       }
+      EXPECT_EQ(unknownAges, 1);
       for (const auto& r : rows) listed.insert(r.at("rowid"));
       EXPECT_FALSE(expected.empty());
       EXPECT_EQ(listed, expected);
     }
   }
+  for (const char* table : {"man", "woman"})
+    EXPECT_TRUE(db().Execute(Format("delete from %s where Age = ''", table)));
 }
 
 // quorvane-cli demo on a fresh data folder with the shipped configuration.
