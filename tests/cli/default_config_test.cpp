@@ -315,6 +315,23 @@ TEST_F(DefaultConfigTest, CarriesTheMatchmakingVocabulary) {
   }
   EXPECT_EQ(tables["pairs"].joinWhere, "ManId=man.rowid and WomanId=woman.rowid");
   EXPECT_EQ(tables["pairs"].FindColumn("Important")->list, H("לטיפול|המתנה|ארכיון|מחוק"));
+  // The words of the lists and captions as a Hebrew-speaking office writes them.
+  struct Words {
+    const char *table, *column, *has, *hasNot;
+  } words[] = {
+      {"man", "Eda", "|אלג'יריה|", "אלגיריה"},
+      {"woman", "Eda2", "|אלג'יריה|", "אלגיריה"},
+      {"man", "City", "|קריית גת|", "קרית גת"},
+  };
+  for (const Words& w : words) {
+    const std::string list = "|" + tables[w.table].FindColumn(w.column)->list + "|";
+    EXPECT_NE(list.find(H(w.has)), std::string::npos) << w.table << "." << w.column;
+    if (*w.hasNot) {
+      EXPECT_EQ(list.find(H(w.hasNot)), std::string::npos) << w.column;
+    }
+  }
+  for (const char* table : {"man", "woman", "rabanim"})
+    EXPECT_EQ(tables[table].FindColumn("Phone2")->disp, H("נייד")) << table;
   // Each side's grade is hidden until a recommendation page asks for it.
   TableDef plain;
   plain.Read(config(), "man", false);
