@@ -30,6 +30,7 @@ std::string Flags(const ColumnDef& c) {
   add(c.readonly, "readonly");
   add(c.hidden == 1, "hidden");
   add(c.hidden == 2, "hidden2");
+  add(!c.inList, "notinlist");
   add(c.numericList, "numlist");
   add(!c.sortClause.empty(), "sort");
   add(c.isRowidRef, "join");

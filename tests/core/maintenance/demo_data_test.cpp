@@ -28,7 +28,7 @@ Columns=8
 Col0_Name=Name
 Col1_Name=Status
 Col1_Type=LIST
-Col1_List=רווק|גרוש|אלמן|נשוי
+Col1_List=רווק|גרוש|אלמן|פרוד|נשוי
 Col2_Name=Age
 Col2_Type=age
 Col3_Name=Height
@@ -133,7 +133,7 @@ TEST_F(DemoDataTest, WritesEveryValueTheWayTheRecordFormStoresIt) {
   }
   EXPECT_EQ(seenCodes, (std::set<std::string>{"^", "^^", "<>"})) << "the data exercises every code";
 
-  const auto items = ListItems(Utf8ToCp1255("רווק|גרוש|אלמן|נשוי"), nullptr, false);
+  const auto items = ListItems(Utf8ToCp1255("רווק|גרוש|אלמן|פרוד|נשוי"), nullptr, false);
   const std::set<std::string> statuses(items.begin(), items.end());
   for (const char* table : {"man", "woman"}) {
     // Numbers are bare, dates are stored date texts, the form's hidden and unknown columns
