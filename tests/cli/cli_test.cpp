@@ -51,6 +51,90 @@ TEST_F(CliTest, SqlErrorsGoToStderrWithExitOne) {
   EXPECT_NE(Run("sql \"select * from missing\"").err.find("no such table: missing"), std::string::npos);
 }
 
+// Several statements in one argument run in order, each printed as it would be alone; the first
+// that fails stops the run with SQLite's message on stderr.
+TEST_F(CliTest, SqlRunsEveryStatementOfAnArgumentInOrder) {
+  struct Case {
+    const char* args;
+    int code;
+    const char* out;
+    const char* err;    // a part of stderr; "" for none at all
+    const char* after;  // what t holds afterwards
+  } cases[] = {
+      {"\"insert into t values(1); select a from t; insert into t values(2); "
+       "select count(*) from t\"",
+       0, "a\n1\ncount(*)\n2\n", "", "1,2"},
+      {"\"select 'א' x; select 'ב' y;\" \"select 3 z\"", 0, "x\nא\ny\nב\nz\n3\n", "", ""},
+      {"\"insert into t values('שלום'); select a, length(a) from t; -- the end\"", 0,
+       "a\tlength(a)\nשלום\t4\n", "", "שלום"},
+      {"\";;  ; select 1 one ;\"", 0, "one\n1\n", "", ""},
+      {"\"insert into t values(5); selec 6; insert into t values(7)\"", 1, "", "syntax error", "5"},
+      {"\"select a from t; select * from missing; insert into t values(8)\" \"insert into t "
+       "values(9)\"",
+       1, "a\n", "no such table: missing", ""},
+      {"\"insert into t values(10); insert into t values(abs(-9223372036854775808))\"", 1, "",
+       "integer overflow", "10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ASSERT_EQ(Run("sql \"drop table if exists t\" \"create table t(a)\"").code, 0);
+    const Result r = Run("sql " + std::string(c.args));
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    if (*c.err) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(Run("sql \"select group_concat(a) g from t\"").out,
+              "g\n" + std::string(c.after) + "\n");
+  }
+}
+
+// A view's statement that SQLite refuses is reported with SQLite's reason; a data view without
+// a table is refused before any statement is made.
+TEST_F(CliTest, QueryTellsWhyAViewCannotBeListed) {
+  WriteFile(dir / "prog/QuorvaneConfig.txt",
+            "[General]\r\nTablesCount=1\r\nViewsSize=3\r\n"
+            "[Table0]\r\nName=t\r\nColumns=1\r\nCol0_Name=a\r\n"
+            "[View_0]\r\nDbName=t\r\nRelevantColumns=t.rowid rowid, t.nosuch nosuch\r\n"
+            "[View_1]\r\nName=x\r\nRelevantColumns=rowid\r\n"
+            "[View_2]\r\nDbName=undeclared\r\n");
+  struct Case {
+    const char* args;
+    int code;
+    const char* err;
+  } cases[] = {
+      {"query 0", 1, "no such column: t.nosuch"},
+      {"query 1", 2, "DbName"},
+      {"query 1 --sql", 2, "DbName"},
+      {"query 2", 2, "undeclared"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+}
+
+// Locking or unlocking a configuration file only rewrites that file: the tool makes no data
+// folder and no database for it, and needs no configuration of its own.
+TEST_F(CliTest, ConfigLockTouchesNothingButTheFile) {
+  const std::string config = "[General]\r\nProjectName=Proj\r\n";
+  WriteFile(dir / "other.txt", config);
+  for (const char* action : {"lock", "unlock"}) {
+    const Result r = Run(std::string("config ") + action + " '" + (dir / "other.txt") + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(ReadFile(dir / "other.txt"), config);
+  EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "home"));
+  EXPECT_EQ(Run("config lock '" + (dir / "missing.txt") + "'").code, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+}
+
 TEST_F(CliTest, LockedConfigurationStartsLikeThePlainOneAndUnlocksByteForByte) {
   const std::string config =
       "[General]\r\nProjectName=Proj\r\nDbaseFileName=main.db   // הערה\r\n\r\n[View_0]\r\nName=שם\r\n";

@@ -296,6 +296,8 @@ TEST_F(DefaultConfigTest, CarriesTheMatchmakingVocabulary) {
       {"man", "Phone", 1, 0},          {"man", "Phone2", 1, 0},
       {"man", "ContactWith", 1, 0},    {"man", "ContactPhone", 1, 0},
       {"man", "Alarm", 3, 9},          {"woman", "Status", 4, 0},
+      {"man", "Lineage", 4, 0},        {"woman", "Lineage", 4, 0},
+      {"man", "Convert", 4, 0},        {"woman", "Convert", 4, 0},
       {"woman", "Age", 3, 10},         {"woman", "Pref", 3, 11},
       {"woman", "Grade", 2, 0},        {"pairs", "ManId", 2, 0},
       {"pairs", "WomanId", 2, 0},      {"pairs", "Status", 4, 0},
@@ -315,6 +317,23 @@ TEST_F(DefaultConfigTest, CarriesTheMatchmakingVocabulary) {
   }
   EXPECT_EQ(tables["pairs"].joinWhere, "ManId=man.rowid and WomanId=woman.rowid");
   EXPECT_EQ(tables["pairs"].FindColumn("Important")->list, H("לטיפול|המתנה|ארכיון|מחוק"));
+  // The words of the lists and captions as a Hebrew-speaking office writes them.
+  struct Words {
+    const char *table, *column, *has, *hasNot;
+  } words[] = {
+      {"man", "Lineage", "כהן|לוי|ישראל", ""},    {"woman", "Convert", "לא|כן", ""},
+      {"woman", "Status", "|פרוד|", ""},          {"man", "Eda", "|אלג'יריה|", "אלגיריה"},
+      {"woman", "Eda2", "|אלג'יריה|", "אלגיריה"}, {"man", "City", "|קריית גת|", "קרית גת"},
+  };
+  for (const Words& w : words) {
+    const std::string list = "|" + tables[w.table].FindColumn(w.column)->list + "|";
+    EXPECT_NE(list.find(H(w.has)), std::string::npos) << w.table << "." << w.column;
+    if (*w.hasNot) {
+      EXPECT_EQ(list.find(H(w.hasNot)), std::string::npos) << w.column;
+    }
+  }
+  for (const char* table : {"man", "woman", "rabanim"})
+    EXPECT_EQ(tables[table].FindColumn("Phone2")->disp, H("נייד")) << table;
   // Each side's grade is hidden until a recommendation page asks for it.
   TableDef plain;
   plain.Read(config(), "man", false);
@@ -401,6 +420,30 @@ TEST_F(DefaultConfigTest, DemonstrationDataFitsTheLists) {
   }
   EXPECT_GE(examined, 15);
 
+  // Lineage is mostly ישראל, with some כהן and לוי; converts are few and of neither line; the
+  // proposals keep the laws of a kohen's marriage, and nobody separated is proposed to yet.
+  int converts = 0;
+  for (const char* table : {"man", "woman"}) {
+    const int all = CountRows(db(), table, "");
+    const auto count = [&](const char* condition) { return CountRows(db(), table, H(condition)); };
+    EXPECT_GT(count("Lineage = 'ישראל'"), all * 3 / 4) << table;
+    EXPECT_GT(count("Lineage = 'כהן'"), 0) << table;
+    EXPECT_GT(count("Lineage = 'לוי'"), 0) << table;
+    EXPECT_EQ(count("Lineage = '' or Convert = ''"), 0) << table;
+    EXPECT_LT(count("Convert = 'כן'"), all / 20) << table;
+    EXPECT_EQ(count("Convert = 'כן' and Lineage <> 'ישראל'"), 0) << table;
+    converts += count("Convert = 'כן'");
+  }
+  EXPECT_GT(converts, 0);
+  EXPECT_EQ(CountRows(db(), "pairs, man, woman",
+                      H("ManId = man.rowid and WomanId = woman.rowid and man.Lineage = 'כהן' and "
+                        "(woman.Status = 'גרוש' or woman.Convert = 'כן')")),
+            0);
+  EXPECT_EQ(CountRows(db(), "pairs, man, woman",
+                      H("ManId = man.rowid and WomanId = woman.rowid and "
+                        "(man.Status = 'פרוד' or woman.Status = 'פרוד')")),
+            0);
+
   ViewDef women;
   ASSERT_TRUE(ReadViewDef(config(), FindViewBySection("View_1"), nullptr, 2, {}, women));
   TableDef table = Table(women, false);
@@ -422,15 +465,21 @@ TEST_F(DefaultConfigTest, DemonstrationDataFitsTheLists) {
 }
 
 // The range inputs of the person views select the persons whose shown age and height lie in
-// the range, bounds included; a range with one bound only is open on the other side.
+// the range, bounds included; a range with one bound only is open on the other side. A person
+// whose birth date is unknown (stored empty) lies in no age range, but a search by height alone
+// lists them.
 TEST_F(DefaultConfigTest, AgeAndHeightRangesSelectWhatTheySay) {
   struct Case {
     const char *fromAge, *toAge, *fromHeight, *toHeight;
   } cases[] = {
-      {"25", "30", "", ""},   {"31", "", "", ""},      {"", "22", "", ""},
-      {"", "", "165", "175"}, {"24", "26", "170", ""}, {"30", "30", "", ""},
+      {"25", "30", "", ""},    {"31", "", "", ""},   {"", "22", "", ""}, {"", "", "165", "175"},
+      {"24", "26", "170", ""}, {"30", "30", "", ""}, {"18", "", "", ""},
   };
-  for (const char* section : {"View_0", "View_1"}) {
+  const std::string unknown =
+      "(Name, Family, Age, Height) values ('" + H("לא") + "', '" + H("ידוע") + "', '', 170)";
+  for (const char* table : {"man", "woman"})
+    ASSERT_TRUE(db().Execute(Format("insert into %s", table) + unknown));
+  for (const char* section : {"View_0", "View_1", "View_4", "View_5"}) {
     ViewDef view;
     ASSERT_TRUE(ReadViewDef(config(), FindViewBySection(section), nullptr, 2, {}, view));
     TableDef table = Table(view, false);
@@ -459,16 +508,120 @@ TEST_F(DefaultConfigTest, AgeAndHeightRangesSelectWhatTheySay) {
         return (!*from || v >= std::atoi(from)) && (!*to || v <= std::atoi(to));
       };
       std::set<std::string> expected, listed;
+      int unknownAges = 0;
       for (const auto& r : everyone) {
+        const bool known = !r.at("Age").empty();
+        unknownAges += !known;
         const int age =
             ReadDecimal(ReplaceAll(DisplayText(r.at("Age"), SpecialType::Age), "~", ""));
-        if (within(age, c.fromAge, c.toAge) &&
+        if ((known ? within(age, c.fromAge, c.toAge) : !*c.fromAge && !*c.toAge) &&
             within(ReadDecimal(r.at("Height")), c.fromHeight, c.toHeight))
           expected.insert(r.at("rowid"));
       }
+      EXPECT_EQ(unknownAges, 1);
       for (const auto& r : rows) listed.insert(r.at("rowid"));
       EXPECT_FALSE(expected.empty());
       EXPECT_EQ(listed, expected);
+    }
+  }
+  for (const char* table : {"man", "woman"})
+    EXPECT_TRUE(db().Execute(Format("delete from %s where Age = ''", table)));
+}
+
+// Each search input of the person views, typed alone, lists the persons a hand-written
+// condition selects: the phone searches the contact's phone too, the identity number has its
+// own input, a woman's status is typed in the feminine, a community with an apostrophe in its
+// name is found as it is stored.
+TEST_F(DefaultConfigTest, PersonSearchInputsFindWhatTheySay) {
+  struct Case {
+    const char* title;
+    std::string man, woman;  // typed on each side's page; "@C": a value of the column C there
+    std::string condition;   // {v}: the typed value as it is stored
+  };
+  const Case cases[] = {
+      {"טלפון", "@ContactPhone", "@ContactPhone",
+       "Phone like '%{v}%' or Phone2 like '%{v}%' or ContactPhone like '%{v}%'"},
+      {"ת.ז.", "@Id", "@Id", "Id like '%{v}%'"},
+      {"סטטוס אישי", H("פרוד"), H("פרודה"), "Status = '" + H("פרוד") + "'"},
+      {"ייחוס", H("כהן"), H("לוי"), "Lineage = '{v}'"},
+      {"גר/גיורת", H("כן"), H("כן"), "Convert = '{v}'"},
+      {"עדה", H("אלג'יריה"), H("אלג'יריה"), "Eda = '{v}' or Eda2 = '{v}'"},
+  };
+  for (const char* section : {"View_0", "View_1"}) {
+    ViewDef view;
+    ASSERT_TRUE(ReadViewDef(config(), FindViewBySection(section), nullptr, 2, {}, view));
+    TableDef table = Table(view, false);
+    FilterTemplate filter = ParseFilterTemplate(config().GetString(view.section, "Filter"));
+    PrepareFilterInputs(filter, table);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(section) + " " + c.title);
+      std::string value = table.name == "man" ? c.man : c.woman;
+      if (value.starts_with("@")) {
+        const std::string column = value.substr(1);
+        const auto rows = Run(Format("select %s from %s where %s <> '' limit 1", column.c_str(),
+                                     table.name.c_str(), column.c_str()));
+        ASSERT_EQ(rows.size(), 1u);
+        value = rows[0].at(column);
+      }
+      std::vector<std::string> typed;
+      bool found = false;
+      for (const FilterInput& input : filter.inputs) {
+        typed.push_back(input.title == H(c.title) ? value : "");
+        found = found || input.title == H(c.title);
+      }
+      ASSERT_TRUE(found) << "no input titled " << c.title;
+      const std::string condition = BuildFilterCondition(
+          filter.tokens, CollectFilterValues(filter.inputs, typed, table.name));
+      ViewQuery query;
+      std::set<std::string> listed, expected;
+      for (const auto& r :
+           Run(query.BuildStatement(config(), view.section, table, ViewFilter(), condition, {})))
+        listed.insert(r.at("rowid"));
+      for (const auto& r : Run(Format("select rowid from %s where ", table.name.c_str()) +
+                               ReplaceAll(c.condition, "{v}", EncodeForStorage(value))))
+        expected.insert(r.at("rowid"));
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(listed, expected);
+    }
+  }
+}
+
+// The person lists show the dozen columns a matchmaker scans, and the grade on the
+// recommendation pages; every other column stays in the statement (the zoom panel shows it)
+// and is not hidden (the record form shows it).
+TEST_F(DefaultConfigTest, PersonListsShowTheColumnsAMatchmakerScans) {
+  const std::vector<std::string> scanned = {"rowid", "Name", "Family", "Status", "Age",  "Height",
+                                            "Zerem", "Eda",  "City",   "Phone2", "Alarm"};
+  struct Case {
+    const char* section;
+    bool recommendation;  // opened from the recommendation link: the grade shows
+  } cases[] = {{"View_0", false}, {"View_1", false}, {"View_4", true}, {"View_5", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    ViewDef view;
+    ASSERT_TRUE(ReadViewDef(config(), FindViewBySection(c.section), nullptr, 2, {}, view));
+    TableDef table = Table(view, c.recommendation);
+    ViewQuery query;
+    Query rows;
+    ASSERT_GT(
+        db().Execute(query.BuildStatement(config(), view.section, table, ViewFilter(), "", {}),
+                     &rows, false),
+        0);
+    const std::vector<std::string> selected = rows.ColumnNames();
+    std::vector<std::string> shown;
+    for (const ListColumn& column : BuildListLayout(table, selected).columns)
+      shown.push_back(column.name);
+    std::vector<std::string> expected = scanned;
+    if (c.recommendation) expected.insert(expected.begin() + 1, "Grade");
+    EXPECT_EQ(shown, expected);
+
+    const std::set<std::string> inStatement(selected.begin(), selected.end());
+    for (const ColumnDef& column : table.columns) {
+      if (column.inList || column.isVirtual) continue;
+      EXPECT_EQ(column.hidden, 0) << column.name;
+      if (!c.recommendation) {
+        EXPECT_TRUE(inStatement.count(column.name)) << column.name;
+      }
     }
   }
 }
@@ -528,6 +681,34 @@ TEST_F(DemoCommandTest, FillsAnEmptyDatabaseAndAsksBeforeAddingToData) {
   for (const char* bad :
        {"demo --men", "demo --men -3", "demo --men x", "demo --seed 99999999999", "demo --fast"})
     EXPECT_EQ(Cli(bad).code, 2) << bad;
+}
+
+// A run that fails reports what the database kept and no more: nothing when SQLite rolled the
+// transaction back (as on a full disk), the rows before the failing statement otherwise.
+TEST_F(DemoCommandTest, AFailedRunReportsOnlyWhatTheDatabaseKept) {
+  struct Case {
+    const char* failure;  // raise() kind of a trigger that refuses every woman
+    const char* said;
+    const char* men;
+  } cases[] = {
+      {"rollback", "nothing was added", "0"},
+      {"abort", "kept only 20 men, 0 women, 3 rabbis and 0 proposals", "20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    ASSERT_EQ(Cli("sql \"delete from man\" \"delete from rabanim\" \"drop trigger if exists f\" "
+                  "\"create trigger f before insert on woman begin select raise(" +
+                  std::string(c.failure) + ", 'database or disk is full'); end\"")
+                  .code,
+              0);
+    const Result r = Cli("demo --men 20 --women 20 --pairs 10 --rabbis 3");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("database or disk is full"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(Cli("sql \"select count(*) from man\"").out,
+              "count(*)\n" + std::string(c.men) + "\n");
+  }
 }
 
 TEST_F(DemoCommandTest, SubTablePageOfARowListsThatRowsProposals) {

@@ -19,6 +19,9 @@ struct Command {
   const char* name;
   const char* usage;  // one line for --help, after the name
   int (*run)(Context&);
+  // Whether the command needs the program started up (folders, configuration, database).
+  // Without it the context's app is not started: no folder or database is made.
+  bool startsUp = true;
 };
 
 struct RegisterCommand {

@@ -73,14 +73,23 @@ int RunDemo(Context& ctx) {
   const bool ok = FillDemoData(app.db, app.config, app.creator, options, &error, &counts);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "added " << counts.men << " men, " << counts.women << " women, " << counts.rabbis
-            << " rabbis and " << counts.pairs << " proposals (" << counts.engaged
-            << " engagements) in " << seconds << " s\n";
-  if (!ok) {
-    std::cerr << Cp1255ToUtf8(error) << "\n";
-    return 1;
+  const auto what = [&] {
+    return std::to_string(counts.men) + " men, " + std::to_string(counts.women) + " women, " +
+           std::to_string(counts.rabbis) + " rabbis and " + std::to_string(counts.pairs) +
+           " proposals (" + std::to_string(counts.engaged) + " engagements)";
+  };
+  if (ok) {
+    std::cout << "added " << what() << " in " << seconds << " s\n";
+    return 0;
   }
-  return 0;
+  // A failure reports what the database kept, which may be nothing at all when SQLite rolled
+  // the transaction back (a full disk), never what was sent to it.
+  std::cerr << Cp1255ToUtf8(error) << "\n";
+  if (counts.men + counts.women + counts.rabbis + counts.pairs == 0)
+    std::cerr << "nothing was added: the database kept none of the demonstration rows\n";
+  else
+    std::cerr << "the database kept only " << what() << "\n";
+  return 1;
 }
 
 RegisterCommand demo({"demo",

@@ -24,18 +24,17 @@ int RunSql(Context& ctx) {
     std::cerr << "the database is not open\n";
     return 1;
   }
+  // Every statement of every argument, in order: one that yields rows prints its header and its
+  // rows, whether it stands alone in its argument or among others.
+  std::vector<std::string> values;
+  const auto print = [&](Query& query) {
+    if (query.column_count() == 0) return;
+    PrintRow(query.ColumnNames());
+    while (query.Fetch(values) > 0) PrintRow(values);
+  };
   for (const std::string& arg : ctx.args) {
-    const std::string sql = Utf8ToCp1255(arg);
-    Query query;
-    if (db.Execute(sql, &query, false) > 0) {
-      PrintRow(query.ColumnNames());
-      std::vector<std::string> values;
-      while (query.Fetch(values) > 0) PrintRow(values);
-      if (const std::string error = query.ErrorText(); !error.empty()) {
-        std::cerr << Cp1255ToUtf8(error) << '\n';
-        return 1;
-      }
-    } else if (!db.Execute(sql, nullptr, false)) {
+    if (!db.ExecuteEach(Utf8ToCp1255(arg), print)) {
+      std::cout.flush();
       std::cerr << Cp1255ToUtf8(db.LastError()) << '\n';
       return 1;
     }
@@ -89,13 +88,18 @@ int RunConfig(Context& ctx) {
   return 0;
 }
 
-RegisterCommand sql({"sql", "STATEMENT...   run statements; rows print tab-separated", &RunSql});
+RegisterCommand sql({"sql",
+                     "STATEMENT...   run statements (several to an argument, separated by \";\"),\n"
+                     "        in order, up to the first that fails; rows print tab-separated",
+                     &RunSql});
 RegisterCommand backup({"backup",
                         "--to FILE [--wait SECONDS]\n"
                         "        copy the database to FILE; gives up when another program keeps\n"
                         "        the database busy for SECONDS in a row (default 30)",
                         &RunBackup});
-RegisterCommand config({"config", "lock|unlock FILE  lock or unlock a configuration file", &RunConfig});
+// Rewriting a configuration file needs no folders and no database: it runs without the start-up.
+RegisterCommand config({"config", "lock|unlock FILE  lock or unlock a configuration file",
+                        &RunConfig, false});
 
 }  // namespace
 }  // namespace qv::cli

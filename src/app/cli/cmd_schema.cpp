@@ -30,6 +30,7 @@ std::string Flags(const ColumnDef& c) {
   add(c.readonly, "readonly");
   add(c.hidden == 1, "hidden");
   add(c.hidden == 2, "hidden2");
+  add(!c.inList, "notinlist");
   add(c.numericList, "numlist");
   add(!c.sortClause.empty(), "sort");
   add(c.isRowidRef, "join");
@@ -193,11 +194,23 @@ int RunQuery(Context& ctx) {
     std::cerr << "view " << view << " is not a data view\n";
     return 2;
   }
+  // A view without a table has no statement: its page would show nothing, and a statement
+  // made without the table would only fail.
+  const std::string dbName = config.GetString(def.section, "DbName");
+  if (dbName.empty()) {
+    std::cerr << "view " << view << " [" << def.section << "] shows no table: it has no DbName\n";
+    return 2;
+  }
+  if (FindTableSection(config, dbName).empty()) {
+    std::cerr << "view " << view << " [" << def.section << "] shows the table " << U(dbName)
+              << ", which the configuration does not declare\n";
+    return 2;
+  }
   if (fatherView >= 0 && !SubTableRestriction(*ctx.app, fatherView, fatherRowid, def, def.filter))
     return 2;
   TableDef table;
   table.viewSection = def.section;
-  table.Read(config, config.GetString(def.section, "DbName"), def.filter.showHiddenTwo);
+  table.Read(config, dbName, def.filter.showHiddenTwo);
 
   FilterTemplate filter = ParseFilterTemplate(config.GetString(def.section, "Filter"));
   PrepareFilterInputs(filter, table);
@@ -224,7 +237,11 @@ int RunQuery(Context& ctx) {
 
   Query rows;
   if (ctx.app->db.Execute(sql, &rows) <= 0) {
-    std::cerr << "the statement failed: " << U(sql) << "\n";
+    std::string reason = rows.ErrorText();
+    if (reason.empty())
+      reason = ctx.app->db.IsOpen() ? "it selects no column" : "the database is not open";
+    std::cerr << "the statement of view " << view << " failed: " << U(reason) << "\n"
+              << U(sql) << "\n";
     return 1;
   }
   const ListLayout layout = BuildListLayout(table, rows.ColumnNames());

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   SetUserInterface(&terminal);
   options.commandLine = commandLine;
   Startup app;
-  app.Run(options);
+  if (command->startsUp) app.Run(options);
   cli::Context context;
   context.app = &app;
   for (; i < argc; ++i) context.args.emplace_back(argv[i]);

@@ -210,6 +210,44 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
   return rc == SQLITE_OK ? 1 : 0;
 }
 
+bool Dbase::ExecuteEach(std::string_view sql, const std::function<void(Query&)>& each) {
+  last_error_.clear();
+  TraceSql("Exec2", sql);
+  if (!db_) {
+    last_error_ = "the database is not open";
+    return false;
+  }
+  // SQLite reads the statements of the converted text one at a time; its tail pointer says
+  // where the next one begins.
+  const std::string stored = ToStorageText(sql);
+  const char* next = stored.c_str();
+  const char* const end = next + stored.size();
+  while (next < end) {
+    Query query;
+    query.db_ = db_;
+    const char* tail = nullptr;
+    query.result_code_ =
+        sqlite3_prepare_v2(db_, next, static_cast<int>(end - next), &query.stmt_, &tail);
+    if (query.result_code_ != SQLITE_OK) {
+      last_error_ = FromStorageText(sqlite3_errmsg(db_));
+      return false;
+    }
+    if (!tail || tail <= next) break;
+    next = tail;
+    if (!query.stmt_) continue;  // blanks, a comment or a lone ";"
+    query.column_count_ = sqlite3_column_count(query.stmt_);
+    each(query);
+    std::string scratch;
+    while (query.Fetch(&scratch, nullptr, 0) > 0) {
+    }
+    if (std::string error = query.ErrorText(); !error.empty()) {
+      last_error_ = std::move(error);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Dbase::HasRows(std::string_view sql) {
   Query query;
   if (Execute(sql, &query) <= 0) return false;

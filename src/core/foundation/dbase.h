@@ -62,8 +62,16 @@ class Dbase {
   // failure, silently). Without: runs every statement of sql and returns 1 on success, 0 on
   // failure, telling the user in Hebrew when showErrors is set. Empty sql returns 0.
   int Execute(std::string_view sql, Query* query = nullptr, bool showErrors = true);
+  // Runs the statements of sql one after the other, as a script. Each is prepared into a Query
+  // and handed to each, which may fetch its rows (its column names are ready); what each leaves
+  // unfetched is then run to its end. Stops at the first statement that fails to prepare or to
+  // run and returns false with LastError set; nothing is shown to the user.
+  bool ExecuteEach(std::string_view sql, const std::function<void(Query&)>& each);
   // True when the SELECT yields at least one row.
   bool HasRows(std::string_view sql);
+  // True while a transaction is open. SQLite ends one by itself on some failures (a full
+  // disk): a caller that began one learns here whether its changes are still pending.
+  bool InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
   std::string LastError() const { return last_error_; }
   // The rowid of the row the last successful INSERT made.
   int64_t LastInsertRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }

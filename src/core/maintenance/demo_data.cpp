@@ -175,8 +175,19 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"מנדלבאום"_he, "mandelbaum"},
 });
 
-constexpr auto kStatuses = std::to_array<Weighted>({{"רווק"_he, 80}, {"גרוש"_he, 15}, {"אלמן"_he, 5}});
+constexpr auto kStatuses =
+    std::to_array<Weighted>({{"רווק"_he, 80}, {"גרוש"_he, 14}, {"אלמן"_he, 4}, {"פרוד"_he, 2}});
 constexpr std::string_view kMarried = "נשוי"_he;
+constexpr std::string_view kDivorced = "גרוש"_he;
+// Separated: still married until the divorce, so nobody proposes to them yet.
+constexpr std::string_view kSeparated = "פרוד"_he;
+
+// Lineage by the father. A kohen may not marry a divorced woman or a convert.
+constexpr auto kLineages =
+    std::to_array<Weighted>({{"ישראל"_he, 86}, {"כהן"_he, 9}, {"לוי"_he, 5}});
+constexpr std::string_view kKohen = "כהן"_he, kLevi = "לוי"_he;
+constexpr std::string_view kIsrael = "ישראל"_he;
+constexpr std::string_view kNo = "לא"_he, kYes = "כן"_he;
 constexpr auto kSpirits = std::to_array<Weighted>({{"חרדי"_he, 60}, {"דתי"_he, 30}, {"מסורתי"_he, 10}});
 
 constexpr auto kZeremHaredi = std::to_array<Weighted>({{"ליטאי"_he, 40},
@@ -197,7 +208,7 @@ constexpr auto kEdot = std::to_array<Weighted>({
     {"פרס"_he, 4},
     {"תוניסיה"_he, 4},
     {"לוב"_he, 2},
-    {"אלגיריה"_he, 2},
+    {"אלג'יריה"_he, 2},
     {"כורדיסטן"_he, 3},
     {"בוכרה"_he, 2},
     {"גרוזיה"_he, 2},
@@ -212,7 +223,7 @@ constexpr auto kCities = std::to_array<Weighted>({
     {"ירושלים"_he, 22},   {"בני ברק"_he, 20}, {"בית שמש"_he, 9}, {"מודיעין עילית"_he, 7},
     {"ביתר עילית"_he, 6}, {"אלעד"_he, 5},     {"אשדוד"_he, 6},   {"פתח תקווה"_he, 3},
     {"רמת גן"_he, 2},     {"חיפה"_he, 3},     {"רכסים"_he, 2},   {"צפת"_he, 2},
-    {"טבריה"_he, 1},      {"נתניה"_he, 2},    {"רחובות"_he, 2},  {"קרית גת"_he, 1},
+    {"טבריה"_he, 1},      {"נתניה"_he, 2},    {"רחובות"_he, 2},  {"קריית גת"_he, 1},
     {"באר שבע"_he, 2},    {"עמנואל"_he, 1},   {"תל אביב"_he, 1}, {"חולון"_he, 1},
 });
 
@@ -426,6 +437,7 @@ class TableWriter {
     return true;
   }
 
+  bool IsOpen() const { return db_ != nullptr; }
   // The value of a field of the row being built; empty until set.
   std::string& operator[](int field) { return values_[field]; }
 
@@ -474,6 +486,8 @@ enum PersonField {
   kZerem,
   kEda,
   kEda2,
+  kLineage,
+  kConvert,
   kTshuvaAge,
   kChildWithHim,
   kId,
@@ -499,11 +513,11 @@ enum PersonField {
   kPref,
 };
 constexpr auto kPersonColumns = std::to_array<std::string_view>({
-    "Name",     "Family",     "Status",    "Age",          "Height",      "Spirit",       "Zerem",
-    "Eda",      "Eda2",       "TshuvaAge", "ChildWithHim", "Id",          "City",         "Address",
-    "Study",    "Occupation", "Beard",     "HeadCovering", "Smoker",      "Pshara",       "Father",
-    "Mother",   "Phone",      "Phone2",    "Email",        "ContactWith", "ContactPhone", "RegDate",
-    "Referrer", "Alarm",      "Remarks",   "Pref",
+    "Name",         "Family",  "Status",   "Age",        "Height",    "Spirit",       "Zerem",
+    "Eda",          "Eda2",    "Lineage",  "Convert",    "TshuvaAge", "ChildWithHim", "Id",
+    "City",         "Address", "Study",    "Occupation", "Beard",     "HeadCovering", "Smoker",
+    "Pshara",       "Father",  "Mother",   "Phone",      "Phone2",    "Email",        "ContactWith",
+    "ContactPhone", "RegDate", "Referrer", "Alarm",      "Remarks",   "Pref",
 });
 
 enum PairField {
@@ -569,9 +583,11 @@ std::string IdentityNumber(uint32_t serial) {
   return digits;
 }
 
-// A plausible preference text: the wishes of a person about a partner.
+// A plausible preference text: the wishes of a person about a partner. A kohen rules out a
+// divorced woman and a convert; a woman he may not marry rules out a kohen.
 std::string PreferenceText(Rng& rng, Dates& dates, bool woman, int age, int height,
-                           std::string_view status, std::string_view spirit, std::string_view eda) {
+                           std::string_view status, std::string_view spirit, std::string_view eda,
+                           bool kohen, bool forbiddenToKohen) {
   std::string pref = "$Pshara;r;;;0;0;";
   const std::string tolerance =
       rng.Percent(50) ? "-1;-1;" : Format("%d;%d;", rng.Range(1, 3), rng.Range(0, 3));
@@ -584,11 +600,11 @@ std::string PreferenceText(Rng& rng, Dates& dates, bool woman, int age, int heig
           dates.Text(dates.YearsAgo(minAge), false) + ";-1;-1;";
   const bool single = status == "רווק"_he;
   if (!single && rng.Percent(50)) pref += Format("$ChildWithHim;r;;%d;-1;-1;", rng.Range(0, 4));
-  pref += single ? Format("$Status;e;%s;4;%s;%d;%s;1;", std::string("רווק"_he).c_str(),
-                          std::string("גרוש"_he).c_str(), rng.Range(1, 2),
-                          std::string("אלמן"_he).c_str())
-                 : Format("$Status;e;%s;0;%s;4;%s;3;", std::string("רווק"_he).c_str(),
-                          std::string("גרוש"_he).c_str(), std::string("אלמן"_he).c_str());
+  const int divorced = kohen ? 1 : single ? rng.Range(1, 2) : 4;
+  pref +=
+      Format("$Status;e;%s;%d;%s;%d;%s;%d;%s;%d;", std::string("רווק"_he).c_str(), single ? 4 : 0,
+             std::string(kDivorced).c_str(), divorced, std::string("אלמן"_he).c_str(),
+             single ? 1 : 3, std::string(kSeparated).c_str(), single ? 1 : 2);
   if (rng.Percent(70)) {
     pref += "$Spirit;e;";
     for (const Weighted& s : kSpirits) {
@@ -605,6 +621,13 @@ std::string PreferenceText(Rng& rng, Dates& dates, bool woman, int age, int heig
     options += "*;0;";
     pref += "$Eda;e;" + options + "$Eda2;e;" + options;
   }
+  if (forbiddenToKohen) {
+    pref += "$Lineage;e;";
+    for (const Weighted& l : kLineages)
+      pref += std::string(l.value) + (l.value == kKohen ? ";1;" : ";0;");
+    pref += "*;0;";
+  }
+  if (kohen) pref += "$Convert;e;" + std::string(kNo) + ";0;" + std::string(kYes) + ";1;*;0;";
   return pref;
 }
 
@@ -634,12 +657,22 @@ bool AddPersons(TableWriter& out, Rng& rng, Dates& dates, bool woman, int count,
     const std::string_view eda = PickWeighted(rng, kEdot);
     out[kEda] = eda;
     if (rng.Percent(15)) out[kEda2] = PickWeighted(rng, kEdot);
+    // Converts are few, and never of a kohen's or a levi's line; the families named after the
+    // lines mostly belong to them.
+    const bool convert = rng.Percent(2);
+    std::string_view lineage = convert ? kIsrael : PickWeighted(rng, kLineages);
+    if (!convert && family.latin == "cohen" && rng.Percent(90)) lineage = kKohen;
+    if (!convert && family.latin == "levi" && rng.Percent(90)) lineage = kLevi;
+    out[kLineage] = lineage;
+    out[kConvert] = convert ? kYes : kNo;
     // Those born religious are "from birth": a date long enough ago to read as such.
-    // The others returned as teenagers or adults, at least a year ago.
+    // The others returned (or converted) as teenagers or adults, at least a year ago.
     const int64_t returnedFrom = born + 14 * 365, returnedTo = dates.today() - 365;
-    out[kTshuvaAge] = rng.Percent(85) || (haredi && rng.Percent(70)) || returnedFrom > returnedTo
-                          ? dates.Text(HebrewCalendar::GregorianDayNumber(1, 1, 1900), false)
-                          : dates.Text(returnedFrom + rng.Range(0, static_cast<int>(returnedTo - returnedFrom)), false);
+    out[kTshuvaAge] =
+        (!convert && (rng.Percent(85) || (haredi && rng.Percent(70)))) || returnedFrom > returnedTo
+            ? dates.Text(HebrewCalendar::GregorianDayNumber(1, 1, 1900), false)
+            : dates.Text(returnedFrom + rng.Range(0, static_cast<int>(returnedTo - returnedFrom)),
+                         false);
     out[kChildWithHim] = single ? "0" : std::to_string(rng.Range(0, 2) + rng.Range(0, 2));
     out[kId] = IdentityNumber(serialBase + static_cast<uint32_t>(i));
     out[kCity] = PickWeighted(rng, kCities);
@@ -687,7 +720,9 @@ bool AddPersons(TableWriter& out, Rng& rng, Dates& dates, bool woman, int count,
     if (rng.Percent(4)) out[kAlarm] = dates.Text(dates.today() + rng.Range(-30, 60), false);
     if (rng.Percent(25)) out[kRemarks] = woman ? rng.Pick(kFemaleRemarks) : rng.Pick(kMaleRemarks);
     if (rng.Percent(55))
-      out[kPref] = PreferenceText(rng, dates, woman, age, height, status, spirit, eda);
+      out[kPref] =
+          PreferenceText(rng, dates, woman, age, height, status, spirit, eda,
+                         !woman && lineage == kKohen, woman && (status == kDivorced || convert));
 
     const int star = rng.Percent(96) ? 0 : rng.Percent(75) ? 1 : 2;
     const int64_t crtime = dates.Seconds(rng, registered);
@@ -733,26 +768,34 @@ struct Candidate {
   int64_t registered;  // the day the person's row was made; no proposal comes before it
   int64_t born;        // day of birth, 0 when unknown
   std::string spirit;
+  bool kohen;             // a man of a kohen's line
+  bool forbiddenToKohen;  // a divorced woman or a convert
 };
 
-// The unmarried persons of a table (birth date and religious way when it keeps them).
+// The persons of a table free to marry (birth date, religious way, line, status and conversion
+// when it keeps them).
 std::vector<Candidate> UnmarriedPersons(Dbase& db, const ConfigFile& config, Dates& dates,
                                         const char* table) {
   std::vector<Candidate> persons;
   TableDef def;
   def.Read(config, table, false);
-  const char* age = def.FindColumn("Age") ? "Age" : "''";
-  const char* spirit = def.FindColumn("Spirit") ? "Spirit" : "''";
+  auto column = [&](const char* name) { return def.FindColumn(name) ? name : "''"; };
   Query query;
-  if (db.Execute(Format("select rowid, Status, crtime, %s, %s from %s", age, spirit, table), &query,
-                 false) <= 0)
+  if (db.Execute(Format("select rowid, Status, crtime, %s, %s, %s, %s from %s", column("Age"),
+                        column("Spirit"), column("Lineage"), column("Convert"), table),
+                 &query, false) <= 0)
     return persons;
+  const std::string kohen = EncodeForStorage(kKohen), yes = EncodeForStorage(kYes);
   std::vector<std::string> row;
-  while (query.Fetch(row) > 0)
-    if (row.size() >= 5 && FemaleToMale(row[1]) != kMarried)
-      persons.push_back({std::atoi(row[0].c_str()),
-                         std::min(dates.today(), dates.DayOf(std::atoll(row[2].c_str()))),
-                         Dates::DayOfText(row[3]), row[4]});
+  while (query.Fetch(row) > 0) {
+    if (row.size() < 7) continue;
+    const std::string status = FemaleToMale(row[1]);
+    if (status == kMarried || status == kSeparated) continue;
+    persons.push_back({std::atoi(row[0].c_str()),
+                       std::min(dates.today(), dates.DayOf(std::atoll(row[2].c_str()))),
+                       Dates::DayOfText(row[3]), row[4], row[5] == kohen,
+                       status == kDivorced || row[6] == yes});
+  }
   return persons;
 }
 
@@ -790,7 +833,7 @@ bool AddPairs(Dbase& db, const ConfigFile& config, TableWriter& out, Rng& rng, D
   // Proposals are made in the order of their days, over the last two years, so that nobody is
   // proposed to after an engagement. A matchmaker proposes a woman up to eight years younger or
   // three years older than the man, mostly of his religious way; what cannot be matched so is
-  // matched more loosely rather than not at all.
+  // matched more loosely rather than not at all, but never against a kohen's marriage law.
   const int64_t firstDay = dates.today() - 2 * 365;
   std::unordered_set<int> busyMen, busyWomen;  // meeting or being looked into
   struct Handled {
@@ -799,6 +842,7 @@ bool AddPairs(Dbase& db, const ConfigFile& config, TableWriter& out, Rng& rng, D
   };
   std::vector<Handled> handled;  // the proposals made here that are still being handled
   const auto matches = [](const Candidate& man, const Candidate& woman, int strictness) {
+    if (man.kohen && woman.forbiddenToKohen) return false;  // never, however loosely
     if (strictness >= 1 && man.born && woman.born &&
         (woman.born < man.born - 3 * 365 || woman.born > man.born + 8 * 365))
       return false;
@@ -942,35 +986,54 @@ bool FillDemoData(Dbase& db, const ConfigFile& config, const std::string& creato
       static_cast<uint32_t>((options.men > 0 ? CountRows(db, "man", "") : 0) +
                             (options.women > 0 ? CountRows(db, "woman", "") : 0));
 
+  // The rows of this run are those above the last rowid of each table now (rowids only grow).
+  struct Added {
+    const TableWriter& writer;
+    const char* table;
+    int* count;
+    int lastRowid = 0;
+  } added[] = {{men, "man", &counts.men},
+               {women, "woman", &counts.women},
+               {rabbis, "rabanim", &counts.rabbis},
+               {pairs, "pairs", &counts.pairs}};
+  for (Added& a : added)
+    if (a.writer.IsOpen())
+      a.lastRowid = QueryFirstInt(db, Format("select ifnull(max(rowid),0) from %s", a.table));
+
   if (!db.Execute("begin transaction", nullptr, false)) {
     *error = "cannot begin a transaction: " + db.LastError();
     return false;
   }
   bool ok = true;
   std::vector<std::string> rabbiNames;
-  if (options.rabbis > 0) {
-    ok = AddRabbis(rabbis, rng, dates, options.rabbis, rabbiNames, error);
-    if (ok) counts.rabbis = options.rabbis;
-  }
-  if (ok && options.men > 0) {
+  if (options.rabbis > 0) ok = AddRabbis(rabbis, rng, dates, options.rabbis, rabbiNames, error);
+  if (ok && options.men > 0)
     ok = AddPersons(men, rng, dates, false, options.men, serialBase, error);
-    if (ok) counts.men = options.men;
-  }
   if (ok && options.women > 0) {
     ok = AddPersons(women, rng, dates, true, options.women,
                     serialBase + static_cast<uint32_t>(std::max(options.men, 0)), error);
-    if (ok) counts.women = options.women;
   }
+  DemoCounts written;
   if (ok && options.pairs > 0) {
     // Proposals may go to any rabbi of the table, old ones included.
     rabbiNames = ColumnValues(db, "select Name from rabanim");
-    ok = AddPairs(db, config, pairs, rng, dates, options.pairs, rabbiNames, counts, error);
+    ok = AddPairs(db, config, pairs, rng, dates, options.pairs, rabbiNames, written, error);
   }
-  // What was written stays, also after a failure.
-  if (!db.Execute("commit transaction", nullptr, false) && ok) {
-    *error = "cannot commit: " + db.LastError();
+  // What was written stays, also after a failure of one statement. But SQLite itself may have
+  // rolled the whole transaction back (a full disk), and a commit that fails keeps nothing: a
+  // transaction it leaves open is ended here, as closing the database would end it.
+  if (!db.Execute("commit transaction", nullptr, false)) {
+    if (ok) *error = "cannot commit: " + db.LastError();
     ok = false;
+    if (db.InTransaction()) db.Execute("rollback transaction", nullptr, false);
   }
+  // So the counts are what the database kept, not what was sent to it.
+  for (const Added& a : added)
+    if (a.writer.IsOpen()) *a.count = CountRows(db, a.table, Format("rowid > %d", a.lastRowid));
+  if (pairs.IsOpen())
+    counts.engaged = CountRows(db, "pairs",
+                               Format("rowid > %d and Status = '%s'", added[3].lastRowid,
+                                      EncodeForStorage(kEngaged).c_str()));
   if (countsOut) *countsOut = counts;
   return ok;
 }

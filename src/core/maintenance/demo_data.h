@@ -18,7 +18,7 @@ struct DemoOptions {
   uint32_t seed = 1;
 };
 
-// What FillDemoData added.
+// What FillDemoData added: the rows the database kept, counted after the commit.
 struct DemoCounts {
   int men = 0, women = 0, pairs = 0, rabbis = 0;
   int engaged = 0;  // proposals that ended in an engagement; both sides became married
@@ -32,8 +32,10 @@ struct DemoCounts {
 // from Today, so the same seed on the same day gives the same rows.
 //
 // Returns false with a reason in error when the configuration lacks a table that is asked for,
-// when pairs are asked for with no man or no woman to pair, or when a statement fails (the rows
-// written up to then stay: bulk changes are committed, never rolled back).
+// when pairs are asked for with no man or no woman to pair, or when a statement fails. The rows
+// written up to a failed statement are committed, never rolled back by this function; but
+// SQLite rolls the whole transaction back on some failures (a full disk), and a failed commit
+// keeps nothing. counts always says what the database kept.
 bool FillDemoData(Dbase& db, const ConfigFile& config, const std::string& creator,
                   const DemoOptions& options, std::string* error, DemoCounts* counts = nullptr);
 

@@ -25,7 +25,7 @@ ListLayout BuildListLayout(const TableDef& table, const std::vector<std::string>
     }
     const auto def = std::find_if(table.columns.begin(), table.columns.end(),
                                   [&](const ColumnDef& c) { return EqualsNoCase(c.name, name); });
-    if (def == table.columns.end() || def->hidden != 0) continue;
+    if (def == table.columns.end() || def->hidden != 0 || !def->inList) continue;
     layout.columns.push_back({i, name, def->disp, std::min(def->width, 150), &*def, false});
   }
   return layout;

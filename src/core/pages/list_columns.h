@@ -24,7 +24,8 @@ struct ListLayout {
 };
 
 // The shown columns for a result with these column names: crtime, modtime and star never;
-// rowid only when the table gives it a width; others only with a definition that is not hidden.
+// rowid only when the table gives it a width; others only with a definition that is not hidden
+// and not kept out of the list (Col%d_InList=0).
 ListLayout BuildListLayout(const TableDef& table, const std::vector<std::string>& resultNames);
 // The text a list cell shows for a stored value.
 std::string ShownValue(const TableDef& table, const ListColumn& column, const std::string& stored);

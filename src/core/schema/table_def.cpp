@@ -135,6 +135,7 @@ bool TableDef::Read(const ConfigFile& config, std::string_view tableName, bool s
     if (!ctext("Sort").empty()) col.sortClause = col.name + " ASC";
     col.hidden = cnumber("Hidden");
     if (showHiddenTwo && col.hidden == 2) col.hidden = 0;
+    col.inList = cnumber("InList", "1") != 0;
     col.readonly = cnumber("Readonly") != 0;
     col.keyOnOtherDbaseDbName = ctext("KeyOnOtherDbaseDbName");
     if (!col.keyOnOtherDbaseDbName.empty() && otherDbKeyNames.size() < kMaxSourceTables)

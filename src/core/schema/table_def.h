@@ -31,6 +31,9 @@ struct ColumnDef {
   std::string htmlPrefix, htmlSuffix, newSection;
   std::string sortClause;  // "<name> ASC" when Col%d_Sort is given
   int hidden = 0;          // 0 shown, 1 hidden, 2 hidden unless the view shows them
+  // Col%d_InList: 0 keeps the column out of the data list only; the zoom panel and the record
+  // form still show it. Lists of many columns are too wide to scan.
+  bool inList = true;
   bool readonly = false;
   std::string keyOnOtherDbaseDbName;
 

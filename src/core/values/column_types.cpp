@@ -174,11 +174,12 @@ namespace {
 struct WordPair {
   std::string_view male, female;
 };
-constexpr std::array<WordPair, 7> kStatusWords = {{
+constexpr std::array<WordPair, 8> kStatusWords = {{
     {"נשוי"_he, "נשואה"_he},
     {"רווק"_he, "רווקה"_he},
     {"אלמן"_he, "אלמנה"_he},
     {"גרוש"_he, "גרושה"_he},
+    {"פרוד"_he, "פרודה"_he},
     {"מסורתי"_he, "מסורתית"_he},
     {"דתי"_he, "דתיה"_he},
     {"חרדי"_he, "חרדית"_he},

@@ -28,7 +28,7 @@ Columns=8
 Col0_Name=Name
 Col1_Name=Status
 Col1_Type=LIST
-Col1_List=רווק|גרוש|אלמן|נשוי
+Col1_List=רווק|גרוש|אלמן|פרוד|נשוי
 Col2_Name=Age
 Col2_Type=age
 Col3_Name=Height
@@ -133,7 +133,7 @@ TEST_F(DemoDataTest, WritesEveryValueTheWayTheRecordFormStoresIt) {
   }
   EXPECT_EQ(seenCodes, (std::set<std::string>{"^", "^^", "<>"})) << "the data exercises every code";
 
-  const auto items = ListItems(Utf8ToCp1255("רווק|גרוש|אלמן|נשוי"), nullptr, false);
+  const auto items = ListItems(Utf8ToCp1255("רווק|גרוש|אלמן|פרוד|נשוי"), nullptr, false);
   const std::set<std::string> statuses(items.begin(), items.end());
   for (const char* table : {"man", "woman"}) {
     // Numbers are bare, dates are stored date texts, the form's hidden and unknown columns
@@ -286,6 +286,46 @@ TEST_F(DemoDataTest, Failures) {
   Dbase closed;
   std::string error;
   EXPECT_FALSE(FillDemoData(closed, config, "t", {}, &error));
+}
+
+// A failure while writing counts only the rows the database kept: none when SQLite rolled the
+// transaction back, as it may on a full disk; those before the failing statement otherwise.
+TEST_F(DemoDataTest, AFailureCountsOnlyWhatTheDatabaseKept) {
+  struct Case {
+    const char* what;
+    const char* setup;  // with %d for the database's page count once the tables exist
+    const char* expected;
+    int keptMen;  // -1: whatever SQLite kept, as the tables show
+  } cases[] = {
+      {"a failure that rolls the transaction back",
+       "create trigger full before insert on woman begin select raise(rollback, 'disk is full'); "
+       "end",
+       "disk is full", 0},
+      {"a failure of one statement",
+       "create trigger refuse before insert on woman begin select raise(abort, 'refused'); end",
+       "refused", 300},
+      {"a full disk", "pragma max_page_count=%d", "full", -1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dbase db;
+    Open(db, Format("k%d.db", n++));
+    ASSERT_TRUE(db.Execute(Format(c.setup, Int(db, "pragma page_count") + 1)));
+    DemoCounts counts;
+    counts.men = counts.women = counts.pairs = -1;
+    std::string error;
+    EXPECT_FALSE(FillDemoData(db, config, "t", {300, 40, 30, 0, 1}, &error, &counts));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_FALSE(db.InTransaction());
+    if (c.keptMen >= 0) {
+      EXPECT_EQ(counts.men, c.keptMen);
+    }
+    EXPECT_EQ(counts.men, Int(db, "select count(*) from man"));
+    EXPECT_EQ(counts.women, Int(db, "select count(*) from woman"));
+    EXPECT_EQ(counts.pairs, Int(db, "select count(*) from pairs"));
+    EXPECT_EQ(counts.women, 0);
+  }
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ TEST(ColumnTypes, StatusWordsAreReplacedAsWholeValuesOnly) {
   const std::pair<std::string_view, std::string_view> pairs[] = {
       {"נשוי"_he, "נשואה"_he}, {"רווק"_he, "רווקה"_he},     {"אלמן"_he, "אלמנה"_he},
       {"גרוש"_he, "גרושה"_he}, {"מסורתי"_he, "מסורתית"_he}, {"דתי"_he, "דתיה"_he},
-      {"חרדי"_he, "חרדית"_he},
+      {"חרדי"_he, "חרדית"_he}, {"פרוד"_he, "פרודה"_he},
   };
   for (const auto& [male, female] : pairs) {
     EXPECT_EQ(U(MaleToFemale(male)), U(female));
