@@ -15,7 +15,7 @@
 #include "foundation/startup.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
-#include "maintenance/demo_data.h"
+#include "demo/demo_data.h"
 #include "pages/filter_condition.h"
 #include "pages/list_columns.h"
 #include "pages/view_query.h"

@@ -8,7 +8,7 @@
 #include "foundation/startup.h"
 #include "foundation/text_codec.h"
 #include "foundation/user_interface.h"
-#include "maintenance/demo_data.h"
+#include "demo/demo_data.h"
 #include "schema/table_def.h"
 
 namespace qv::cli {

@@ -1,5 +1,5 @@
 // The demonstration data generator: stored forms, determinism, proposals, failures.
-#include "maintenance/demo_data.h"
+#include "demo/demo_data.h"
 
 #include <gtest/gtest.h>
 
