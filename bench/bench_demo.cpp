@@ -11,7 +11,7 @@
 #include "bench_cases.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
-#include "maintenance/demo_data.h"
+#include "demo/demo_data.h"
 #include "schema/table_def.h"
 
 namespace qv::bench {

@@ -12,7 +12,7 @@
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
-#include "maintenance/demo_data.h"
+#include "demo/demo_data.h"
 #include "pages/list_columns.h"
 #include "pages/view_query.h"
 #include "schema/table_def.h"
