@@ -22,6 +22,7 @@
 #include "values/hebrew_calendar.h"
 #include "values/hebrew_date.h"
 #include "demo/demo_words.h"
+#include "foundation/text_util.h"
 
 namespace qv {
 namespace {

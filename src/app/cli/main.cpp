@@ -11,6 +11,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "foundation/file_util.h"
 
 namespace qv::cli {
 namespace {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "foundation/text_util.h"
+#include "foundation/file_util.h"
 
 namespace qv {
 namespace {

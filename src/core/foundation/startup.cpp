@@ -13,6 +13,7 @@
 #include "foundation/user_interface.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
+#include "foundation/file_util.h"
 
 namespace qv {
 namespace fs = std::filesystem;

@@ -1,16 +1,9 @@
 // Small text helpers shared by the whole core.
 #include "foundation/text_util.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
-#include <random>
-#include <vector>
 
 #include "foundation/text_codec.h"
 
@@ -60,157 +53,28 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
   return out;
 }
 
-std::filesystem::path FsPath(std::string_view path) { return Cp1255ToUtf8(path); }
-
-std::string FromFsPath(const std::filesystem::path& path) { return Utf8ToCp1255(path.string()); }
-
-void SyncFolderOf(const std::string& path) {
-  const std::filesystem::path folder = FsPath(path).parent_path();
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+std::string VFormat(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::string out(static_cast<std::size_t>(n), '\0');
+  std::vsnprintf(out.data(), out.size() + 1, format, args);
+  return out;
 }
 
-std::optional<std::string> PathToCp1255(std::string_view utf8) {
-  std::string cp = Utf8ToCp1255(utf8);
-  if (Cp1255ToUtf8(cp) != utf8) return std::nullopt;
-  return cp;
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string out = VFormat(format, args);
+  va_end(args);
+  return out;
 }
 
-namespace {
-
-constexpr std::string_view kTempMark = ".qvtmp-";
-constexpr std::string_view kJournal = "-journal";
-constexpr std::size_t kTempLetters = 6;
-
-bool IsRunning(pid_t pid) {
-  return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
-}
-
-// The process id in a temporary's name made by CreateTempBeside for a file named name
-// ("<name>.qvtmp-<pid>-<6 letters>", or that followed by "-journal"), or 0 when it is none.
-pid_t TempOwner(std::string_view entry, std::string_view name) {
-  if (!entry.starts_with(name) || !entry.substr(name.size()).starts_with(kTempMark)) return 0;
-  std::string_view rest = entry.substr(name.size() + kTempMark.size());
-  if (rest.ends_with(kJournal)) rest.remove_suffix(kJournal.size());
-  const std::size_t dash = rest.find('-');
-  if (dash == 0 || dash > 9 || rest.size() != dash + 1 + kTempLetters) return 0;
-  pid_t pid = 0;
-  for (std::size_t i = 0; i < dash; ++i) {
-    if (rest[i] < '0' || rest[i] > '9') return 0;
-    pid = pid * 10 + (rest[i] - '0');
-  }
-  for (std::size_t i = dash + 1; i < rest.size(); ++i) {
-    const char c = rest[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return 0;
-  }
-  return pid;
-}
-
-}  // namespace
-
-int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& temp) {
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  const std::string stem =
-      target.string() + std::string(kTempMark) + std::to_string(::getpid()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = stem;
-    for (std::size_t i = 0; i < kTempLetters; ++i) name += kLetters[pick(random)];
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      temp = name;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
-
-void RemoveStaleTempsBeside(const std::filesystem::path& target) {
-  namespace fs = std::filesystem;
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string name = target.filename().string();
-  std::vector<fs::path> stale;
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-    const pid_t owner = TempOwner(entry.path().filename().string(), name);
-    if (owner > 0 && !IsRunning(owner)) stale.push_back(entry.path());
-  }
-  for (const fs::path& path : stale) ::unlink(path.c_str());
-}
-
-std::filesystem::path CopyToTempBeside(const std::filesystem::path& source,
-                                       const std::filesystem::path& target,
-                                       std::optional<unsigned> mode) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return {};
-  std::filesystem::path temp;
-  const int out = CreateTempBeside(target, temp);
-  bool ok = out >= 0 && (!mode || ::fchmod(out, static_cast<mode_t>(*mode)) == 0);
-  std::vector<char> buffer(1 << 20);
-  while (ok) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0)
-        ok = false;
-      else
-        done += w;
-    }
-  }
-  ::close(in);
-  if (out >= 0) {
-    ok = ok && ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
-    if (!ok) ::unlink(temp.c_str());
-  }
-  return ok ? temp : std::filesystem::path();
-}
-
-std::filesystem::path FollowLink(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(path, ec)) return path;
-  std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
-  return ec || target.empty() ? path : target;
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  const std::filesystem::path target = FollowLink(FsPath(path));
-  mode_t mode = 0644;
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    if (::access(target.c_str(), W_OK) != 0) return false;
-    mode = st.st_mode & 07777;
-  }
-  // A killed earlier write of this file may have left its temporary behind.
-  RemoveStaleTempsBeside(target);
-  std::filesystem::path temp;
-  const int fd = CreateTempBeside(target, temp);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  SyncFolderOf(FromFsPath(target));
-  return true;
+bool ContainsNoCase(std::string_view text, std::string_view needle) {
+  return ToLowerAscii(text).find(ToLowerAscii(needle)) != std::string::npos;
 }
 
 }  // namespace qv

@@ -1,8 +1,7 @@
-// Small text helpers shared by the whole core: decimal reading, ASCII case, file-system paths.
+// Small text helpers shared by the whole core: decimal reading, ASCII case, replacing, formatting.
 #pragma once
 
-#include <filesystem>
-#include <optional>
+#include <cstdarg>
 #include <string>
 #include <string_view>
 
@@ -20,39 +19,11 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // Replaces every occurrence of from by to.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
-// A Windows-1255 path as the file system takes it (UTF-8), and back.
-std::filesystem::path FsPath(std::string_view path);
-std::string FromFsPath(const std::filesystem::path& path);
-// A path that came from the system (UTF-8) in Windows-1255, or nullopt when it holds a
-// character Windows-1255 lacks: such a path cannot be named in the core without changing it.
-std::optional<std::string> PathToCp1255(std::string_view utf8);
+// Whether needle occurs in text, ignoring the case of ASCII letters.
+bool ContainsNoCase(std::string_view text, std::string_view needle);
 
-// Flushes the folder holding path, so that a file renamed into it survives a crash.
-void SyncFolderOf(const std::string& path);
-
-// Temporaries beside a file are named "<file>.qvtmp-<pid>-<6 letters>" (the file name as it
-// stands in the folder). The process id lets the next run of the same operation tell what a
-// killed run left behind (its process is gone) from the temporaries of a run still going on,
-// and no file of the user's matches the pattern by chance.
-
-// Creates a new empty temporary beside target (a file-system path) with mode 0666 less the
-// umask, sets temp to its path and returns its open descriptor, or -1.
-int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& temp);
-// Removes the temporaries beside target, and the "-journal" SQLite kept for them, whose process
-// is no longer running.
-void RemoveStaleTempsBeside(const std::filesystem::path& target);
-// Copies source into a new temporary beside target and flushes it to disk, with mode when given.
-// Returns the temporary's path, or an empty path (having removed what it made) on any failure.
-std::filesystem::path CopyToTempBeside(const std::filesystem::path& source,
-                                       const std::filesystem::path& target,
-                                       std::optional<unsigned> mode = std::nullopt);
-// The path with a symbolic link at its end replaced by the file it names (through any chain of
-// links), so that a rename over it replaces the file and leaves the link a link.
-std::filesystem::path FollowLink(const std::filesystem::path& path);
-
-// Writes bytes to path atomically: a temporary file beside it, flushed to disk, then renamed
-// over it, keeping the file's permissions (a link is followed to its file). A file the user
-// may not write is left alone. Returns false (and leaves path untouched) when anything fails.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// printf into a std::string of any length.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string VFormat(const char* format, va_list args);
 
 }  // namespace qv

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "foundation/text_util.h"
+
 namespace qv {
 namespace {
 
@@ -17,17 +19,6 @@ class SilentInterface final : public UserInterface {
 SilentInterface silent;
 UserInterface* installed = &silent;
 
-std::string VFormat(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n <= 0) return {};
-  std::string out(static_cast<std::size_t>(n), '\0');
-  std::vsnprintf(out.data(), out.size() + 1, format, args);
-  return out;
-}
-
 }  // namespace
 
 UserInterface& UI() { return *installed; }
@@ -36,14 +27,6 @@ UserInterface* SetUserInterface(UserInterface* ui) {
   UserInterface* previous = installed == &silent ? nullptr : installed;
   installed = ui ? ui : &silent;
   return previous;
-}
-
-std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string out = VFormat(format, args);
-  va_end(args);
-  return out;
 }
 
 bool AskUser(std::string_view caption, const char* format, ...) {

@@ -38,9 +38,6 @@ UserInterface* SetUserInterface(UserInterface* ui);
 bool AskUser(std::string_view caption, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
-// printf into a std::string of any length.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Wait cursor for the life of the object.
 class WaitCursor {
  public:

@@ -258,8 +258,4 @@ bool UpdateInt(Dbase& db, std::string_view table, int rowid, std::string_view co
   return UpdateField(db, table, rowid, column, std::to_string(value), true);
 }
 
-bool ContainsNoCase(std::string_view text, std::string_view needle) {
-  return ToLowerAscii(text).find(ToLowerAscii(needle)) != std::string::npos;
-}
-
 }  // namespace qv

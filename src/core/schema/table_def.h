@@ -102,7 +102,5 @@ int QueryFirstInt(Dbase& db, std::string_view sql);
 bool UpdateField(Dbase& db, std::string_view table, int rowid, std::string_view column,
                  std::string_view value, bool numeric);
 bool UpdateInt(Dbase& db, std::string_view table, int rowid, std::string_view column, int value);
-// Whether needle occurs in text, ignoring the case of ASCII letters.
-bool ContainsNoCase(std::string_view text, std::string_view needle);
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 #include "test_support.h"
+#include "foundation/text_util.h"
 
 namespace qv {
 namespace {
