@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/config_file.h"
@@ -109,9 +110,17 @@ class Startup {
   void CopyImportOrderFiles();
 };
 
-// The documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents; empty when there is no home or
-// its path holds characters Windows-1255 lacks.
+// The documents folder: $XDG_DOCUMENTS_DIR, else the folder the desktop names in
+// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs), else ~/Documents. A desktop
+// that sets it to $HOME alone has no documents folder of its own: its tools then use the home
+// folder, and so do we. Empty when there is no home or the path holds characters
+// Windows-1255 lacks.
 std::string DocumentsFolder();
+// The path a line of user-dirs.dirs gives the folder variable name (XDG_DOCUMENTS_DIR=
+// "$HOME/name" or "/absolute/path", UTF-8), or nullopt when the line sets something else or
+// is not of that form.
+std::optional<std::string> UserDirsEntry(std::string_view line, std::string_view name,
+                                         const std::string& home);
 // The -n database name in a command-line text, or empty.
 std::string ParseDatabaseOption(const std::string& commandLine);
 // The identity stored with every new record: cleaned user name, start tick and time, in hex.

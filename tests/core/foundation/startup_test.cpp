@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "foundation/text_codec.h"
+#include "foundation/text_util.h"
 #include "test_support.h"
 
 namespace qv {
@@ -23,6 +24,7 @@ class StartupTest : public ::testing::Test {
     fs::create_directories(dir.path() / "home");
     setenv("HOME", (dir / "home").c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
+    unsetenv("XDG_CONFIG_HOME");
     options.programDir = dir / "prog";
   }
   void Config(const std::string& text) { WriteFile(dir / "prog/QuorvaneConfig.txt", text); }
@@ -60,6 +62,56 @@ TEST_F(StartupTest, AHomeWindows1255CannotNameFallsBackToTheProgramFolder) {
   EXPECT_EQ(app.dataDir, dir / "prog");
   EXPECT_TRUE(app.db.IsOpen());
   EXPECT_FALSE(std::filesystem::exists(dir / "jos?"));
+}
+
+// A Hebrew desktop names its documents folder in user-dirs.dirs only; the data folder goes
+// there, not into a ~/Documents made beside it.
+TEST_F(StartupTest, TheDataFolderGoesIntoTheDesktopsDocumentsFolder) {
+  fs::create_directories(dir.path() / "home/.config");
+  WriteFile(dir / "home/.config/user-dirs.dirs",
+            "# This file is written by xdg-user-dirs-update\n"
+            "XDG_DESKTOP_DIR=\"$HOME/שולחן עבודה\"\n"
+            "XDG_DOCUMENTS_DIR=\"$HOME/מסמכים\"\n");
+  app.Run(options);
+  const std::string documents = dir / "home" + "/" + std::string("מסמכים"_he);
+  EXPECT_EQ(app.dataDir, documents + "/Quorvane");
+  EXPECT_TRUE(fs::is_directory(FsPath(app.dataDir)));
+  EXPECT_FALSE(fs::exists(dir.path() / "home/Documents"));
+}
+
+TEST_F(StartupTest, DocumentsFolderComesFromTheEnvironmentThenUserDirsThenDocuments) {
+  const std::string home = dir / "home";
+  EXPECT_EQ(DocumentsFolder(), home + "/Documents") << "no user-dirs.dirs";
+
+  fs::create_directories(dir.path() / "config");
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  WriteFile(dir / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
+  EXPECT_EQ(DocumentsFolder(), "/srv/docs") << "$XDG_CONFIG_HOME names the file";
+  // The desktop's "no documents folder of its own": its tools use the home folder itself.
+  WriteFile(dir / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME\"\n");
+  EXPECT_EQ(DocumentsFolder(), home);
+  setenv("XDG_DOCUMENTS_DIR", "/from/the/environment", 1);
+  EXPECT_EQ(DocumentsFolder(), "/from/the/environment");
+  unsetenv("XDG_DOCUMENTS_DIR");
+
+  const struct {
+    const char* line;
+    std::optional<std::string> path;
+  } lines[] = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\"", "/h/Docs"},
+      {"  XDG_DOCUMENTS_DIR = \"$HOME/Docs/\"  ", "/h/Docs"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/\"", "/h"},
+      {"XDG_DOCUMENTS_DIR=\"/abs/path\"", "/abs/path"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/a \\\"b\\\"\"", "/h/a \"b\""},
+      {"XDG_DOCUMENTS_DIR=\"relative\"", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=\"$HOMEx\"", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=$HOME/unquoted", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/open", std::nullopt},
+      {"# XDG_DOCUMENTS_DIR=\"$HOME/c\"", std::nullopt},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/d\"", std::nullopt},
+  };
+  for (const auto& c : lines)
+    EXPECT_EQ(UserDirsEntry(c.line, "XDG_DOCUMENTS_DIR", "/h"), c.path) << c.line;
 }
 
 TEST_F(StartupTest, ReadsGeneralOptionsAndAppendsTheReportsViewAgainOnReload) {
