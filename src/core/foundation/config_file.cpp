@@ -1,6 +1,7 @@
 // Reader and writer of the INI-like configuration and settings files, plain or locked.
 #include "foundation/config_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -280,6 +281,10 @@ int ConfigFile::GetInt(std::string_view section, std::string_view key, std::stri
   }
   if (value.empty() && !def.empty()) return ReadDecimal(def);
   return ReadDecimal(value);
+}
+
+int ConfigFile::GetCount(std::string_view section, std::string_view key, int capacity) const {
+  return std::clamp(GetInt(section, key, "0"), 0, capacity);
 }
 
 Rect ConfigFile::GetRect(std::string_view section, std::string_view key, std::string_view def) const {

@@ -58,6 +58,9 @@ class ConfigFile {
                         std::string_view def = {}) const;
   // Hexadecimal after 0x, else decimal; an empty value yields the default's number.
   int GetInt(std::string_view section, std::string_view key, std::string_view def = {}) const;
+  // A count of numbered keys (GetInt, default 0) held to 0..capacity, so that no loop over the
+  // keys runs further than the slots it fills: a count above capacity reads as capacity.
+  int GetCount(std::string_view section, std::string_view key, int capacity) const;
   // Four comma-separated integers; all 0 unless four are read.
   Rect GetRect(std::string_view section, std::string_view key, std::string_view def = {}) const;
   // Creates the section and key as needed; a given comment replaces the old one.

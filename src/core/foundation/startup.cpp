@@ -12,7 +12,9 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "schema/config_check.h"
 #include "schema/table_def.h"
+#include "schema/view_def.h"
 #include "values/column_types.h"
 
 namespace qv {
@@ -206,9 +208,17 @@ void Startup::Run(const StartupOptions& options) {
 void Startup::LoadMainConfiguration() {
   config.SetLockKey(kMainConfigLockKey);
   config.Load(mainConfigPath);
+  // What exceeds a capacity is not read, and each such count is told once, at start-up and on
+  // every reload.
+  std::vector<std::string> errors = ConfigurationErrors(config);
+  if (std::string line = CountError(config, "PairsAlreadyProcessedValues", "size",
+                                    kMaxAlreadyProcessed, "statuses");
+      !line.empty())
+    errors.push_back(std::move(line));
+  TellConfigurationErrors(errors);
 
   // The printable reports view is appended after the configured views, in memory only.
-  const int n = config.GetInt("General", "ViewsSize", "0");
+  const int n = config.GetCount("General", "ViewsSize", ViewDef::kMaxViews);
   reportsViewIndex = n;
   reportsViewSection = Format("View_%d", n);
   config.SetInt("General", "ViewsSize", n + 1);
@@ -238,14 +248,14 @@ void Startup::ReadGeneralSettings() {
   g.specialApplicationType = text("SpecialApplicationType", "");
   g.addThinkAboutMeButton = number("General", "AddThinkAboutMeButton", "0");
   g.busyStatesForFindIdles = text("BusyStatesForFindIdles", "");
-  g.viewsSize = number("General", "ViewsSize", "0");
-  g.tablesCount = number("General", "TablesCount", "0");
+  g.viewsSize = ViewCount(config);  // the counts as the readers hold them
+  g.tablesCount = TableCount(config);
   g.whatToDoDlgTitle = text("WhatToDoDlgTitle", "");
   g.externalBackupFilePrefix = text("ExternalBakcupFilePrefix", g.externalBackupFilePrefix);
 
-  const int size = number("PairsAlreadyProcessedValues", "size", "0");
+  const int size = config.GetCount("PairsAlreadyProcessedValues", "size", kMaxAlreadyProcessed);
   g.findSubstringsToo = number("PairsAlreadyProcessedValues", "FindSubstringsToo", "0") != 0;
-  for (int i = 0; i < size && g.alreadyProcessed.size() < 256; ++i) {
+  for (int i = 0; i < size; ++i) {
     std::string status = config.GetString("PairsAlreadyProcessedValues", Format("Status%d", i));
     if (!status.empty()) g.alreadyProcessed.push_back(std::move(status));
   }

@@ -13,6 +13,9 @@
 
 namespace qv {
 
+// Status%d keys of PairsAlreadyProcessedValues read: Status0 to Status255.
+inline constexpr int kMaxAlreadyProcessed = 256;
+
 // The options of sections General, PairsAlreadyProcessedValues and Debug of the main
 // configuration. Debug keys read as 0 outside debug mode.
 struct GeneralSettings {

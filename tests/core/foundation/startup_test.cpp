@@ -8,6 +8,7 @@
 
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
+#include "schema/view_def.h"
 #include "test_support.h"
 
 namespace qv {
@@ -142,6 +143,51 @@ TEST_F(StartupTest, AlreadyProcessedStatuses) {
   app.general.findSubstringsToo = true;
   EXPECT_TRUE(app.IsAlreadyProcessed(std::string("הצעה נסגרה"_he)));
   EXPECT_FALSE(app.IsAlreadyProcessed(""));
+}
+
+// Huge counts used to cost minutes and gigabytes on every start; now each is held to its
+// capacity and told in one line, and start-up goes on with what was read.
+TEST_F(StartupTest, HugeCountsStartAtOnceWithOneErrorLineEach) {
+  Config("[General]\r\nTablesCount=100000000\r\n[Table0]\r\nName=t\r\nColumns=2000000000\r\n"
+         "Col0_Name=a\r\n[PairsAlreadyProcessedValues]\r\nsize=100000000\r\nStatus0=Done\r\n"
+         "[AutoLoad]\r\nsize=100000000\r\n");
+  app.Run(options);
+  ASSERT_EQ(ui.messages.size(), 1u) << "all lines in one message";
+  EXPECT_EQ(ui.messages[0].text,
+            "ERROR: [General] TablesCount=100000000 is more than 100; only the first 100 tables "
+            "are read!\n"
+            "ERROR: table 't' [Table0] Columns=2000000000 is more than the 128 columns a table "
+            "holds; the rest are not read!\n"
+            "ERROR: [AutoLoad] size=100000000 is more than 100; only the first 100 views to open "
+            "at start are read!\n"
+            "ERROR: [PairsAlreadyProcessedValues] size=100000000 is more than 256; only the first "
+            "256 statuses are read!");
+  EXPECT_EQ(app.general.alreadyProcessed, std::vector<std::string>{"Done"});
+  EXPECT_TRUE(app.db.HasRows("select 1 from pragma_table_info('t') where name = 'a'"));
+  EXPECT_FALSE(app.db.HasRows("select 1 from pragma_table_info('t') where name = 'TEXT'"));
+}
+
+// ViewsSize read as the largest integer used to overflow when the reports view was appended,
+// and every view disappeared.
+TEST_F(StartupTest, ALargestIntegerViewsSizeKeepsTheViewsAndAppendsTheReportsView) {
+  for (const char* size : {"99999999999", "0x7fffffff"}) {
+    Config(std::string("[General]\r\nViewsSize=") + size +
+           "\r\n[View_0]\r\nName=first\r\n[View_1]\r\nName=second\r\nDbName=t\r\n"
+           "[AutoLoad]\r\nsize=1\r\nAutoLoadViewSection_0=View_1\r\n");
+    ui.messages.clear();
+    Startup started;
+    started.Run(options);
+    ASSERT_EQ(ui.messages.size(), 1u) << size;
+    EXPECT_EQ(ui.messages[0].text, "ERROR: [General] ViewsSize=" + std::string(size) +
+                                       " is more than 100; only the first 100 views are read!");
+    EXPECT_EQ(started.reportsViewIndex, 100) << size;
+    EXPECT_EQ(started.config.GetInt("General", "ViewsSize"), 101) << size;
+    EXPECT_EQ(started.config.GetString("View_100", "Name"), "דוחות להדפסה"_he) << size;
+    EXPECT_EQ(started.config.GetString("View_1", "Name"), "second") << size;
+    const std::vector<AutoLoadEntry> autoLoad = AutoLoadList(started.config);
+    ASSERT_EQ(autoLoad.size(), 1u) << size;
+    EXPECT_EQ(autoLoad[0].viewIndex, 1) << size;
+  }
 }
 
 TEST_F(StartupTest, OtherDatabaseByOption) {
