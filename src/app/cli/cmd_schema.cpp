@@ -56,7 +56,7 @@ std::string TypeName(const ColumnDef& c) {
 
 int RunTables(Context& ctx) {
   const ConfigFile& config = ctx.app->config;
-  const int count = config.GetInt("General", "TablesCount", "0");
+  const int count = TableCount(config);
   for (int i = 0; i < count; ++i) {
     TableDef table;
     table.Read(config, config.GetString(Format("Table%d", i), "Name"), false);
@@ -80,7 +80,7 @@ const char* KindName(PageKind kind) {
 
 int RunViews(Context& ctx) {
   const ConfigFile& config = ctx.app->config;
-  const int count = config.GetInt("General", "ViewsSize", "0");
+  const int count = ViewCount(config);
   int rc = 0;
   for (int i = 0; i < count; ++i) {
     ViewDef view;
@@ -106,7 +106,7 @@ int ViewNumber(const ConfigFile& config, const std::string& arg) {
   int view = FindViewBySection(arg);
   if (view < 0 && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos)
     view = ReadDecimal(arg);
-  return view >= 0 && view < config.GetInt("General", "ViewsSize", "0") ? view : -1;
+  return view >= 0 && view < ViewCount(config) ? view : -1;
 }
 
 // The restriction a sub-table page gets when it is opened from row fatherRowid of the father

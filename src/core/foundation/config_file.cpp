@@ -1,11 +1,13 @@
 // Reader and writer of the INI-like configuration and settings files, plain or locked.
 #include "foundation/config_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/file_util.h"
 
@@ -33,6 +35,40 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   s << f.rdbuf();
   out = s.str();
   return !f.bad();
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Windows-1255 Hebrew is never valid UTF-8 (a letter is a lead byte followed by another letter
+// or by ASCII), so a file that is valid UTF-8 and holds anything beyond ASCII was saved as
+// UTF-8. An ASCII file reads the same either way and stays Windows-1255.
+FileEncoding DetectEncoding(std::string_view bytes) {
+  if (bytes.starts_with(kUtf8Mark)) return FileEncoding::Utf8WithBom;
+  bool beyondAscii = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t cp = 0;
+    const std::size_t len = DecodeUtf8(bytes, i, cp);
+    if (len == 0) return FileEncoding::Windows1255;
+    beyondAscii = beyondAscii || len > 1;
+    i += len;
+  }
+  return beyondAscii ? FileEncoding::Utf8 : FileEncoding::Windows1255;
+}
+
+// Turns a file's bytes into the in-memory text; returns how they were stored.
+FileEncoding DecodeFileText(std::string& bytes) {
+  const FileEncoding encoding = DetectEncoding(bytes);
+  if (encoding == FileEncoding::Utf8WithBom)
+    bytes = Utf8ToCp1255(std::string_view(bytes).substr(kUtf8Mark.size()));
+  else if (encoding == FileEncoding::Utf8)
+    bytes = Utf8ToCp1255(bytes);
+  return encoding;
+}
+
+std::string EncodeFileText(std::string text, FileEncoding encoding) {
+  if (encoding == FileEncoding::Windows1255) return text;
+  const std::string mark(encoding == FileEncoding::Utf8WithBom ? kUtf8Mark : "");
+  return mark + Cp1255ToUtf8(text);
 }
 
 // Splits text into lines, each with the line end it had ("\r\n", "\n", "\r" or none).
@@ -92,6 +128,7 @@ void ConfigFile::Reset() {
   sections_.clear();
   sections_.emplace_back();  // the prologue
   file_name_.clear();
+  encoding_ = FileEncoding::Windows1255;
   cache_name_ = kNoSectionName;
   cache_index_ = -1;
 }
@@ -101,6 +138,9 @@ bool ConfigFile::Load(const std::string& path) {
   Reset();
   std::string text;
   if (!ReadWholeFile(path, text)) return false;
+  // A locked line of a UTF-8 file holds scrambled Windows-1255 text in UTF-8 form: decoding
+  // the whole file first gives back the scrambled text itself.
+  encoding_ = DecodeFileText(text);
   int current = 0;
   std::string lastHeader;
   ForEachLine(text, [&](std::string_view line, std::string_view) {
@@ -244,6 +284,10 @@ int ConfigFile::GetInt(std::string_view section, std::string_view key, std::stri
   return ReadDecimal(value);
 }
 
+int ConfigFile::GetCount(std::string_view section, std::string_view key, int capacity) const {
+  return std::clamp(GetInt(section, key, "0"), 0, capacity);
+}
+
 Rect ConfigFile::GetRect(std::string_view section, std::string_view key, std::string_view def) const {
   const std::string value = GetString(section, key, def);
   Rect r;
@@ -302,7 +346,7 @@ bool ConfigFile::Write(const std::string& path) {
       }
     }
   }
-  if (!WriteFileAtomically(path, out)) return false;
+  if (!WriteFileAtomically(path, EncodeFileText(std::move(out), encoding_))) return false;
   file_name_ = path;
   return true;
 }
@@ -310,6 +354,7 @@ bool ConfigFile::Write(const std::string& path) {
 bool ConfigFile::LockFile(const std::string& path, bool unlock, int32_t key) {
   std::string text;
   if (!ReadWholeFile(path, text)) return false;
+  const FileEncoding encoding = DecodeFileText(text);
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   ForEachLine(text, [&](std::string_view line, std::string_view lineEnd) {
@@ -324,7 +369,7 @@ bool ConfigFile::LockFile(const std::string& path, bool unlock, int32_t key) {
     }
     out += lineEnd;
   });
-  return WriteFileAtomically(path, out);
+  return WriteFileAtomically(path, EncodeFileText(std::move(out), encoding));
 }
 
 }  // namespace qv

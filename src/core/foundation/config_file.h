@@ -29,6 +29,10 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// How a configuration file is stored. The text in memory is Windows-1255 either way; a file a
+// modern editor saved as UTF-8 is read as UTF-8 and written back as it came.
+enum class FileEncoding { Windows1255, Utf8, Utf8WithBom };
+
 // The lock key of the main configuration; the lock and unlock commands use it too.
 inline constexpr int32_t kMainConfigLockKey = 0x51C3;
 
@@ -37,11 +41,15 @@ class ConfigFile {
   ConfigFile() { Reset(); }
 
   void Reset();
-  // Replaces the whole content by the file at path (plain and locked lines alike).
-  // False for an empty path (object untouched) or an unreadable file (object reset).
+  // Replaces the whole content by the file at path (plain and locked lines alike). A file that
+  // starts with the UTF-8 byte-order mark, or is valid UTF-8 holding characters beyond ASCII,
+  // is read as UTF-8. False for an empty path (object untouched) or an unreadable file (object
+  // reset).
   bool Load(const std::string& path);
-  // Writes every named section, replacing path atomically. False when it cannot be written.
+  // Writes every named section, replacing path atomically, in the encoding the last Load
+  // found (Windows-1255 for an object that was never loaded). False when it cannot be written.
   bool Write(const std::string& path);
+  FileEncoding Encoding() const { return encoding_; }
 
   // The value, or nullopt when the section or key is missing.
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
@@ -50,6 +58,9 @@ class ConfigFile {
                         std::string_view def = {}) const;
   // Hexadecimal after 0x, else decimal; an empty value yields the default's number.
   int GetInt(std::string_view section, std::string_view key, std::string_view def = {}) const;
+  // A count of numbered keys (GetInt, default 0) held to 0..capacity, so that no loop over the
+  // keys runs further than the slots it fills: a count above capacity reads as capacity.
+  int GetCount(std::string_view section, std::string_view key, int capacity) const;
   // Four comma-separated integers; all 0 unless four are read.
   Rect GetRect(std::string_view section, std::string_view key, std::string_view def = {}) const;
   // Creates the section and key as needed; a given comment replaces the old one.
@@ -64,7 +75,9 @@ class ConfigFile {
   const std::vector<ConfigSection>& Sections() const { return sections_; }
 
   // Locks (scrambles every plain line behind "$#") or unlocks the file at path in place,
-  // keeping each line's line end. True when the rewritten file replaced the old one.
+  // keeping each line's line end and the file's encoding; lines are scrambled as Windows-1255
+  // text, so that Load reads a locked UTF-8 file too. True when the rewritten file replaced
+  // the old one.
   static bool LockFile(const std::string& path, bool unlock, int32_t key);
   // Scrambles or unscrambles one line's text (without the "$#" marker).
   static std::string Scramble(std::string_view line, bool unscramble, int32_t key);
@@ -77,6 +90,7 @@ class ConfigFile {
 
   std::vector<ConfigSection> sections_;
   std::string file_name_;
+  FileEncoding encoding_ = FileEncoding::Windows1255;
   int32_t lock_key_ = 0;
   // Callers read many keys of one section in a row: remember the last section lookup.
   mutable std::string cache_name_;

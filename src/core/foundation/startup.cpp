@@ -7,11 +7,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "schema/config_check.h"
 #include "schema/table_def.h"
+#include "schema/view_def.h"
 #include "values/column_types.h"
 #include "foundation/file_util.h"
 
@@ -48,6 +51,40 @@ bool IsCreatorChar(unsigned char c) {
 
 }  // namespace
 
+std::optional<std::string> UserDirsEntry(std::string_view line, std::string_view name,
+                                         const std::string& home) {
+  auto skipBlanks = [&] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skipBlanks();
+  if (!line.starts_with(name)) return std::nullopt;
+  line.remove_prefix(name.size());
+  skipBlanks();
+  if (!line.starts_with('=')) return std::nullopt;
+  line.remove_prefix(1);
+  skipBlanks();
+  const std::size_t close = line.rfind('"');
+  if (!line.starts_with('"') || close == 0) return std::nullopt;
+  line = line.substr(1, close - 1);
+  // The value is written as the shell reads it between double quotes: a backslash keeps the
+  // character after it.
+  std::string value;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    value += line[i];
+  }
+  std::string path;
+  if (line.starts_with("$HOME") && (value.size() == 5 || value[5] == '/')) {
+    path = home + value.substr(5);
+  } else if (value.starts_with('/')) {
+    path = value;
+  } else {
+    return std::nullopt;  // a relative path is not allowed there
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 std::string DocumentsFolder() {
   if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && *xdg)
     return PathToCp1255(xdg).value_or("");
@@ -57,9 +94,20 @@ std::string DocumentsFolder() {
     home = pw ? pw->pw_dir : nullptr;
   }
   if (!home || !*home) return {};
-  std::string folder = PathToCp1255(home).value_or("");
-  if (!folder.empty()) folder.append("/Documents");
-  return folder;
+
+  // The desktop keeps its folders in user-dirs.dirs; the last entry for a folder counts, as
+  // when the shell reads the file.
+  std::string folder = std::string(home) + "/Documents";
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  const std::string dirsFile = configHome && *configHome == '/'
+                                   ? std::string(configHome) + "/user-dirs.dirs"
+                                   : std::string(home) + "/.config/user-dirs.dirs";
+  std::ifstream file(dirsFile, std::ios::binary);
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (auto path = UserDirsEntry(line, "XDG_DOCUMENTS_DIR", home)) folder = std::move(*path);
+  }
+  return PathToCp1255(folder).value_or("");
 }
 
 std::string ParseDatabaseOption(const std::string& commandLine) {
@@ -166,9 +214,17 @@ void Startup::Run(const StartupOptions& options) {
 void Startup::LoadMainConfiguration() {
   config.SetLockKey(kMainConfigLockKey);
   config.Load(mainConfigPath);
+  // What exceeds a capacity is not read, and each such count is told once, at start-up and on
+  // every reload.
+  std::vector<std::string> errors = ConfigurationErrors(config);
+  if (std::string line = CountError(config, "PairsAlreadyProcessedValues", "size",
+                                    kMaxAlreadyProcessed, "statuses");
+      !line.empty())
+    errors.push_back(std::move(line));
+  TellConfigurationErrors(errors);
 
   // The printable reports view is appended after the configured views, in memory only.
-  const int n = config.GetInt("General", "ViewsSize", "0");
+  const int n = config.GetCount("General", "ViewsSize", ViewDef::kMaxViews);
   reportsViewIndex = n;
   reportsViewSection = Format("View_%d", n);
   config.SetInt("General", "ViewsSize", n + 1);
@@ -198,14 +254,14 @@ void Startup::ReadGeneralSettings() {
   g.specialApplicationType = text("SpecialApplicationType", "");
   g.addThinkAboutMeButton = number("General", "AddThinkAboutMeButton", "0");
   g.busyStatesForFindIdles = text("BusyStatesForFindIdles", "");
-  g.viewsSize = number("General", "ViewsSize", "0");
-  g.tablesCount = number("General", "TablesCount", "0");
+  g.viewsSize = ViewCount(config);  // the counts as the readers hold them
+  g.tablesCount = TableCount(config);
   g.whatToDoDlgTitle = text("WhatToDoDlgTitle", "");
   g.externalBackupFilePrefix = text("ExternalBakcupFilePrefix", g.externalBackupFilePrefix);
 
-  const int size = number("PairsAlreadyProcessedValues", "size", "0");
+  const int size = config.GetCount("PairsAlreadyProcessedValues", "size", kMaxAlreadyProcessed);
   g.findSubstringsToo = number("PairsAlreadyProcessedValues", "FindSubstringsToo", "0") != 0;
-  for (int i = 0; i < size && g.alreadyProcessed.size() < 256; ++i) {
+  for (int i = 0; i < size; ++i) {
     std::string status = config.GetString("PairsAlreadyProcessedValues", Format("Status%d", i));
     if (!status.empty()) g.alreadyProcessed.push_back(std::move(status));
   }

@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 
 namespace qv {
+
+// Status%d keys of PairsAlreadyProcessedValues read: Status0 to Status255.
+inline constexpr int kMaxAlreadyProcessed = 256;
 
 // The options of sections General, PairsAlreadyProcessedValues and Debug of the main
 // configuration. Debug keys read as 0 outside debug mode.
@@ -113,9 +117,17 @@ class Startup {
   bool shippedCopyFailed_ = false;  // no database this run: opening would create an empty one
 };
 
-// The documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents; empty when there is no home or
-// its path holds characters Windows-1255 lacks.
+// The documents folder: $XDG_DOCUMENTS_DIR, else the folder the desktop names in
+// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs), else ~/Documents. A desktop
+// that sets it to $HOME alone has no documents folder of its own: its tools then use the home
+// folder, and so do we. Empty when there is no home or the path holds characters
+// Windows-1255 lacks.
 std::string DocumentsFolder();
+// The path a line of user-dirs.dirs gives the folder variable name (XDG_DOCUMENTS_DIR=
+// "$HOME/name" or "/absolute/path", UTF-8), or nullopt when the line sets something else or
+// is not of that form.
+std::optional<std::string> UserDirsEntry(std::string_view line, std::string_view name,
+                                         const std::string& home);
 // The -n database name in a command-line text, or empty.
 std::string ParseDatabaseOption(const std::string& commandLine);
 // The identity stored with every new record: cleaned user name, start tick and time, in hex.

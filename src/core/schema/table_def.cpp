@@ -13,8 +13,9 @@ namespace {
 
 std::vector<std::string> IgnoredColumns(const ConfigFile& config, const std::string& section) {
   std::vector<std::string> ignored;
-  const int n = config.GetInt(section, "IgnoredColumnsSize", "0");
-  for (int i = 0; i < n && ignored.size() < TableDef::kMaxIgnoredColumns; ++i)
+  const int n = config.GetCount(section, "IgnoredColumnsSize",
+                                static_cast<int>(TableDef::kMaxIgnoredColumns));
+  for (int i = 0; i < n; ++i)
     ignored.push_back(config.GetString(section, Format("IgnoredColumn%d", i)));
   return ignored;
 }
@@ -33,8 +34,42 @@ std::string ColumnsSectionOf(const ConfigFile& config, const std::string& tableS
 
 }  // namespace
 
+int TableCount(const ConfigFile& config) {
+  return config.GetCount("General", "TablesCount", TableDef::kMaxTables);
+}
+
+DeclaredColumns ReadDeclaredColumns(const ConfigFile& config, const std::string& tableSection) {
+  DeclaredColumns d;
+  d.section = ColumnsSectionOf(config, tableSection);
+  const std::vector<std::string> ignored = IgnoredColumns(config, tableSection);
+  const int declared = config.GetInt(d.section, "Columns", "0");
+  const int walked =
+      config.GetCount(d.section, "Columns", static_cast<int>(TableDef::kMaxColumnKeys));
+  for (int c = 0; c < walked; ++c) {
+    const std::string name = config.GetString(d.section, Format("Col%d_Name", c));
+    // A group whose name was deleted by hand would make a column named after its type.
+    if (name.empty())
+      d.unnamed.push_back(c);
+    else if (IsIgnored(ignored, name))
+      continue;
+    else if (d.numbers.size() < TableDef::kMaxColumns)
+      d.numbers.push_back(c);
+    else
+      d.truncated = true;
+  }
+  d.truncated = d.truncated || declared > walked;
+  return d;
+}
+
+std::string QualifiedColumnName(std::string_view tableName, std::string_view columnName,
+                                std::string_view nameOnOtherDb) {
+  if (!nameOnOtherDb.empty()) return std::string(nameOnOtherDb);
+  if (columnName.find('.') != std::string_view::npos) return std::string(columnName);
+  return std::string(tableName) + "." + std::string(columnName);
+}
+
 std::string FindTableSection(const ConfigFile& config, std::string_view name) {
-  const int count = config.GetInt("General", "TablesCount", "0");
+  const int count = TableCount(config);
   for (int i = 0; i < count; ++i) {
     const std::string section = Format("Table%d", i);
     if (config.GetString(section, "Name") == name) return section;
@@ -58,11 +93,13 @@ bool TableDef::Read(const ConfigFile& config, std::string_view tableName, bool s
 
   name = text("Name");
   dispName = text("DispName");
+  // The counts keep the configured numbers; only the keys the slots hold are read.
+  const int maxKeys = static_cast<int>(kMaxUniqueKeys);
   uniqueKeysCount = number("UniqueKeys");
-  for (int i = 0; i < uniqueKeysCount && i < static_cast<int>(kMaxUniqueKeys); ++i)
+  for (int i = 0, n = config.GetCount(s, "UniqueKeys", maxKeys); i < n; ++i)
     uniqueKeys.push_back(config.GetString(s, Format("UniqueKey%d", i)));
   suspiciousUniqueKeysCount = number("SuspiciousUniqueKeys");
-  for (int i = 0; i < suspiciousUniqueKeysCount && i < static_cast<int>(kMaxUniqueKeys); ++i)
+  for (int i = 0, n = config.GetCount(s, "SuspiciousUniqueKeys", maxKeys); i < n; ++i)
     suspiciousUniqueKeys.push_back(config.GetString(s, Format("SuspiciousUniqueKey%d", i)));
   rowIdColumnTitle = text("RowIdColumnTitle");
   rowIdColumnWidth = number("RowIdColumnWidth");
@@ -86,10 +123,9 @@ bool TableDef::Read(const ConfigFile& config, std::string_view tableName, bool s
   disableMessageWhenNotSon = text("DisableMessageWhenNotSon");
   deleteProtectionComment = text("DeleteProtectionComment");
 
-  const std::vector<std::string> ignored = IgnoredColumns(config, s);
-  const std::string cs = ColumnsSectionOf(config, s);
-  const int declared = config.GetInt(cs, "Columns", "0");
-  for (int c = 0; c < declared && columns.size() < kMaxColumns; ++c) {
+  const DeclaredColumns declared = ReadDeclaredColumns(config, s);
+  const std::string& cs = declared.section;
+  for (const int c : declared.numbers) {
     auto ctext = [&](const char* key, const char* def = "") {
       return config.GetString(cs, Format("Col%d_%s", c, key), def);
     };
@@ -98,11 +134,8 @@ bool TableDef::Read(const ConfigFile& config, std::string_view tableName, bool s
     };
     ColumnDef col;
     col.name = ctext("Name");
-    if (IsIgnored(ignored, col.name)) continue;
     col.nameOnOtherDb = ctext("NameOnOtherDb");
-    col.qualifiedName = !col.nameOnOtherDb.empty()                ? col.nameOnOtherDb
-                        : col.name.find('.') != std::string::npos ? col.name
-                                                                  : name + "." + col.name;
+    col.qualifiedName = QualifiedColumnName(name, col.name, col.nameOnOtherDb);
     col.selectExpr = col.qualifiedName + " " + col.name;
     if (const std::size_t dot = col.qualifiedName.find('.'); dot != std::string::npos) {
       col.sourceField = col.qualifiedName.substr(dot + 1);
@@ -172,17 +205,15 @@ const ColumnDef* TableDef::FindColumnByAnyName(std::string_view columnName) cons
 
 std::string CreateTableStatement(const ConfigFile& config, const std::string& tableSection) {
   const std::string name = config.GetString(tableSection, "Name", "???");
-  const std::vector<std::string> ignored = IgnoredColumns(config, tableSection);
-  const std::string cs = ColumnsSectionOf(config, tableSection);
-  const int declared = config.GetInt(cs, "Columns", "0");
-  if (declared == 0) return {};
+  const DeclaredColumns declared = ReadDeclaredColumns(config, tableSection);
+  const std::string& cs = declared.section;
+  if (config.GetInt(cs, "Columns", "0") == 0) return {};
   std::string columns =
       "rowid INTEGER PRIMARY KEY AUTOINCREMENT, star INTEGER, crtime INTEGER, modtime INTEGER, "
       "creator TEXT";
-  for (int c = 0; c < declared; ++c) {
+  for (const int c : declared.numbers) {
+    if (config.GetInt(cs, Format("Col%d_Virtual", c), "0") != 0) continue;
     const std::string column = config.GetString(cs, Format("Col%d_Name", c));
-    if (config.GetInt(cs, Format("Col%d_Virtual", c), "0") != 0 || IsIgnored(ignored, column))
-      continue;
     std::string type = config.GetString(cs, Format("Col%d_Type", c));
     for (char& ch : type)
       if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
@@ -192,7 +223,7 @@ std::string CreateTableStatement(const ConfigFile& config, const std::string& ta
 }
 
 void CreateAllTables(const ConfigFile& config, Dbase& db) {
-  const int count = config.GetInt("General", "TablesCount", "0");
+  const int count = TableCount(config);
   for (int i = 0; i < count; ++i) {
     const std::string section = Format("Table%d", i);
     const std::string statement = CreateTableStatement(config, section);

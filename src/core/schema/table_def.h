@@ -46,6 +46,10 @@ class TableDef {
   static constexpr std::size_t kMaxUniqueKeys = 32;
   static constexpr std::size_t kMaxSourceTables = 16;
   static constexpr std::size_t kMaxIgnoredColumns = 256;
+  // Column key groups walked at most: every column a table holds and every name it ignores.
+  static constexpr std::size_t kMaxColumnKeys = kMaxColumns + kMaxIgnoredColumns;
+  // Tables read: Table0 to Table99.
+  static constexpr int kMaxTables = 100;
 
   // Fills the definition of the table whose Name is name. A table nobody declares is told
   // ("Missing definition of db ...") and read with defaults and no columns; the result is
@@ -82,6 +86,22 @@ class TableDef {
   bool allowPicture = false;
   std::string missingPictureImage, disableMessageWhenNotSon;
 };
+
+// TablesCount, held to the tables the program reads.
+int TableCount(const ConfigFile& config);
+
+// The column key groups of a table section, as table creation and TableDef::Read walk them.
+struct DeclaredColumns {
+  std::string section;       // the section the column keys are read from
+  std::vector<int> numbers;  // the %d of each column read: named, not ignored, at most 128
+  std::vector<int> unnamed;  // the %d of groups without a Col%d_Name: no column is made of them
+  bool truncated = false;    // more columns are declared than a table holds
+};
+DeclaredColumns ReadDeclaredColumns(const ConfigFile& config, const std::string& tableSection);
+// "table.column" of a column: its source in another table when it has one, its own name when
+// that holds a ".", else the table's name and its own.
+std::string QualifiedColumnName(std::string_view tableName, std::string_view columnName,
+                                std::string_view nameOnOtherDb);
 
 // Runs one CREATE TABLE per declared table that has columns; existing tables are left alone.
 void CreateAllTables(const ConfigFile& config, Dbase& db);

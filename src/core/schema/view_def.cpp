@@ -42,6 +42,10 @@ std::string Cut255(std::string text) {
 
 }  // namespace
 
+int ViewCount(const ConfigFile& config) {
+  return config.GetCount("General", "ViewsSize", ViewDef::kMaxViews + 1);
+}
+
 int FindViewBySection(std::string_view section) {
   for (int i = 0; i < 100; ++i)
     if (section == Format("View_%d", i)) return i;
@@ -92,9 +96,10 @@ bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filt
     v.columnsSection = inherited.empty() ? v.tableSection : inherited;
   }
 
-  const int viewsSize = config.GetInt("General", "ViewsSize", "0");
-  const int subTables = config.GetInt(s, "SubTablesNumber", "0");
-  for (int i = 0; i < subTables && v.subTables.size() < ViewDef::kMaxSubTables; ++i) {
+  const int viewsSize = ViewCount(config);
+  const int subTables =
+      config.GetCount(s, "SubTablesNumber", static_cast<int>(ViewDef::kMaxSubTables));
+  for (int i = 0; i < subTables; ++i) {
     const std::string ref = config.GetString(s, Format("SubTableViewId_%d", i));
     SubTableDef sub;
     for (int k = 0; k < viewsSize && sub.viewIndex < 0; ++k)
@@ -117,8 +122,9 @@ bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filt
     v.subTables.push_back(std::move(sub));
   }
 
-  const int sharedKeys = config.GetInt(s, "SharedKeysSize", "0");
-  for (int i = 0; i < sharedKeys && v.sharedKeys.size() < ViewDef::kMaxSharedKeys; ++i) {
+  const int sharedKeys =
+      config.GetCount(s, "SharedKeysSize", static_cast<int>(ViewDef::kMaxSharedKeys));
+  for (int i = 0; i < sharedKeys; ++i) {
     v.sharedKeys.push_back({config.GetString(s, Format("SharedKeyCommonName_%d", i)),
                             config.GetString(s, Format("SharedKeyLocalName_%d", i)),
                             config.GetInt(s, Format("SharedKeyUsage_%d", i), "0")});
@@ -140,7 +146,8 @@ bool OpenView(const ConfigFile& config, Dbase* db, ViewHost& host, int viewIndex
 
 std::pair<std::string, int> LookupSharedKey(std::string_view commonName, const ConfigFile& config,
                                             std::string_view viewSection) {
-  const int n = config.GetInt(viewSection, "SharedKeysSize", "0");
+  const int n =
+      config.GetCount(viewSection, "SharedKeysSize", static_cast<int>(ViewDef::kMaxSharedKeys));
   for (int i = 0; i < n; ++i) {
     if (config.GetString(viewSection, Format("SharedKeyCommonName_%d", i)) == commonName)
       return {config.GetString(viewSection, Format("SharedKeyLocalName_%d", i)),
@@ -199,8 +206,8 @@ ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherT
 
 std::vector<AutoLoadEntry> AutoLoadList(const ConfigFile& config) {
   std::vector<AutoLoadEntry> entries;
-  const int n = config.GetInt("AutoLoad", "size", "0");
-  const int viewsSize = config.GetInt("General", "ViewsSize", "0");
+  const int n = config.GetCount("AutoLoad", "size", ViewDef::kMaxAutoLoad);
+  const int viewsSize = ViewCount(config);
   for (int i = 0; i < n; ++i) {
     const int view =
         FindViewBySection(config.GetString("AutoLoad", Format("AutoLoadViewSection_%d", i), "???"));
@@ -219,14 +226,14 @@ bool AutoLoadViews(const ConfigFile& config, Dbase* db, ViewHost& host) {
 
 std::vector<MenuView> ListMenuViews(const ConfigFile& config) {
   std::vector<MenuView> views;
-  const int n = config.GetInt("AutoLoad", "size", "0");
+  const int n = config.GetCount("AutoLoad", "size", ViewDef::kMaxAutoLoad);
   for (int i = 0; i < n; ++i) {
     const std::string section = config.GetString("AutoLoad", Format("AutoLoadViewSection_%d", i));
     MenuView v{section, config.GetString(section, "Name"), config.GetString(section, "DbName"), true};
     if (!v.name.empty() && !v.tableName.empty()) views.push_back(std::move(v));
   }
   if (config.GetInt("AutoLoad", "ShowWhatToDoDialog", "0") == 0) return views;
-  const int viewsSize = config.GetInt("General", "ViewsSize", "0");
+  const int viewsSize = ViewCount(config);
   for (int i = 0; i < viewsSize; ++i) {
     const std::string section = Format("View_%d", i);
     if (config.GetInt(section, "VisibleOnMenu", "0") == 0) continue;

@@ -43,6 +43,11 @@ enum class PageKind { None = 0, WhatToDo = 1, Home = 2, DataView = 3, SqlConsole
 struct ViewDef {
   static constexpr std::size_t kMaxSubTables = 8;
   static constexpr std::size_t kMaxSharedKeys = 16;
+  // Views read: View_0 to View_99, the sections a view can be named by; start-up appends the
+  // printable reports view after them.
+  static constexpr int kMaxViews = 100;
+  // Entries of section AutoLoad read: one for each view there can be.
+  static constexpr int kMaxAutoLoad = kMaxViews;
 
   PageKind kind = PageKind::None;
   std::string title;
@@ -72,6 +77,9 @@ class ViewHost {
   // Makes the tab and page of the descriptor.
   virtual void CreatePage(const ViewDef& view) = 0;
 };
+
+// ViewsSize, held to the views the program reads and the printable reports view.
+int ViewCount(const ConfigFile& config);
 
 // Reads view viewIndex into out. closeChoice: 0 no close button, 1 one, 2 as configured.
 // False (after telling the user) when a sub-table names a ViewId no view has.

@@ -76,7 +76,7 @@ constexpr int64_t NewYearDay(int64_t year) {
 }
 
 // Civil days from 1 March of year 0 shifted to 1 January 1970 (proleptic Gregorian, any year).
-constexpr int64_t DaysFromCivil(int64_t year, int month, int day) {
+constexpr int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
   year -= month <= 2 ? 1 : 0;
   const int64_t era = FloorDiv(year, 400);
   const int64_t yearOfEra = year - era * 400;
@@ -89,6 +89,14 @@ constexpr int64_t DaysFromCivil(int64_t year, int month, int day) {
 constexpr int64_t kGregorianToHebrewDays = NewYearDay(5765) - DaysFromCivil(2004, 9, 16);
 
 static_assert(FloorMod(NewYearDay(5765), 7) == 5, "1 Tishrei 5765 is a Thursday");
+
+// The first and last day numbers of the years the calendar reaches, in either calendar.
+constexpr int64_t kFirstHebrewDay = NewYearDay(-HebrewCalendar::kFarYear);
+constexpr int64_t kLastHebrewDay = NewYearDay(int64_t{HebrewCalendar::kFarYear} + 1) - 1;
+constexpr int64_t kFirstGregorianDay =
+    DaysFromCivil(-HebrewCalendar::kFarYear, 1, 1) + kGregorianToHebrewDays;
+constexpr int64_t kLastGregorianDay =
+    DaysFromCivil(HebrewCalendar::kFarYear, 12, 31) + kGregorianToHebrewDays;
 
 constexpr int kCommonMonthLengths[13] = {0, 30, 29, 30, 29, 30, 29, 30, 29, 30, 29, 30, 29};
 constexpr int kLeapMonthLengths[14] = {0, 30, 29, 30, 29, 30, 30, 29, 30, 29, 30, 29, 30, 29};
@@ -253,6 +261,7 @@ int64_t HebrewCalendar::HebrewDayNumber(int day, int month, int year) {
 }
 
 DayMonthYear HebrewCalendar::HebrewFromDayNumber(int64_t dayNumber) {
+  dayNumber = std::clamp(dayNumber, kFirstHebrewDay, kLastHebrewDay);
   // Mean year of the calendar: 35975351 / 98496 days. The estimate is off by a year at most.
   const int64_t fromEpoch = dayNumber - NewYearDay(1);
   int year = static_cast<int>(FloorDiv(fromEpoch * 98496, 35975351)) + 1;
@@ -270,6 +279,7 @@ int64_t HebrewCalendar::GregorianDayNumber(int day, int month, int year) {
 }
 
 DayMonthYear HebrewCalendar::GregorianFromDayNumber(int64_t dayNumber) {
+  dayNumber = std::clamp(dayNumber, kFirstGregorianDay, kLastGregorianDay);
   const int64_t z = dayNumber - kGregorianToHebrewDays + 719468;
   const int64_t era = FloorDiv(z, 146097);
   const int64_t dayOfEra = z - era * 146097;
@@ -321,14 +331,24 @@ void StepOnce(int& day, int& month, int& year, bool forward, const MonthShape& s
 
 // Walks a date whose day lies outside its month by single steps until it is an ordinary date
 // or n is used up; for a day far outside, the steps that only count the day are taken at once.
-void WalkOddDay(int& day, int& month, int& year, int& n, const MonthShape& shape,
+// False, with the arguments in an unspecified state, when the day would pass the range of int.
+bool WalkOddDay(int& day, int& month, int& year, int64_t& n, const MonthShape& shape,
                 const std::function<bool(int, int, int)>& ordinary) {
   while (n != 0 && !ordinary(day, month, year)) {
     const bool forward = n > 0;
-    const int length = shape.length(year, month);
-    int run = 0;
+    if (forward && day == 1 && month < 1) {
+      // A month below the first has no days: the walk crosses each in sure + 1 steps.
+      const int64_t months = std::min(int64_t{1} - month, n / (shape.sure + 1));
+      if (months > 0) {
+        month += static_cast<int>(months);
+        n -= months * (shape.sure + 1);
+        continue;
+      }
+    }
+    const int64_t length = shape.length(year, month);
+    int64_t run = 0;
     if (forward && day < 1)
-      run = 1 - day;
+      run = 1 - int64_t{day};
     else if (forward && day < shape.sure)
       run = shape.sure - day;
     else if (!forward && day > 1 && day > length + 1)
@@ -336,43 +356,68 @@ void WalkOddDay(int& day, int& month, int& year, int& n, const MonthShape& shape
     else if (!forward && day < 1)
       run = -n;
     if (run > 0) {
-      const int k = forward ? std::min(run, n) : std::min(run, -n);
-      day += forward ? k : -k;
+      const int64_t k = std::min(run, forward ? n : -n);
+      const int64_t moved = day + (forward ? k : -k);
+      if (moved < INT_MIN) return false;
+      day = static_cast<int>(moved);
       n += forward ? -k : k;
       continue;
     }
     StepOnce(day, month, year, forward, shape);
     n += forward ? -1 : 1;
   }
+  return true;
+}
+
+bool IsFarYear(int64_t year) {
+  return year < -HebrewCalendar::kFarYear || year > HebrewCalendar::kFarYear;
 }
 
 }  // namespace
 
+// Both steps work on copies and store the result only when it is a date the calendar can
+// name: a step that would carry the year past kFarYear (or the day past the range of int) is
+// refused and leaves the date as it was, so no count of days, however large, overflows.
 void HebrewCalendar::StepHebrew(int& day, int& month, int& year, int n) {
-  if (year < -kFarYear || year > kFarYear) return;  // far beyond any date: left as it is
+  if (IsFarYear(year)) return;  // far beyond any date: left as it is
   const MonthShape shape{28, [this](int y, int m) { return MonthLength(y, m); },
                          [this](int y) { return MonthsInYear(y); }};
-  WalkOddDay(day, month, year, n, shape,
-             [this](int d, int m, int y) { return IsOrdinaryHebrew(d, m, y); });
-  if (n == 0) return;
-  const int length = MonthLength(year, month);
-  if (static_cast<int64_t>(day) + n >= 1 && static_cast<int64_t>(day) + n <= length) {
-    day += n;  // the common case of a nearby date in the same month
+  int d = day, m = month, y = year;
+  int64_t left = n;
+  if (!WalkOddDay(d, m, y, left, shape,
+                  [this](int dd, int mm, int yy) { return IsOrdinaryHebrew(dd, mm, yy); }))
     return;
+  if (left != 0) {
+    if (d + left >= 1 && d + left <= MonthLength(y, m)) {
+      d += static_cast<int>(left);  // the common case of a nearby date in the same month
+    } else {
+      const int64_t target = HebrewDayNumber(d, m, y) + left;
+      if (target < kFirstHebrewDay || target > kLastHebrewDay) return;
+      const DayMonthYear r = HebrewFromDayNumber(target);
+      d = r.day, m = r.month, y = r.year;
+    }
   }
-  const DayMonthYear d = HebrewFromDayNumber(HebrewDayNumber(day, month, year) + n);
-  day = d.day, month = d.month, year = d.year;
+  if (IsFarYear(y)) return;
+  day = d, month = m, year = y;
 }
 
 void HebrewCalendar::StepGregorian(int& day, int& month, int& year, int n) {
-  if (year < -kFarYear || year > kFarYear) return;  // far beyond any date: left as it is
+  if (IsFarYear(year)) return;  // far beyond any date: left as it is
   const MonthShape shape{27, GregorianMonthLength, [](int) { return 12; }};
-  WalkOddDay(day, month, year, n, shape, [](int d, int m, int y) {
-    return m >= 1 && m <= 12 && d >= 1 && d <= GregorianMonthLength(y, m);
-  });
-  if (n == 0) return;
-  const DayMonthYear d = GregorianFromDayNumber(GregorianDayNumber(day, month, year) + n);
-  day = d.day, month = d.month, year = d.year;
+  int d = day, m = month, y = year;
+  int64_t left = n;
+  if (!WalkOddDay(d, m, y, left, shape, [](int dd, int mm, int yy) {
+        return mm >= 1 && mm <= 12 && dd >= 1 && dd <= GregorianMonthLength(yy, mm);
+      }))
+    return;
+  if (left != 0) {
+    const int64_t target = GregorianDayNumber(d, m, y) + left;
+    if (target < kFirstGregorianDay || target > kLastGregorianDay) return;
+    const DayMonthYear r = GregorianFromDayNumber(target);
+    d = r.day, m = r.month, y = r.year;
+  }
+  if (IsFarYear(y)) return;
+  day = d, month = m, year = y;
 }
 
 int HebrewCalendar::HebrewDifference(const DayMonthYear& a, const DayMonthYear& b) {

@@ -30,8 +30,9 @@ struct GregorianDate {
 // additions per date; nothing is locked, every call comes from the one user-interface thread.
 class HebrewCalendar {
  public:
-  // Years beyond this distance from the epoch are not stepped: a step from there could
-  // overflow the year.
+  // The years the calendar steps through and converts day numbers into, far beyond the
+  // valid ones: a date beyond them is not stepped, and a step that would carry a date beyond
+  // them is refused, so that no count of days overflows the year or the day.
   static constexpr int kFarYear = 1000000;
 
   // What the differences return when either date is invalid.
@@ -82,6 +83,8 @@ class HebrewCalendar {
   // outside its month (stored unchecked) first takes single steps by the month-end rule —
   // forward, a day past 28 and at or past the month's length becomes the 1st of the next
   // month — until it is an ordinary date; the rest of the way is counted in day numbers.
+  // A date whose year lies beyond kFarYear, or a step that would end there, leaves the date
+  // as it was.
   void StepHebrew(int& day, int& month, int& year, int n);
   static void StepGregorian(int& day, int& month, int& year, int n);
 
@@ -97,6 +100,7 @@ class HebrewCalendar {
   bool HebrewToGregorian(int& day, int& month, int& year);
 
   // Day numbers: consecutive integers for consecutive days, the same count for both calendars.
+  // A day number beyond the years kFarYear reaches is taken as the first or last day of them.
   int64_t HebrewDayNumber(int day, int month, int year);  // the date must be an ordinary one
   DayMonthYear HebrewFromDayNumber(int64_t dayNumber);
   static int64_t GregorianDayNumber(int day, int month, int year);

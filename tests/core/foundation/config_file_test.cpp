@@ -132,6 +132,67 @@ TEST(ConfigFile, LockUnlockRestoresEveryByte) {
   EXPECT_EQ(ReadFile(dir / "c.txt"), original);
 }
 
+// A configuration a modern editor saved as UTF-8, with or without the byte-order mark, reads
+// as the Windows-1255 one does (the mark must not hide the first section) and is written back
+// in the encoding it came in.
+TEST(ConfigFile, Utf8FilesReadLikeWindows1255AndAreWrittenBackAsUtf8) {
+  TempDir dir;
+  const std::string text = "[General]\r\nProjectName=" + std::string("שידוכים"_he) +
+                           "   // " + std::string("הערה"_he) + "\r\nViewsSize=2\r\n[" +
+                           std::string("טבלה"_he) + "]\r\n" + std::string("שם"_he) +
+                           "=\"" + std::string("א ב"_he) + "\"\r\n";
+  const std::string utf8 = Cp1255ToUtf8(text);
+  ASSERT_NE(utf8, text);
+  ConfigFile reference = LoadText(dir, text);
+  ASSERT_TRUE(reference.SetString("General", "Added", "ש"_he));
+  ASSERT_TRUE(reference.Write(dir / "reference.txt"));
+  const std::string written = ReadFile(dir / "reference.txt");
+
+  const struct {
+    std::string bytes;
+    FileEncoding encoding;
+    std::string mark;
+  } cases[] = {
+      {text, FileEncoding::Windows1255, ""},
+      {utf8, FileEncoding::Utf8, ""},
+      {"\xEF\xBB\xBF" + utf8, FileEncoding::Utf8WithBom, "\xEF\xBB\xBF"},
+  };
+  for (const auto& c : cases) {
+    ConfigFile cfg = LoadText(dir, c.bytes);
+    EXPECT_EQ(cfg.Encoding(), c.encoding);
+    ASSERT_EQ(cfg.Sections().size(), reference.Sections().size());
+    EXPECT_EQ(cfg.GetString("General", "ProjectName"), "שידוכים"_he);
+    EXPECT_EQ(cfg.GetInt("General", "ViewsSize"), 2);
+    EXPECT_EQ(cfg.GetString("טבלה"_he, "שם"_he), "א ב"_he);
+    ASSERT_TRUE(cfg.SetString("General", "Added", "ש"_he));
+    ASSERT_TRUE(cfg.Write(dir / "out.txt"));
+    const std::string out = ReadFile(dir / "out.txt");
+    EXPECT_EQ(out, c.encoding == FileEncoding::Windows1255 ? written
+                                                            : c.mark + Cp1255ToUtf8(written));
+  }
+  // ASCII alone reads the same either way and stays as it is.
+  EXPECT_EQ(LoadText(dir, "[S]\r\nk=v\r\n").Encoding(), FileEncoding::Windows1255);
+}
+
+TEST(ConfigFile, LockedUtf8FilesLoadAndUnlockToTheSameBytes) {
+  TempDir dir;
+  const std::string original = "\xEF\xBB\xBF[General]\r\nProjectName=שידוכים\r\n[View_0]\r\nName=שם\r\n";
+  for (const std::string& bytes : {original, original.substr(3)}) {
+    WriteFile(dir / "c.txt", bytes);
+    ASSERT_TRUE(ConfigFile::LockFile(dir / "c.txt", false, kMainConfigLockKey));
+    const std::string locked = ReadFile(dir / "c.txt");
+    EXPECT_EQ(locked.find("General"), std::string::npos);
+    EXPECT_EQ(locked.starts_with("\xEF\xBB\xBF"), bytes.starts_with("\xEF\xBB\xBF"));
+    ConfigFile cfg;
+    cfg.SetLockKey(kMainConfigLockKey);
+    ASSERT_TRUE(cfg.Load(dir / "c.txt"));
+    EXPECT_EQ(cfg.GetString("General", "ProjectName"), "שידוכים"_he);
+    EXPECT_EQ(cfg.GetString("View_0", "Name"), "שם"_he);
+    ASSERT_TRUE(ConfigFile::LockFile(dir / "c.txt", true, kMainConfigLockKey));
+    EXPECT_EQ(ReadFile(dir / "c.txt"), bytes);
+  }
+}
+
 TEST(ConfigFile, HalfLockedFileReadsLikeThePlainOne) {
   TempDir dir;
   const std::string line = "Key=value with blanks";

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "foundation/text_codec.h"
+#include "foundation/text_util.h"
+#include "schema/view_def.h"
 #include "test_support.h"
 
 namespace qv {
@@ -24,6 +26,7 @@ class StartupTest : public ::testing::Test {
     fs::create_directories(dir.path() / "home");
     setenv("HOME", (dir / "home").c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
+    unsetenv("XDG_CONFIG_HOME");
     options.programDir = dir / "prog";
   }
   void Config(const std::string& text) { WriteFile(dir / "prog/QuorvaneConfig.txt", text); }
@@ -63,6 +66,56 @@ TEST_F(StartupTest, AHomeWindows1255CannotNameFallsBackToTheProgramFolder) {
   EXPECT_FALSE(std::filesystem::exists(dir / "jos?"));
 }
 
+// A Hebrew desktop names its documents folder in user-dirs.dirs only; the data folder goes
+// there, not into a ~/Documents made beside it.
+TEST_F(StartupTest, TheDataFolderGoesIntoTheDesktopsDocumentsFolder) {
+  fs::create_directories(dir.path() / "home/.config");
+  WriteFile(dir / "home/.config/user-dirs.dirs",
+            "# This file is written by xdg-user-dirs-update\n"
+            "XDG_DESKTOP_DIR=\"$HOME/שולחן עבודה\"\n"
+            "XDG_DOCUMENTS_DIR=\"$HOME/מסמכים\"\n");
+  app.Run(options);
+  const std::string documents = dir / "home" + "/" + std::string("מסמכים"_he);
+  EXPECT_EQ(app.dataDir, documents + "/Quorvane");
+  EXPECT_TRUE(fs::is_directory(FsPath(app.dataDir)));
+  EXPECT_FALSE(fs::exists(dir.path() / "home/Documents"));
+}
+
+TEST_F(StartupTest, DocumentsFolderComesFromTheEnvironmentThenUserDirsThenDocuments) {
+  const std::string home = dir / "home";
+  EXPECT_EQ(DocumentsFolder(), home + "/Documents") << "no user-dirs.dirs";
+
+  fs::create_directories(dir.path() / "config");
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  WriteFile(dir / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
+  EXPECT_EQ(DocumentsFolder(), "/srv/docs") << "$XDG_CONFIG_HOME names the file";
+  // The desktop's "no documents folder of its own": its tools use the home folder itself.
+  WriteFile(dir / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME\"\n");
+  EXPECT_EQ(DocumentsFolder(), home);
+  setenv("XDG_DOCUMENTS_DIR", "/from/the/environment", 1);
+  EXPECT_EQ(DocumentsFolder(), "/from/the/environment");
+  unsetenv("XDG_DOCUMENTS_DIR");
+
+  const struct {
+    const char* line;
+    std::optional<std::string> path;
+  } lines[] = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\"", "/h/Docs"},
+      {"  XDG_DOCUMENTS_DIR = \"$HOME/Docs/\"  ", "/h/Docs"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/\"", "/h"},
+      {"XDG_DOCUMENTS_DIR=\"/abs/path\"", "/abs/path"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/a \\\"b\\\"\"", "/h/a \"b\""},
+      {"XDG_DOCUMENTS_DIR=\"relative\"", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=\"$HOMEx\"", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=$HOME/unquoted", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/open", std::nullopt},
+      {"# XDG_DOCUMENTS_DIR=\"$HOME/c\"", std::nullopt},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/d\"", std::nullopt},
+  };
+  for (const auto& c : lines)
+    EXPECT_EQ(UserDirsEntry(c.line, "XDG_DOCUMENTS_DIR", "/h"), c.path) << c.line;
+}
+
 TEST_F(StartupTest, ReadsGeneralOptionsAndAppendsTheReportsViewAgainOnReload) {
   Config("[General]\r\nProjectName=Shidduch\r\nDisplayProjectName=" + std::string("שידוכים"_he) +
          "\r\nViewsSize=3\r\nUseCheckboxes=1\r\nUseImmediateFilterAsDefault=\r\n"
@@ -91,6 +144,51 @@ TEST_F(StartupTest, AlreadyProcessedStatuses) {
   app.general.findSubstringsToo = true;
   EXPECT_TRUE(app.IsAlreadyProcessed(std::string("הצעה נסגרה"_he)));
   EXPECT_FALSE(app.IsAlreadyProcessed(""));
+}
+
+// Huge counts used to cost minutes and gigabytes on every start; now each is held to its
+// capacity and told in one line, and start-up goes on with what was read.
+TEST_F(StartupTest, HugeCountsStartAtOnceWithOneErrorLineEach) {
+  Config("[General]\r\nTablesCount=100000000\r\n[Table0]\r\nName=t\r\nColumns=2000000000\r\n"
+         "Col0_Name=a\r\n[PairsAlreadyProcessedValues]\r\nsize=100000000\r\nStatus0=Done\r\n"
+         "[AutoLoad]\r\nsize=100000000\r\n");
+  app.Run(options);
+  ASSERT_EQ(ui.messages.size(), 1u) << "all lines in one message";
+  EXPECT_EQ(ui.messages[0].text,
+            "ERROR: [General] TablesCount=100000000 is more than 100; only the first 100 tables "
+            "are read!\n"
+            "ERROR: table 't' [Table0] Columns=2000000000 is more than the 128 columns a table "
+            "holds; the rest are not read!\n"
+            "ERROR: [AutoLoad] size=100000000 is more than 100; only the first 100 views to open "
+            "at start are read!\n"
+            "ERROR: [PairsAlreadyProcessedValues] size=100000000 is more than 256; only the first "
+            "256 statuses are read!");
+  EXPECT_EQ(app.general.alreadyProcessed, std::vector<std::string>{"Done"});
+  EXPECT_TRUE(app.db.HasRows("select 1 from pragma_table_info('t') where name = 'a'"));
+  EXPECT_FALSE(app.db.HasRows("select 1 from pragma_table_info('t') where name = 'TEXT'"));
+}
+
+// ViewsSize read as the largest integer used to overflow when the reports view was appended,
+// and every view disappeared.
+TEST_F(StartupTest, ALargestIntegerViewsSizeKeepsTheViewsAndAppendsTheReportsView) {
+  for (const char* size : {"99999999999", "0x7fffffff"}) {
+    Config(std::string("[General]\r\nViewsSize=") + size +
+           "\r\n[View_0]\r\nName=first\r\n[View_1]\r\nName=second\r\nDbName=t\r\n"
+           "[AutoLoad]\r\nsize=1\r\nAutoLoadViewSection_0=View_1\r\n");
+    ui.messages.clear();
+    Startup started;
+    started.Run(options);
+    ASSERT_EQ(ui.messages.size(), 1u) << size;
+    EXPECT_EQ(ui.messages[0].text, "ERROR: [General] ViewsSize=" + std::string(size) +
+                                       " is more than 100; only the first 100 views are read!");
+    EXPECT_EQ(started.reportsViewIndex, 100) << size;
+    EXPECT_EQ(started.config.GetInt("General", "ViewsSize"), 101) << size;
+    EXPECT_EQ(started.config.GetString("View_100", "Name"), "דוחות להדפסה"_he) << size;
+    EXPECT_EQ(started.config.GetString("View_1", "Name"), "second") << size;
+    const std::vector<AutoLoadEntry> autoLoad = AutoLoadList(started.config);
+    ASSERT_EQ(autoLoad.size(), 1u) << size;
+    EXPECT_EQ(autoLoad[0].viewIndex, 1) << size;
+  }
 }
 
 TEST_F(StartupTest, OtherDatabaseByOption) {

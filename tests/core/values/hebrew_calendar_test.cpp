@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -244,6 +245,61 @@ TEST(HebrewCalendar, DifferencesAgreeWithSteps) {
   EXPECT_EQ(cal.HebrewDifference({30, 4, 5772}, start), HebrewCalendar::kInvalidDifference);
   EXPECT_EQ(HebrewCalendar::GregorianDifference({29, 2, 1900}, {1, 1, 1900}),
             HebrewCalendar::kInvalidDifference);
+}
+
+// The date dialog's step buttons will hand the calendar whatever the fields hold: counts near
+// the integer limits must neither overflow nor walk for minutes. A step that would end beyond
+// the far years is refused; one that stays within them goes there and back exactly.
+TEST(HebrewCalendar, FarOffStepsAreRefusedOrExactNeverOverflow) {
+  struct Case {
+    DayMonthYear gregorian, hebrew;
+    int n;
+    bool moves;
+  };
+  const Case cases[] = {
+      {{1, 1, 2000}, {1, 1, 5760}, INT_MAX, false},
+      {{1, 1, 2000}, {1, 1, 5760}, INT_MIN, false},
+      {{1, 1, -1000000}, {1, 1, -1000000}, -1, false},
+      {{31, 12, 1000000}, {29, 13, 1000000}, 1, false},  // the last days
+      // An unchecked day first walks to an ordinary date; the jump after it is refused.
+      {{30, 2, 2001}, {30, 2, 5773}, INT_MIN, false},
+      {{1, 1, 2000}, {1, 1, 5760}, 300000000, true},  // about 820,000 years
+      {{1, 1, 2000}, {1, 1, 5760}, -300000000, true},
+      {{0, 1, 2000}, {0, 1, 5760}, INT_MIN, true},  // a day below the month counts down...
+      {{INT_MIN, 1, 2000}, {INT_MIN, 1, 5760}, -1, false},  // ... to INT_MIN and no further
+      {{1, INT_MIN, 2000}, {1, INT_MIN, 5760}, INT_MAX, true},
+      {{INT_MAX, INT_MAX, 2000}, {INT_MAX, INT_MAX, 5760}, INT_MIN, true},
+      {{1, 1, INT_MAX}, {1, 1, INT_MAX}, 1, false},
+      {{1, 1, INT_MIN}, {1, 1, INT_MIN}, -1, false},
+  };
+  HebrewCalendar& cal = Calendar();
+  auto text = [](const DayMonthYear& d, int n) {
+    return std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year) +
+           " + " + std::to_string(n);
+  };
+  for (const Case& c : cases) {
+    DayMonthYear g = c.gregorian, h = c.hebrew;
+    HebrewCalendar::StepGregorian(g.day, g.month, g.year, c.n);
+    cal.StepHebrew(h.day, h.month, h.year, c.n);
+    EXPECT_EQ(g != c.gregorian, c.moves) << "gregorian " << text(c.gregorian, c.n);
+    EXPECT_EQ(h != c.hebrew, c.moves) << "hebrew " << text(c.hebrew, c.n);
+    if (c.moves) {
+      for (const DayMonthYear& d : {g, h}) {
+        EXPECT_LE(d.year, HebrewCalendar::kFarYear) << text(c.gregorian, c.n);
+        EXPECT_GE(d.year, -HebrewCalendar::kFarYear) << text(c.gregorian, c.n);
+      }
+    }
+  }
+  for (const int n : {300000000, -300000000, 360000000}) {
+    DayMonthYear g{29, 2, 2000};
+    HebrewCalendar::StepGregorian(g.day, g.month, g.year, n);
+    HebrewCalendar::StepGregorian(g.day, g.month, g.year, -n);
+    EXPECT_EQ(g, (DayMonthYear{29, 2, 2000})) << n;
+    DayMonthYear h{30, 6, 5779};
+    cal.StepHebrew(h.day, h.month, h.year, n);
+    cal.StepHebrew(h.day, h.month, h.year, -n);
+    EXPECT_EQ(h, (DayMonthYear{30, 6, 5779})) << n;
+  }
 }
 
 TEST(HebrewCalendar, FailedConversionsLeaveTheirArguments) {
