@@ -5,6 +5,7 @@
 
 #include "foundation/config_file.h"
 #include "foundation/user_interface.h"
+#include "foundation/text_util.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 

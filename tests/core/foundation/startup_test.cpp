@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "foundation/text_codec.h"
+#include "foundation/file_util.h"
 #include "foundation/text_util.h"
 #include "schema/view_def.h"
 #include "test_support.h"
