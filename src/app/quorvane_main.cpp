@@ -3,7 +3,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "foundation/startup.h"
+#include "program/program.h"
 #include "foundation/text_codec.h"
 #include "mainwnd/main_window.h"
 #include "qt_user_interface.h"
@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
 
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += " " + qv::Utf8ToCp1255(argv[i]);
-  qv::StartupOptions options;
+  qv::ProgramOptions options;
   options.commandLine = commandLine;
   const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
   options.controlAndShiftHeld = (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier);
 
-  qv::Startup app;
+  qv::Program app;
   app.Run(options);
 
   qv::MainWindow window(app);

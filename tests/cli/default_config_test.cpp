@@ -12,7 +12,7 @@
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
-#include "foundation/startup.h"
+#include "program/program.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "demo/demo_data.h"
@@ -40,8 +40,8 @@ class DefaultConfigTest : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new test::TempDir;
     test::FakeUI ui;
-    app_ = new Startup;
-    StartupOptions options;
+    app_ = new Program;
+    ProgramOptions options;
     options.programDir = QV_BIN_DIR;
     options.dataDir = dir_->path().string();
     app_->Run(options);
@@ -100,13 +100,13 @@ class DefaultConfigTest : public ::testing::Test {
   }
 
   static test::TempDir* dir_;
-  static Startup* app_;
+  static Program* app_;
   static std::vector<test::FakeUI::Message>* startupMessages_;
   test::FakeUI ui;
 };
 
 test::TempDir* DefaultConfigTest::dir_ = nullptr;
-Startup* DefaultConfigTest::app_ = nullptr;
+Program* DefaultConfigTest::app_ = nullptr;
 std::vector<test::FakeUI::Message>* DefaultConfigTest::startupMessages_ = nullptr;
 
 TEST_F(DefaultConfigTest, ShipsAsWindows1255WithCrLfAndStartsWithoutAMessage) {

@@ -5,7 +5,7 @@
 
 #include <QLabel>
 
-#include "foundation/startup.h"
+#include "program/program.h"
 #include "qt_text.h"
 #include "test_support.h"
 
@@ -17,8 +17,8 @@ TEST(MainWindow, ShowsTheDataFolderAndSavesItsPlacement) {
   test::FakeUI ui;
   test::WriteFile(dir / "QuorvaneConfig.txt",
                   "[General]\r\nDisplayProjectName=" + std::string("שידוכים"_he) + "\r\n");
-  Startup app;
-  StartupOptions options;
+  Program app;
+  ProgramOptions options;
   options.programDir = dir.path().string();
   options.dataDir = dir / "data";
   options.commandLine = " -nsecond.db";

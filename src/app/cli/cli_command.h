@@ -5,14 +5,14 @@
 #include <vector>
 
 namespace qv {
-class Startup;
+class Program;
 }
 
 namespace qv::cli {
 
 struct Context {
   std::vector<std::string> args;  // the command's own arguments, UTF-8, command name removed
-  Startup* app = nullptr;         // the started-up program state (folders, configuration, database)
+  Program* app = nullptr;         // the started-up program state (folders, configuration, database)
 };
 
 struct Command {

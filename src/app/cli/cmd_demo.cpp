@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "cli_command.h"
-#include "foundation/startup.h"
+#include "program/program.h"
 #include "foundation/text_codec.h"
 #include "foundation/user_interface.h"
 #include "demo/demo_data.h"
@@ -50,7 +50,7 @@ int RunDemo(Context& ctx) {
     return 2;
   }
 
-  Startup& app = *ctx.app;
+  Program& app = *ctx.app;
   if (!app.db.IsOpen()) {
     std::cerr << "the database is not open\n";
     return 1;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli_command.h"
-#include "foundation/startup.h"
+#include "program/program.h"
 #include "foundation/text_codec.h"
 
 namespace qv::cli {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "cli_command.h"
-#include "foundation/startup.h"
+#include "program/program.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
@@ -112,7 +112,7 @@ int ViewNumber(const ConfigFile& config, const std::string& arg) {
 // The restriction a sub-table page gets when it is opened from row fatherRowid of the father
 // view, as the zoom panel's sub-table link opens it. False, after saying why, when the view is
 // no sub-table of the father or the row is not there.
-bool SubTableRestriction(Startup& app, int fatherView, int fatherRowid, const ViewDef& view,
+bool SubTableRestriction(Program& app, int fatherView, int fatherRowid, const ViewDef& view,
                          ViewFilter& restriction) {
   const ConfigFile& config = app.config;
   ViewDef father;

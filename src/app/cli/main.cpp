@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli_command.h"
-#include "foundation/startup.h"
+#include "program/program.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
@@ -71,7 +71,7 @@ const std::vector<Command>& Commands() { return Registry(); }
 
 int main(int argc, char** argv) {
   using namespace qv;
-  StartupOptions options;
+  ProgramOptions options;
   cli::TerminalInterface terminal;
   std::string commandLine;
   int i = 1;
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
 
   SetUserInterface(&terminal);
   options.commandLine = commandLine;
-  Startup app;
+  Program app;
   if (command->startsUp) app.Run(options);
   cli::Context context;
   context.app = &app;

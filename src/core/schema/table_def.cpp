@@ -26,12 +26,6 @@ bool IsIgnored(const std::vector<std::string>& ignored, std::string_view column)
   return false;
 }
 
-// The section the columns of a table section are read from.
-std::string ColumnsSectionOf(const ConfigFile& config, const std::string& tableSection) {
-  const std::string inherited = config.GetString(tableSection, "InheritedTableSection");
-  return inherited.empty() ? tableSection : inherited;
-}
-
 }  // namespace
 
 int TableCount(const ConfigFile& config) {
@@ -66,6 +60,11 @@ std::string QualifiedColumnName(std::string_view tableName, std::string_view col
   if (!nameOnOtherDb.empty()) return std::string(nameOnOtherDb);
   if (columnName.find('.') != std::string_view::npos) return std::string(columnName);
   return std::string(tableName) + "." + std::string(columnName);
+}
+
+std::string ColumnsSectionOf(const ConfigFile& config, const std::string& tableSection) {
+  const std::string inherited = config.GetString(tableSection, "InheritedTableSection");
+  return inherited.empty() ? tableSection : inherited;
 }
 
 std::string FindTableSection(const ConfigFile& config, std::string_view name) {
@@ -242,51 +241,6 @@ std::string DefaultSelectList(const TableDef& table) {
   for (const ColumnDef& col : table.columns)
     list += "," + (col.isVirtual ? col.selectExpr : table.name + "." + col.name);
   return list;
-}
-
-std::string SelectValue(Dbase& db, std::string_view column, std::string_view table, int rowid) {
-  Query query;
-  std::string value;
-  if (db.Execute(Format("select %.*s from %.*s where rowid=%d;", static_cast<int>(column.size()),
-                        column.data(), static_cast<int>(table.size()), table.data(), rowid),
-                 &query) > 0 &&
-      query.Fetch(&value, nullptr, 1) > 0)
-    return value;
-  return {};
-}
-
-int SelectInt(Dbase& db, std::string_view column, std::string_view table, int rowid) {
-  return ReadDecimal(SelectValue(db, column, table, rowid));
-}
-
-int CountRows(Dbase& db, std::string_view table, std::string_view condition) {
-  std::string sql = "select count(*) from " + std::string(table) + " ";
-  if (!condition.empty()) sql += " where " + std::string(condition) + " ";
-  return QueryFirstInt(db, sql);
-}
-
-std::string QueryFirstValue(Dbase& db, std::string_view sql) {
-  Query query;
-  std::string value;
-  if (db.Execute(sql, &query) > 0 && query.Fetch(&value, nullptr, 1) > 0)
-    return DecodeForDisplay(value, false);
-  return {};
-}
-
-int QueryFirstInt(Dbase& db, std::string_view sql) { return ReadDecimal(QueryFirstValue(db, sql)); }
-
-bool UpdateField(Dbase& db, std::string_view table, int rowid, std::string_view column,
-                 std::string_view value, bool numeric) {
-  const std::string t(table), c(column), v(value);
-  const int now = static_cast<int>(std::time(nullptr));
-  return db.Execute(numeric ? Format("update %s set %s=%s, modtime=%d where rowid=%d;", t.c_str(),
-                                     c.c_str(), v.c_str(), now, rowid)
-                            : Format("update %s set %s='%s', modtime=%d where rowid=%d;",
-                                     t.c_str(), c.c_str(), v.c_str(), now, rowid)) != 0;
-}
-
-bool UpdateInt(Dbase& db, std::string_view table, int rowid, std::string_view column, int value) {
-  return UpdateField(db, table, rowid, column, std::to_string(value), true);
 }
 
 }  // namespace qv

@@ -109,18 +109,9 @@ void CreateAllTables(const ConfigFile& config, Dbase& db);
 std::string CreateTableStatement(const ConfigFile& config, const std::string& tableSection);
 // "T.rowid rowid, T.star star" and every column: its selectExpr when virtual, else T.name.
 std::string DefaultSelectList(const TableDef& table);
+// The section the columns of a table section are read from: its InheritedTableSection, or itself.
+std::string ColumnsSectionOf(const ConfigFile& config, const std::string& tableSection);
 // The Table%d section whose Name is name, or empty.
 std::string FindTableSection(const ConfigFile& config, std::string_view name);
-
-std::string SelectValue(Dbase& db, std::string_view column, std::string_view table, int rowid);
-int SelectInt(Dbase& db, std::string_view column, std::string_view table, int rowid);
-int CountRows(Dbase& db, std::string_view table, std::string_view condition);
-// First field of the first row, decoded for one line; empty when there is no row.
-std::string QueryFirstValue(Dbase& db, std::string_view sql);
-int QueryFirstInt(Dbase& db, std::string_view sql);
-// value goes in as it is (callers encode text); numeric values are written bare.
-bool UpdateField(Dbase& db, std::string_view table, int rowid, std::string_view column,
-                 std::string_view value, bool numeric);
-bool UpdateInt(Dbase& db, std::string_view table, int rowid, std::string_view column, int value);
 
 }  // namespace qv

@@ -91,10 +91,7 @@ bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filt
   if (filter) v.filter = *filter;
 
   v.tableSection = FindTableSection(config, dbName);
-  if (!v.tableSection.empty()) {
-    const std::string inherited = config.GetString(v.tableSection, "InheritedTableSection");
-    v.columnsSection = inherited.empty() ? v.tableSection : inherited;
-  }
+  if (!v.tableSection.empty()) v.columnsSection = ColumnsSectionOf(config, v.tableSection);
 
   const int viewsSize = ViewCount(config);
   const int subTables =

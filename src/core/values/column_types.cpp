@@ -40,34 +40,6 @@ ColumnType ParseTypeName(std::string_view typeName) {
   return t;
 }
 
-std::string EncodeForStorage(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') {
-      out += "^^";
-    } else if (c == '\'') {
-      out += '^';
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      out += "<>";
-      ++i;
-    } else if (c == '\n') {
-      out += "<>";  // the line break of a Linux edit box
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string DecodeForDisplay(std::string_view text, bool multiLine) {
-  if (text.find_first_of("^<") == std::string_view::npos) return std::string(text);
-  std::string out = ReplaceAll(text, "^^", "\"");
-  out = ReplaceAll(out, "^", "'");
-  return ReplaceAll(out, "<>", multiLine ? "\r\n" : "  |  ");
-}
-
 std::string TrimValue(std::string_view text) {
   std::size_t begin = 0, end = text.size();
   while (begin < end &&

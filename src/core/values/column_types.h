@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/sql_helpers.h"
 #include "values/hebrew_date.h"
 
 namespace qv {
@@ -28,13 +29,6 @@ struct ColumnType {
 // date, alarm, age, pref, preferences, list, numlist, sqllist.
 ColumnType ParseTypeName(std::string_view typeName);
 
-// The form every value takes inside an SQL text and the database: a double quote becomes "^^",
-// an apostrophe "^", a line break (CR LF, or LF alone) "<>".
-std::string EncodeForStorage(std::string_view text);
-// Back from the stored form: "^^" a double quote, "^" an apostrophe, and "<>" a CR LF when
-// multiLine (forms) or "  |  " (lists and list sources). "^^^" is read as a double quote and
-// an apostrophe, in that order.
-std::string DecodeForDisplay(std::string_view text, bool multiLine);
 // Without leading blanks, tabs, CRs and LFs, and without trailing characters below "!".
 std::string TrimValue(std::string_view text);
 

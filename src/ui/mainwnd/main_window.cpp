@@ -4,12 +4,12 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-#include "foundation/startup.h"
+#include "program/program.h"
 #include "qt_text.h"
 
 namespace qv {
 
-MainWindow::MainWindow(Startup& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+MainWindow::MainWindow(Program& app, QWidget* parent) : QMainWindow(parent), app_(app) {
   setLayoutDirection(Qt::RightToLeft);
   const Rgb bg = app_.BackgroundColour();
   QPalette palette = this->palette();

@@ -6,19 +6,19 @@
 
 namespace qv {
 
-class Startup;
+class Program;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  explicit MainWindow(Startup& app, QWidget* parent = nullptr);
+  explicit MainWindow(Program& app, QWidget* parent = nullptr);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void RefreshTitle();
-  Startup& app_;
+  Program& app_;
 };
 
 }  // namespace qv

@@ -1,5 +1,5 @@
-// Start-up shared by the program and the command-line tool.
-#include "foundation/startup.h"
+// The state of one run and its start-up.
+#include "program/program.h"
 
 #include <pwd.h>
 #include <time.h>
@@ -142,7 +142,7 @@ std::optional<std::string> ExecutableFolder() {
   return PathToCp1255((ec ? fs::current_path(ec) : exe.parent_path()).string());
 }
 
-void Startup::Run(const StartupOptions& options) {
+void Program::Run(const ProgramOptions& options) {
   // 1-3: the program folder and the main configuration.
   programDir = options.programDir;
   if (programDir.empty()) programDir = ExecutableFolder().value_or("");
@@ -211,7 +211,7 @@ void Startup::Run(const StartupOptions& options) {
   CopyImportOrderFiles();
 }
 
-void Startup::LoadMainConfiguration() {
+void Program::LoadMainConfiguration() {
   config.SetLockKey(kMainConfigLockKey);
   config.Load(mainConfigPath);
   // What exceeds a capacity is not read, and each such count is told once, at start-up and on
@@ -236,7 +236,7 @@ void Startup::LoadMainConfiguration() {
   ReadDebugSettings();
 }
 
-void Startup::ReadGeneralSettings() {
+void Program::ReadGeneralSettings() {
   GeneralSettings g;
   auto text = [&](const char* key, std::string def) { return config.GetString("General", key, def); };
   auto number = [&](const char* section, const char* key, const char* def) {
@@ -269,7 +269,7 @@ void Startup::ReadGeneralSettings() {
   general = std::move(g);
 }
 
-void Startup::ReadDebugSettings() {
+void Program::ReadDebugSettings() {
   auto number = [&](const char* key) { return debugMode ? config.GetInt("Debug", key, "0") : 0; };
   general.debugMenu = number("DebugMenu");
   general.locateDbaseOnBasePath = number("LocateDbaseOnBasePath");
@@ -277,9 +277,9 @@ void Startup::ReadDebugSettings() {
   general.showUnvisibleViewsOnMainMenu = number("ShowUnvisibleViewsOnMainMenu");
 }
 
-void Startup::ReloadConfiguration() { LoadMainConfiguration(); }
+void Program::ReloadConfiguration() { LoadMainConfiguration(); }
 
-void Startup::ReadRuntimeSettings() {
+void Program::ReadRuntimeSettings() {
   RuntimeSettings s;
   auto number = [&](const char* key, const char* def) { return runtime.GetInt("General", key, def); };
   s.location = runtime.GetRect("General", "Location", "0,0,0,0");
@@ -297,7 +297,7 @@ void Startup::ReadRuntimeSettings() {
   settings = s;
 }
 
-void Startup::SaveRuntimeSettings() {
+void Program::SaveRuntimeSettings() {
   const RuntimeSettings& s = settings;
   runtime.SetString("General", "Location",
                     Format("%d,%d,%d,%d", s.location.left, s.location.top, s.location.right,
@@ -315,7 +315,7 @@ void Startup::SaveRuntimeSettings() {
   runtime.Write(runtimeConfigPath);
 }
 
-void Startup::ChooseDatabasePath() {
+void Program::ChooseDatabasePath() {
   const std::string name = nName.empty() ? general.dbaseFileName : nName;
   shippedCopyFailed_ = false;
   if (debugMode && general.locateDbaseOnBasePath) {
@@ -341,7 +341,7 @@ void Startup::ChooseDatabasePath() {
   }
 }
 
-bool Startup::ReportUnusableDatabase() {
+bool Program::ReportUnusableDatabase() {
   const int rc = db.CheckUsable();
   if (rc == SQLITE_OK) return true;
   std::string text;
@@ -363,7 +363,7 @@ bool Startup::ReportUnusableDatabase() {
   return false;
 }
 
-void Startup::CopyImportOrderFiles() {
+void Program::CopyImportOrderFiles() {
   if (dataDir == programDir) return;
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(FsPath(programDir), ec)) {
@@ -374,7 +374,7 @@ void Startup::CopyImportOrderFiles() {
   }
 }
 
-bool Startup::IsAlreadyProcessed(const std::string& status) const {
+bool Program::IsAlreadyProcessed(const std::string& status) const {
   for (const std::string& value : general.alreadyProcessed) {
     if (general.findSubstringsToo ? status.find(value) != std::string::npos
                                   : EqualsNoCase(status, value))
@@ -383,11 +383,11 @@ bool Startup::IsAlreadyProcessed(const std::string& status) const {
   return false;
 }
 
-std::string Startup::WindowTitle() const {
+std::string Program::WindowTitle() const {
   if (nName.empty()) return general.displayProjectName;
   return Format("%s - <<<<<<<<< %s >>>>>>>>>>", general.displayProjectName.c_str(), nName.c_str());
 }
 
-Rgb Startup::BackgroundColour() const { return nName.empty() ? Rgb{220, 231, 245} : Rgb{192, 201, 215}; }
+Rgb Program::BackgroundColour() const { return nName.empty() ? Rgb{220, 231, 245} : Rgb{192, 201, 215}; }
 
 }  // namespace qv

@@ -1,5 +1,6 @@
-// Start-up shared by the program and the command-line tool: folders, configuration, general and
-// runtime settings, debug mode, the creator stamp and the database.
+// The state of one run, shared by the program and the command-line tool, and the start-up that
+// fills it: folders, configuration, general and runtime settings, debug mode, the creator stamp,
+// the database and its tables.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,7 @@ struct RuntimeSettings {
   int ignoreDisableOnEmptyFieldRecom = 1;
 };
 
-struct StartupOptions {
+struct ProgramOptions {
   std::string programDir;               // the folder of QuorvaneConfig.txt and the pictures
   std::optional<std::string> dataDir;   // replaces the documents-folder rule when given
   std::string commandLine;              // searched for -debug and -n
@@ -71,11 +72,12 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-class Startup {
+// One run of the program or the tool: its folders, configuration, settings and database.
+class Program {
  public:
   // Runs the whole start-up sequence. Never fails: problems are told to the user and start-up
   // goes on with defaults, as the program must open even with no usable data.
-  void Run(const StartupOptions& options);
+  void Run(const ProgramOptions& options);
 
   // Re-reads the main configuration and the general settings (the reload command).
   void ReloadConfiguration();

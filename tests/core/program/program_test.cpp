@@ -1,5 +1,5 @@
 // Start-up: folders, settings with their defaults, the database path, the creator stamp.
-#include "foundation/startup.h"
+#include "program/program.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ class StartupTest : public ::testing::Test {
 
   test::TempDir dir;
   test::FakeUI ui;
-  StartupOptions options;
-  Startup app;
+  ProgramOptions options;
+  Program app;
 };
 
 TEST_F(StartupTest, WithoutConfigurationEverythingTakesItsDefault) {
@@ -177,7 +177,7 @@ TEST_F(StartupTest, ALargestIntegerViewsSizeKeepsTheViewsAndAppendsTheReportsVie
            "\r\n[View_0]\r\nName=first\r\n[View_1]\r\nName=second\r\nDbName=t\r\n"
            "[AutoLoad]\r\nsize=1\r\nAutoLoadViewSection_0=View_1\r\n");
     ui.messages.clear();
-    Startup started;
+    Program started;
     started.Run(options);
     ASSERT_EQ(ui.messages.size(), 1u) << size;
     EXPECT_EQ(ui.messages[0].text, "ERROR: [General] ViewsSize=" + std::string(size) +
@@ -213,7 +213,7 @@ TEST_F(StartupTest, DebugModeSourcesAndDatabaseInProgramFolder) {
   EXPECT_EQ(app.dbasePath, dir / "prog/dbase.db");
 
   fs::remove(dir.path() / "prog/debug.txt");
-  Startup held;
+  Program held;
   options.controlAndShiftHeld = true;
   held.Run(options);
   EXPECT_TRUE(held.debugMode);
@@ -257,7 +257,7 @@ TEST_F(StartupTest, AFailedFirstCopyLeavesNoDatabaseAndIsTriedAgain) {
   EXPECT_EQ(test::FolderNames(app.dataDir),
             (std::vector<std::string>{"Backups", "UserPics", "temp"}));
 
-  Startup again;
+  Program again;
   again.Run(options);
   EXPECT_EQ(again.dbasePath, app.dbasePath);
   EXPECT_TRUE(again.db.HasRows("select * from shipped"));
@@ -287,7 +287,7 @@ TEST_F(StartupTest, AnUnusableDatabaseGetsOneMessageNamingTheCause) {
       WriteFile(path, std::string(5000, 'x'));
     }
     ui.messages.clear();
-    Startup start;
+    Program start;
     start.Run(options);
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::string& text = ui.messages[0].text;
@@ -305,7 +305,7 @@ TEST_F(StartupTest, RuntimeSettingsSurviveARestart) {
   app.settings.hebrewDate = 0;
   app.settings.ageToAddition = 3;
   app.SaveRuntimeSettings();
-  Startup again;
+  Program again;
   again.Run(options);
   EXPECT_EQ(again.settings.location, (Rect{10, 20, 810, 620}));
   EXPECT_EQ(again.settings.maximized, 1);
