@@ -15,9 +15,14 @@ struct Context {
   Program* app = nullptr;         // the started-up program state (folders, configuration, database)
 };
 
+// The groups --help lists the commands in, in a reader's order.
+enum class CommandGroup { StartupAndSql, SchemaAndQuery, Dates, Data, Maintenance };
+
 struct Command {
   const char* name;
-  const char* usage;  // one line for --help, after the name
+  CommandGroup group;
+  const char* arguments;    // the usage after the name
+  const char* description;  // what it does; lines end with \n
   int (*run)(Context&);
   // Whether the command needs the program started up (folders, configuration, database).
   // Without it the context's app is not started: no folder or database is made.

@@ -92,9 +92,10 @@ int RunDemo(Context& ctx) {
   return 1;
 }
 
-RegisterCommand demo({"demo",
-                      "[--men N] [--women N] [--pairs N] [--rabbis N] [--seed S]\n"
-                      "        fill the database with demonstration data",
+RegisterCommand demo({"demo", CommandGroup::Data,
+                      "[--men N] [--women N] [--pairs N] [--rabbis N] [--seed S]",
+                      "fill the database with demonstration data (asks first when the tables\n"
+                      "already hold persons)",
                       &RunDemo});
 
 }  // namespace

@@ -94,7 +94,10 @@ int RunHebdate(Context& ctx) {
   return allValid ? 0 : 1;
 }
 
-RegisterCommand reg({"hebdate", "[DATE...] | --hebrew DAY MONTH YEAR", &RunHebdate});
+RegisterCommand reg({"hebdate", CommandGroup::Dates, "[DATE...] | --hebrew DAY MONTH YEAR",
+                     "the stored date text of each Gregorian date (YYYY-MM-DD; standard input\n"
+                     "when none is given), or of a Hebrew date",
+                     &RunHebdate});
 
 }  // namespace
 }  // namespace qv::cli

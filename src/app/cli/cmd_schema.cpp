@@ -265,13 +265,16 @@ int RunQuery(Context& ctx) {
   return 0;
 }
 
-RegisterCommand tables({"tables", "                each table with its columns", &RunTables});
-RegisterCommand views({"views", "                 each view: number, section, type, kind, name, table", &RunViews});
-RegisterCommand query({"query",
+RegisterCommand tables({"tables", CommandGroup::SchemaAndQuery, "",
+                        "each table with its columns: name, caption, type, flags", &RunTables});
+RegisterCommand views({"views", CommandGroup::SchemaAndQuery, "",
+                       "each view: number, section, type, kind, name, table", &RunViews});
+RegisterCommand query({"query", CommandGroup::SchemaAndQuery,
                        "VIEW [--filter TITLE=VALUE]... [--sort COLUMN [--desc]] [--alarms]\n"
-                       "        [--importance 1|2|ALL] [--star-first] [--sub-table-of VIEW ROWID] [--sql]\n"
-                       "        a view's rows or statement; --sub-table-of restricts it as the\n"
-                       "        sub-table page opened from that row of that view",
+                       "        [--importance 1|2|ALL] [--star-first] [--sub-table-of VIEW ROWID] [--sql]",
+                       "a view's rows as its list shows them, or its statement (--sql);\n"
+                       "--sub-table-of restricts it as the sub-table page opened from that row\n"
+                       "of that view",
                        &RunQuery});
 
 }  // namespace

@@ -48,7 +48,21 @@ void PrintHelp() {
                "  -debug             debug mode\n"
                "  --yes              answer yes to every question\n\n"
                "commands:\n";
-  for (const Command& c : Registry()) std::cout << "  " << c.name << " " << c.usage << "\n";
+  static constexpr const char* kGroups[] = {"start-up and SQL", "schema and query", "dates", "data",
+                                            "maintenance"};
+  for (int g = 0; g < static_cast<int>(std::size(kGroups)); ++g) {
+    std::cout << "\n " << kGroups[g] << ":\n";
+    for (const Command& c : Registry()) {
+      if (static_cast<int>(c.group) != g) continue;
+      std::cout << "  " << c.name << (*c.arguments ? " " : "") << c.arguments << "\n";
+      std::string_view text = c.description;
+      while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::cout << "        " << text.substr(0, end) << "\n";
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      }
+    }
+  }
 }
 
 }  // namespace
