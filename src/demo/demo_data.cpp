@@ -17,6 +17,7 @@
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
 #include "foundation/user_interface.h"
+#include "foundation/vocabulary.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
 #include "values/hebrew_calendar.h"
@@ -144,7 +145,7 @@ class TableWriter {
     def.Read(config, table, false);
     std::string names;
     for (const ColumnDef& col : def.columns) {
-      if (col.isVirtual || col.hidden != 0 || col.name == "Grade" ||
+      if (col.isVirtual || col.hidden != 0 || col.name == words::kGradeColumn ||
           col.name == def.sonFatherRowidColName || col.name == def.sonFather2RowidColName)
         continue;
       int field = -1, i = 0;
@@ -152,7 +153,7 @@ class TableWriter {
         if (name == col.name) field = i;
         ++i;
       }
-      columns_.push_back({field, col.kind == static_cast<int>(BaseType::Numeric)});
+      columns_.push_back({field, col.IsNumeric()});
       names += "," + col.name;
     }
     values_.assign(known.size(), std::string());

@@ -155,11 +155,11 @@ TEST_F(DefaultConfigTest, EveryViewBuildsStatementsThatRun) {
         const ColumnDef* c = input.columnDef;
         EXPECT_NE(c, nullptr) << Cp1255ToUtf8(input.title);
         std::string value = H("א");
-        if (c && c->kind == 3 && c->subKind == 10)
+        if (c && c->IsAge())
           value = ContainsNoCase(input.title, H("עד")) ? "40" : "20";
-        else if (c && (c->kind == 4 || c->kind == 5))
+        else if (c && c->IsList())
           value = ListItems(c->list, &db(), false).at(0);
-        else if (c && c->kind == 2)
+        else if (c && c->IsNumeric())
           value = "1";
         typed.push_back(value);
       }
@@ -280,31 +280,35 @@ TEST_F(DefaultConfigTest, SubTablesFollowTheCurrentRowThroughSharedKeys) {
 
 // The columns, lists and settings that the matchmaking features read by name.
 TEST_F(DefaultConfigTest, CarriesTheMatchmakingVocabulary) {
+  constexpr ColumnType text{BaseType::Text}, number{BaseType::Numeric}, list{BaseType::List},
+      sqlList{BaseType::SqlList}, date{BaseType::Special, SpecialType::Date},
+      alarm{BaseType::Special, SpecialType::Alarm}, age{BaseType::Special, SpecialType::Age},
+      pref{BaseType::Special, SpecialType::Preferences};
   struct Column {
     const char* table;
     const char* name;
-    int kind, subKind;
+    ColumnType type;
   } columns[] = {
-      {"man", "Name", 1, 0},           {"man", "Family", 1, 0},
-      {"man", "Status", 4, 0},         {"man", "Eda", 4, 0},
-      {"man", "Eda2", 4, 0},           {"man", "Height", 2, 0},
-      {"man", "Age", 3, 10},           {"man", "TshuvaAge", 3, 10},
-      {"man", "ChildWithHim", 2, 0},   {"man", "Pshara", 1, 0},
-      {"man", "Pref", 3, 11},          {"man", "Recom", 2, 0},
-      {"man", "Grade", 2, 0},          {"man", "Id", 1, 0},
-      {"man", "Spirit", 4, 0},         {"man", "Zerem", 4, 0},
-      {"man", "Phone", 1, 0},          {"man", "Phone2", 1, 0},
-      {"man", "ContactWith", 1, 0},    {"man", "ContactPhone", 1, 0},
-      {"man", "Alarm", 3, 9},          {"woman", "Status", 4, 0},
-      {"man", "Lineage", 4, 0},        {"woman", "Lineage", 4, 0},
-      {"man", "Convert", 4, 0},        {"woman", "Convert", 4, 0},
-      {"woman", "Age", 3, 10},         {"woman", "Pref", 3, 11},
-      {"woman", "Grade", 2, 0},        {"pairs", "ManId", 2, 0},
-      {"pairs", "WomanId", 2, 0},      {"pairs", "Status", 4, 0},
-      {"pairs", "Important", 4, 0},    {"pairs", "Harav", 5, 0},
-      {"pairs", "ZevetMeeting", 2, 0}, {"pairs", "ZevetDate", 3, 7},
-      {"pairs", "Notes", 1, 0},        {"pairs", "CreationTime", 3, 7},
-      {"rabanim", "Name", 1, 0},
+      {"man", "Name", text},             {"man", "Family", text},
+      {"man", "Status", list},           {"man", "Eda", list},
+      {"man", "Eda2", list},             {"man", "Height", number},
+      {"man", "Age", age},               {"man", "TshuvaAge", age},
+      {"man", "ChildWithHim", number},   {"man", "Pshara", text},
+      {"man", "Pref", pref},             {"man", "Recom", number},
+      {"man", "Grade", number},          {"man", "Id", text},
+      {"man", "Spirit", list},           {"man", "Zerem", list},
+      {"man", "Phone", text},            {"man", "Phone2", text},
+      {"man", "ContactWith", text},      {"man", "ContactPhone", text},
+      {"man", "Alarm", alarm},           {"woman", "Status", list},
+      {"man", "Lineage", list},          {"woman", "Lineage", list},
+      {"man", "Convert", list},          {"woman", "Convert", list},
+      {"woman", "Age", age},             {"woman", "Pref", pref},
+      {"woman", "Grade", number},        {"pairs", "ManId", number},
+      {"pairs", "WomanId", number},      {"pairs", "Status", list},
+      {"pairs", "Important", list},      {"pairs", "Harav", sqlList},
+      {"pairs", "ZevetMeeting", number}, {"pairs", "ZevetDate", date},
+      {"pairs", "Notes", text},          {"pairs", "CreationTime", date},
+      {"rabanim", "Name", text},
   };
   std::map<std::string, TableDef> tables;
   for (const char* name : {"man", "woman", "pairs", "rabanim"})
@@ -312,8 +316,8 @@ TEST_F(DefaultConfigTest, CarriesTheMatchmakingVocabulary) {
   for (const Column& c : columns) {
     const ColumnDef* def = tables[c.table].FindColumn(c.name);
     ASSERT_NE(def, nullptr) << c.table << "." << c.name;
-    EXPECT_EQ(def->kind, c.kind) << c.table << "." << c.name;
-    EXPECT_EQ(def->subKind, c.subKind) << c.table << "." << c.name;
+    EXPECT_EQ(def->baseType, c.type.base) << c.table << "." << c.name;
+    EXPECT_EQ(def->specialType, c.type.special) << c.table << "." << c.name;
   }
   EXPECT_EQ(tables["pairs"].joinWhere, "ManId=man.rowid and WomanId=woman.rowid");
   EXPECT_EQ(tables["pairs"].FindColumn("Important")->list, H("לטיפול|המתנה|ארכיון|מחוק"));
@@ -343,7 +347,8 @@ TEST_F(DefaultConfigTest, CarriesTheMatchmakingVocabulary) {
   for (const auto& [self, partner] : {std::pair{"man", "woman"}, std::pair{"woman", "man"}}) {
     const TableDef& t = tables[self];
     int prefs = 0;
-    for (const ColumnDef& c : t.columns) prefs += c.kind == 3 && c.subKind == 11 && c.hidden == 0;
+    for (const ColumnDef& c : t.columns)
+      prefs += c.IsSpecial(SpecialType::Preferences) && c.hidden == 0;
     EXPECT_EQ(prefs, 1) << self;
     EXPECT_EQ(t.preferancePairTableName, partner);
     EXPECT_EQ(config().GetString(t.preferancePairViewName, "DbName"), partner) << self;

@@ -8,6 +8,7 @@
 #include "program/program.h"
 #include "foundation/text_codec.h"
 #include "foundation/user_interface.h"
+#include "foundation/vocabulary.h"
 #include "demo/demo_data.h"
 #include "schema/table_def.h"
 
@@ -58,7 +59,7 @@ int RunDemo(Context& ctx) {
   // Demonstration rows do not belong among real ones: adding to a table that holds data needs
   // a yes (--yes).
   int existing = 0;
-  for (const char* table : {"man", "woman", "pairs"})
+  for (std::string_view table : {words::kManTable, words::kWomanTable, words::kPairsTable})
     if (!FindTableSection(app.config, table).empty()) existing += CountRows(app.db, table, "");
   const std::string question(
       "בבסיס הנתונים כבר יש %d רשומות של אנשים והצעות.\r\nלהוסיף להן נתוני הדגמה?"_he);

@@ -37,23 +37,6 @@ std::string Flags(const ColumnDef& c) {
   return flags.empty() ? "-" : flags;
 }
 
-std::string TypeName(const ColumnDef& c) {
-  switch (c.kind) {
-    case 2: return "numeric";
-    case 3:
-      switch (c.subKind) {
-        case 7: return "date";
-        case 9: return "alarm";
-        case 10: return "age";
-        case 11: return "pref";
-      }
-      return "special";
-    case 4: return c.numericList ? "numlist" : "list";
-    case 5: return "sqllist";
-    default: return "text";
-  }
-}
-
 int RunTables(Context& ctx) {
   const ConfigFile& config = ctx.app->config;
   const int count = TableCount(config);
@@ -62,8 +45,8 @@ int RunTables(Context& ctx) {
     table.Read(config, config.GetString(Format("Table%d", i), "Name"), false);
     std::cout << U(table.name) << "\t" << U(table.dispName) << "\n";
     for (const ColumnDef& c : table.columns)
-      std::cout << "  " << U(c.name) << "\t" << U(c.disp) << "\t" << TypeName(c) << "\t" << Flags(c)
-                << "\n";
+      std::cout << "  " << U(c.name) << "\t" << U(c.disp) << "\t" << TypeName(c.Type()) << "\t"
+                << Flags(c) << "\n";
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
+#include "foundation/vocabulary.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
 
@@ -269,8 +270,8 @@ void PrepareFilterInputs(FilterTemplate& filter, const TableDef& table) {
     input.columnDef = table.FindColumnByAnyName(input.column);
     const ColumnDef* def = input.columnDef;
     if (!def) input.kind = FilterInputKind::Edit;
-    else if (def->kind == 4 || def->kind == 5) input.kind = FilterInputKind::List;
-    else if (def->kind == 3 && def->subKind != 10) input.kind = FilterInputKind::ValueButton;
+    else if (def->IsList()) input.kind = FilterInputKind::List;
+    else if (def->IsSpecial() && !def->IsAge()) input.kind = FilterInputKind::ValueButton;
     else input.kind = FilterInputKind::Edit;
   }
 }
@@ -284,10 +285,11 @@ FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
     // A list's value is one of its items, compared as the item is stored.
     std::string value = EncodeForStorage(
         input.kind == FilterInputKind::List ? typed[i] : WithPlainQuotes(typed[i]));
-    if (tableName == "woman" && (input.title.find("סטטוס אישי"_he) != std::string::npos ||
-                                 input.title.find("מצב רוחני"_he) != std::string::npos))
+    if (tableName == words::kWomanTable &&
+        (input.title.find(words::kPersonalStatusCaption) != std::string::npos ||
+         input.title.find(words::kSpiritualStateCaption) != std::string::npos))
       value = FemaleToMale(value);
-    if (input.columnDef && input.columnDef->kind == 3 && input.columnDef->subKind == 10) {
+    if (input.columnDef && input.columnDef->IsAge()) {
       const bool upper = input.title.find("עד"_he) != std::string::npos ||
                          input.title.find("לגיל"_he) != std::string::npos;
       value = EncodeForStorage(AgeBoundText(ReadDecimal(value), upper));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/text_util.h"
+#include "foundation/vocabulary.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
 
@@ -34,16 +35,17 @@ ListLayout BuildListLayout(const TableDef& table, const std::vector<std::string>
 std::string ShownValue(const TableDef& table, const ListColumn& column, const std::string& stored) {
   std::string text;
   const ColumnDef* def = column.def;
-  if (def && def->kind == 3) {
-    text = DisplayText(stored, static_cast<SpecialType>(def->subKind));
-    if (def->subKind == 10 && text.find('~') != std::string::npos) {
+  if (def && def->IsSpecial()) {
+    text = DisplayText(stored, def->specialType);
+    if (def->IsAge() && text.find('~') != std::string::npos) {
       text.erase(std::remove(text.begin(), text.end(), '~'), text.end());
       text = "~" + text;
     }
   } else {
     text = DecodeForDisplay(stored, false);
   }
-  if (table.name == "woman" && !(def && def->name == "Zerem")) text = MaleToFemale(text);
+  if (table.name == words::kWomanTable && !(def && def->name == words::kZeremColumn))
+    text = MaleToFemale(text);
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "foundation/vocabulary.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 #include "values/column_types.h"
@@ -62,14 +63,14 @@ std::string ViewQuery::BuildStatement(const ConfigFile& config, const std::strin
 
   std::string importance;
   if (toggles.importanceMode != "ALL") {
-    const std::string part(toggles.importanceMode == "1"   ? "Important <> 'מחוק'"_he
-                           : toggles.importanceMode == "2" ? "Important = 'מחוק' "_he
-                                                           : std::string_view());
+    const std::string important(words::kImportantColumn), deleted(words::kImportanceDeleted);
+    const std::string part = toggles.importanceMode == "1"   ? important + " <> '" + deleted + "'"
+                             : toggles.importanceMode == "2" ? important + " = '" + deleted + "' "
+                                                             : std::string();
     for (const ColumnDef& col : table.columns)
-      if (col.name == "Important" && !part.empty()) AppendWith(importance, " and ", part);
-    if (table.name == "pairs") importance = ReplaceAll(importance, "Important", "pairs.Important");
-    else if (table.name == "meetings")
-      importance = ReplaceAll(importance, "Important", "meetings.Important");
+      if (col.name == important && !part.empty()) AppendWith(importance, " and ", part);
+    if (table.name == words::kPairsTable || table.name == words::kMeetingsTable)
+      importance = ReplaceAll(importance, important, table.name + "." + important);
   }
 
   std::string where = c;
@@ -140,9 +141,11 @@ SortMark ViewQuery::SortByColumn(const TableDef& table, const std::string& colum
     s = ReplaceAll(s, "desc", "asc");
     s = ReplaceAll(s, "\x01", "desc");
   }
-  if (s.find("zevetmeeting") != std::string::npos) {
-    orderBy = s.find("asc") != std::string::npos ? "order by round(zevetmeeting,1) asc"
-                                                   : "order by round(zevetmeeting,1) desc";
+  // s is the lowered clause: the meeting column is looked for, and ordered by, in lower case.
+  const std::string zevetMeeting = ToLowerAscii(words::kZevetMeetingColumn);
+  if (s.find(zevetMeeting) != std::string::npos) {
+    orderBy = "order by round(" + zevetMeeting +
+              (s.find("asc") != std::string::npos ? ",1) asc" : ",1) desc");
   } else {
     orderBy = Format("order by %s ", s.c_str());
   }

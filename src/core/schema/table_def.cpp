@@ -150,8 +150,8 @@ bool TableDef::Read(const ConfigFile& config, std::string_view tableName, bool s
     }
     col.disp = ctext("Disp");
     const ColumnType type = ParseTypeName(ctext("Type", "TEXT"));
-    col.kind = type.recognised ? static_cast<int>(type.base) : 1;
-    col.subKind = type.recognised ? static_cast<int>(type.special) : 0;
+    col.baseType = type.base;  // Text and None for a name that does not read
+    col.specialType = type.special;
     col.numericList = type.numericList;
     col.mandatory = cnumber("Mandatory") != 0;
     col.isVirtual = cnumber("Virtual") != 0;

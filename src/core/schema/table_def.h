@@ -21,8 +21,8 @@ struct ColumnDef {
   bool isRowidRef = false;    // sourceField is "rowid": the column joins to that table
   std::string qualifiedName;
   std::string disp;
-  int kind = 1;     // BaseType: 1 text, 2 number, 3 date-like, 4 list, 5 SQL list
-  int subKind = 0;  // SpecialType for kind 3: 7 date, 9 alarm, 10 age, 11 preferences
+  BaseType baseType = BaseType::Text;           // an unknown Col%d_Type reads as Text
+  SpecialType specialType = SpecialType::None;  // None unless baseType is Special
   bool numericList = false;
   bool mandatory = false;
   bool isVirtual = false;
@@ -37,7 +37,15 @@ struct ColumnDef {
   bool readonly = false;
   std::string keyOnOtherDbaseDbName;
 
-  bool IsAlarm() const { return kind == 3 && subKind == 9; }
+  ColumnType Type() const { return {baseType, specialType, numericList, true}; }
+  bool IsNumeric() const { return baseType == BaseType::Numeric; }
+  // A List or an SqlList: its value is one of the items its Col%d_List gives.
+  bool IsList() const { return baseType == BaseType::List || baseType == BaseType::SqlList; }
+  // Special columns store dates (or preferences) and show them in their own way.
+  bool IsSpecial() const { return baseType == BaseType::Special; }
+  bool IsSpecial(SpecialType type) const { return IsSpecial() && specialType == type; }
+  bool IsAlarm() const { return IsSpecial(SpecialType::Alarm); }
+  bool IsAge() const { return IsSpecial(SpecialType::Age); }
 };
 
 class TableDef {

@@ -5,6 +5,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "foundation/vocabulary.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
 
@@ -160,7 +161,7 @@ void RecordSharedKeys(const ViewDef& view,
   for (const auto& [field, value] : row) {
     for (const SharedKey& key : view.sharedKeys) {
       if (table.sharedKeyValues.size() >= ViewDef::kMaxSharedKeys) break;
-      if (key.localName == "Recom") recommendation = &key.commonName;
+      if (key.localName == words::kRecomColumn) recommendation = &key.commonName;
       else if (EqualsNoCase(key.localName, field)) table.sharedKeyValues.emplace_back(key.commonName, value);
     }
   }
@@ -189,8 +190,7 @@ ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherT
       }
       KeyColumn kind = KeyColumn::Undeclared;
       if (const ColumnDef* column = subTableDef.FindColumnByAnyName(local))
-        kind = column->kind == static_cast<int>(BaseType::Numeric) ? KeyColumn::Numeric
-                                                                   : KeyColumn::Other;
+        kind = column->IsNumeric() ? KeyColumn::Numeric : KeyColumn::Other;
       if (!filter.condition.empty()) filter.condition += " and ";
       filter.condition += local + "=" + SqlLiteral(value, kind);
     }

@@ -40,6 +40,34 @@ ColumnType ParseTypeName(std::string_view typeName) {
   return t;
 }
 
+std::string_view TypeName(const ColumnType& type) {
+  switch (type.base) {
+    case BaseType::Numeric:
+      return "numeric";
+    case BaseType::Special:
+      switch (type.special) {
+        case SpecialType::Date:
+          return "date";
+        case SpecialType::Alarm:
+          return "alarm";
+        case SpecialType::Age:
+          return "age";
+        case SpecialType::Preferences:
+          return "pref";
+        case SpecialType::None:
+          break;
+      }
+      return "special";
+    case BaseType::List:
+      return type.numericList ? "numlist" : "list";
+    case BaseType::SqlList:
+      return "sqllist";
+    case BaseType::Text:
+      break;
+  }
+  return "text";
+}
+
 std::string TrimValue(std::string_view text) {
   std::size_t begin = 0, end = text.size();
   while (begin < end &&

@@ -28,6 +28,10 @@ struct ColumnType {
 // Reads a Col%d_Type name, ignoring the case of its letters: text, time, numeric, integer,
 // date, alarm, age, pref, preferences, list, numlist, sqllist.
 ColumnType ParseTypeName(std::string_view typeName);
+// The name a type is written with, in lower case: ParseTypeName's inverse for every type it
+// gives ("text", "numeric", "date", "alarm", "age", "pref", "list", "numlist", "sqllist").
+// "special" for a Special type of no kind, which no name gives.
+std::string_view TypeName(const ColumnType& type);
 
 // Without leading blanks, tabs, CRs and LFs, and without trailing characters below "!".
 std::string TrimValue(std::string_view text);

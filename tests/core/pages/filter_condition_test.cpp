@@ -105,11 +105,11 @@ TEST(FilterValuesCollection, EncodesMapsWomenWordsAndTurnsAgesIntoBirthDates) {
   woman.name = "woman";
   ColumnDef age;
   age.name = "Age";
-  age.kind = 3;
-  age.subKind = 10;
+  age.baseType = BaseType::Special;
+  age.specialType = SpecialType::Age;
   ColumnDef status;
   status.name = "Status";
-  status.kind = 4;
+  status.baseType = BaseType::List;
   woman.columns = {age, status};
 
   FilterTemplate f = ParseFilterTemplate(

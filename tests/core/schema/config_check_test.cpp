@@ -142,7 +142,7 @@ DbName=person
   ASSERT_TRUE(person.Read(config, "person", false));
   for (const ColumnDef& c : person.columns) columns.push_back(c.name);
   EXPECT_EQ(columns, (std::vector<std::string>{"Name", "Family", "Height"}));
-  EXPECT_EQ(person.columns[2].kind, 2) << "Height keeps its own keys";
+  EXPECT_EQ(person.columns[2].baseType, BaseType::Numeric) << "Height keeps its own keys";
   ASSERT_TRUE(db.Execute("insert into person(Name, Height) values('Dan', 180)"));
   Query view;
   EXPECT_GT(db.Execute("select " + DefaultSelectList(person) + " from person", &view), 0);

@@ -158,11 +158,11 @@ TEST_F(SchemaTest, ReadsColumnsSourcesAndJoins) {
   EXPECT_EQ(man.section, "Table0");
   EXPECT_EQ(man.columns[0].selectExpr, "man.Name Name");
   EXPECT_EQ(man.columns[0].sortClause, "Name ASC") << "any sort value gives an ascending clause";
-  EXPECT_EQ(man.columns[2].kind, 2);
-  EXPECT_EQ(man.columns[3].kind, 3);
-  EXPECT_EQ(man.columns[3].subKind, 7);
+  EXPECT_EQ(man.columns[2].baseType, BaseType::Numeric);
+  EXPECT_EQ(man.columns[3].baseType, BaseType::Special);
+  EXPECT_EQ(man.columns[3].specialType, SpecialType::Date);
   EXPECT_EQ(man.columns[4].hidden, 2);
-  EXPECT_EQ(man.columns[5].kind, 1) << "an unknown type reads as text";
+  EXPECT_EQ(man.columns[5].baseType, BaseType::Text) << "an unknown type reads as text";
   EXPECT_EQ(man.uniqueKeysCount, 40);
   EXPECT_EQ(man.uniqueKeys.size(), 32u);
   EXPECT_EQ(man.uniqueKeys[0], "Name,Family");

@@ -69,6 +69,29 @@ TEST(ColumnTypes, ParseTypeName) {
   EXPECT_EQ(static_cast<int>(BaseType::SqlList), 5);
 }
 
+// TypeName gives each type the one name the tables command prints, and that name reads back as
+// the same type; other spellings and unknown names are written the one way.
+TEST(ColumnTypes, TypeNameIsTheInverseOfParseTypeName) {
+  struct Case {
+    std::string_view read, written;
+  };
+  const Case cases[] = {
+      {"text", "text"},        {"TIME", "text"},   {"numeric", "numeric"}, {"Integer", "numeric"},
+      {"date", "date"},        {"alarm", "alarm"}, {"AGE", "age"},         {"pref", "pref"},
+      {"Preferences", "pref"}, {"list", "list"},   {"numlist", "numlist"}, {"SqlList", "sqllist"},
+      {"datetime", "text"},
+  };
+  for (const Case& c : cases) {
+    const ColumnType t = ParseTypeName(c.read);
+    EXPECT_EQ(TypeName(t), c.written) << c.read;
+    const ColumnType back = ParseTypeName(TypeName(t));
+    EXPECT_EQ(back.base, t.base) << c.read;
+    EXPECT_EQ(back.special, t.special) << c.read;
+    EXPECT_EQ(back.numericList, t.numericList) << c.read;
+  }
+  EXPECT_EQ(TypeName({BaseType::Special, SpecialType::None}), "special");
+}
+
 TEST(ColumnTypes, StoredEncodingRoundTrips) {
   struct Case {
     std::string_view plain, stored, singleLine;

@@ -1,0 +1,42 @@
+// The words of the matchmaking data that the program's rules test for: table, column and
+// status names. Each is named here once; rules use the names, never the literal.
+#pragma once
+
+#include <string_view>
+
+#include "foundation/text_codec.h"
+
+namespace qv::words {
+
+// The application type that turns on the matchmaking face.
+inline constexpr std::string_view kMatchmakingApplication = "shiduchim";
+
+// Tables.
+inline constexpr std::string_view kManTable = "man";
+inline constexpr std::string_view kWomanTable = "woman";
+inline constexpr std::string_view kPairsTable = "pairs";
+inline constexpr std::string_view kMeetingsTable = "meetings";
+inline constexpr std::string_view kRabbisTable = "rabanim";
+
+// Columns.
+inline constexpr std::string_view kImportantColumn = "Important";
+inline constexpr std::string_view kRecomColumn = "Recom";
+inline constexpr std::string_view kGradeColumn = "Grade";
+inline constexpr std::string_view kStatusColumn = "Status";
+inline constexpr std::string_view kZevetMeetingColumn = "ZevetMeeting";
+// The column of the woman table whose words stay in their masculine form when shown.
+inline constexpr std::string_view kZeremColumn = "Zerem";
+
+// Importance values of a proposal.
+inline constexpr std::string_view kImportanceDeleted = "מחוק"_he;
+
+// Captions of the filter inputs whose words the woman table shows in feminine form.
+inline constexpr std::string_view kPersonalStatusCaption = "סטטוס אישי"_he;
+inline constexpr std::string_view kSpiritualStateCaption = "מצב רוחני"_he;
+
+// The person table opposite to a person table ("man" for "woman" and back), else empty.
+constexpr std::string_view OppositePersonTable(std::string_view table) {
+  return table == kManTable ? kWomanTable : table == kWomanTable ? kManTable : std::string_view();
+}
+
+}  // namespace qv::words
