@@ -1,6 +1,7 @@
-// query: listing every row of the men's view as the data list shows it (statement built by the
-// view query, rows fetched as Windows-1255, cells formatted by column type) against a plain
-// SQLite loop over the same statement that only reads each cell's text.
+// query: listing every row of the men's view as its page holds it for the list (statement built
+// by the view query, rows fetched as Windows-1255, cells formatted by column type and kept as
+// shown cells) against a plain SQLite loop over the same statement that only reads each cell's
+// text.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -13,8 +14,7 @@
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
 #include "demo/demo_data.h"
-#include "pages/list_columns.h"
-#include "pages/view_query.h"
+#include "pages/view_page.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 
@@ -37,21 +37,18 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
-  TableDef table;
-  table.Read(config, config.GetString("View_0", "DbName"), false);
-  ViewQuery query;
-  const std::string sql = query.BuildStatement(config, "View_0", table, ViewFilter(), "", {});
+  ViewDef view;
+  if (!ReadViewDef(config, 0, nullptr, 2, {}, view)) return 1;
+  ViewPage page;
+  if (!page.Open(config, db, view)) return 1;
+  const std::string sql = page.Statement();
   std::size_t oursBytes = 0, baseBytes = 0;
 
   const double oursTime = MedianSeconds(runs, [&] {
-    Query q;
-    db.Execute(sql, &q);
-    const ListLayout layout = BuildListLayout(table, q.ColumnNames());
-    std::vector<std::string> row;
+    page.RunQuery();
     oursBytes = 0;
-    while (q.Fetch(row) > 0)
-      for (const ListColumn& c : layout.columns)
-        oursBytes += ShownValue(table, c, row[static_cast<std::size_t>(c.resultIndex)]).size();
+    for (int r = 0; r < page.RowCount(); ++r)
+      for (int c = 0; c < page.ShownColumnCount(); ++c) oursBytes += page.Cell(r, c).size();
   });
   const std::string stored = ToStorageText(sql);
   const double baseTime = MedianSeconds(runs, [&] {

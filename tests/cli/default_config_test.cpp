@@ -16,9 +16,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "demo/demo_data.h"
-#include "pages/filter_condition.h"
-#include "pages/list_columns.h"
-#include "pages/view_query.h"
+#include "pages/view_page.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 #include "test_support.h"
@@ -69,11 +67,23 @@ class DefaultConfigTest : public ::testing::Test {
     }
     return views;
   }
-  TableDef Table(const ViewDef& v, bool showHiddenTwo) {
-    TableDef t;
-    t.viewSection = v.section;
-    t.Read(config(), config().GetString(v.section, "DbName"), showHiddenTwo);
-    return t;
+  // The page of view v, opened as the program opens it; columns hidden with 2 shown when asked.
+  ViewPage Page(const ViewDef& v, bool showHiddenTwo = false) {
+    ViewDef view = v;
+    view.filter.showHiddenTwo = showHiddenTwo;
+    ViewPage page;
+    EXPECT_TRUE(page.Open(config(), db(), view)) << view.section;
+    return page;
+  }
+  // The page of view v with these texts typed into its filter inputs (by title).
+  ViewPage FilteredPage(const ViewDef& v, const std::map<std::string, std::string>& typed) {
+    ViewPage page = Page(v);
+    for (const auto& [title, text] : typed) {
+      if (!text.empty()) {
+        EXPECT_TRUE(page.SetFilterText(title, text)) << Cp1255ToUtf8(title);
+      }
+    }
+    return page;
   }
   // The rows of a statement as (column name -> value) maps; fails the test when it does not run.
   std::vector<std::map<std::string, std::string>> Run(const std::string& sql) {
@@ -144,12 +154,12 @@ TEST_F(DefaultConfigTest, EveryViewBuildsStatementsThatRun) {
   for (const ViewDef& v : DataViews()) {
     SCOPED_TRACE(v.section);
     for (const bool showHiddenTwo : {false, true}) {
-      TableDef table = Table(v, showHiddenTwo);
-      FilterTemplate filter = ParseFilterTemplate(config().GetString(v.section, "Filter"));
-      PrepareFilterInputs(filter, table);
-      EXPECT_FALSE(filter.inputs.empty());
+      ViewPage page = Page(v, showHiddenTwo);
+      const TableDef& table = page.Table();
+      const std::vector<FilterInput>& inputs = page.FilterInputs();
+      EXPECT_FALSE(inputs.empty());
       std::vector<std::string> typed;
-      for (const FilterInput& input : filter.inputs) {
+      for (const FilterInput& input : inputs) {
         // Columns of other tables ("man.Name" on the proposals page) are found by their
         // qualified names.
         const ColumnDef* c = input.columnDef;
@@ -165,25 +175,21 @@ TEST_F(DefaultConfigTest, EveryViewBuildsStatementsThatRun) {
       }
       for (std::size_t only = 0; only <= typed.size(); ++only) {
         // All inputs at once, then each alone.
-        std::vector<std::string> values(typed.size());
+        page.ClearFilterTexts();
         for (std::size_t i = 0; i < typed.size(); ++i)
-          if (only == typed.size() || i == only) values[i] = typed[i];
-        const std::string condition = BuildFilterCondition(
-            filter.tokens, CollectFilterValues(filter.inputs, values, table.name));
-        EXPECT_FALSE(condition.empty());
+          if (only == typed.size() || i == only) page.SetFilterText(inputs[i].title, typed[i]);
         for (const char* importance : {"1", "2", "ALL"}) {
-          ViewQuery query;
-          query.SortByColumn(table, table.columns.back().name, 2);
-          const std::string sql = query.BuildStatement(config(), v.section, table, ViewFilter(),
-                                                       condition, {only == 0, importance, true});
+          page.SortByColumn(table.columns.back().name, 2);
+          page.SetToggles({only == 0, importance, true});
+          const std::string sql = page.Statement();
+          EXPECT_FALSE(page.QueryState().filterCondition.empty());
           Step(sql);
         }
       }
-      ViewQuery query;
-      const std::string sql =
-          query.BuildStatement(config(), v.section, table, ViewFilter(), "", {});
+      page.ClearFilterTexts();
+      page.SetToggles({});
       Query q;
-      ASSERT_GT(db().Execute(sql, &q, false), 0);
+      ASSERT_GT(db().Execute(page.Statement(), &q, false), 0);
       for (const std::string& name : q.ColumnNames())
         if (name != "rowid" && name != "star") {
           EXPECT_NE(table.FindColumn(name), nullptr) << name;
@@ -218,17 +224,18 @@ TEST_F(DefaultConfigTest, SubTablesFollowTheCurrentRowThroughSharedKeys) {
     ASSERT_TRUE(byId.count(c.father) && byId.count(c.sub));
     const ViewDef& father = byId[c.father];
     const ViewDef& sub = byId[c.sub];
-    const SubTableDef* entry = nullptr;
-    for (const SubTableDef& s : father.subTables)
-      if (s.viewIndex == sub.viewIndex) entry = &s;
-    ASSERT_NE(entry, nullptr);
+    std::size_t entryIndex = 0;
+    while (entryIndex < father.subTables.size() &&
+           father.subTables[entryIndex].viewIndex != sub.viewIndex)
+      ++entryIndex;
+    ASSERT_LT(entryIndex, father.subTables.size());
+    const SubTableDef* entry = &father.subTables[entryIndex];
     EXPECT_EQ(entry->buildRecom, c.recommendation);
 
     // The father's current row: one that has proposals.
-    TableDef fatherTable = Table(father, false);
-    ViewQuery fatherQuery;
-    std::string sql =
-        fatherQuery.BuildStatement(config(), father.section, fatherTable, ViewFilter(), "", {});
+    ViewPage fatherPage = Page(father);
+    const TableDef& fatherTable = fatherPage.Table();
+    std::string sql = fatherPage.Statement();
     if (fatherTable.name != "pairs")
       sql += Format(" %s %s.rowid in (select %s from pairs)",
                     sql.find(" where ") == std::string::npos ? "where" : "and",
@@ -236,10 +243,8 @@ TEST_F(DefaultConfigTest, SubTablesFollowTheCurrentRowThroughSharedKeys) {
     const auto fatherRows = Run(sql + " limit 1");
     ASSERT_EQ(fatherRows.size(), 1u);
     const auto& row = fatherRows[0];
-    std::vector<std::pair<std::string, std::string>> fields(row.begin(), row.end());
-    RecordSharedKeys(father, fields, fatherTable);
-    const ViewFilter filter =
-        BuildSubTableFilter(config(), fatherTable, *entry, sub.section, fields);
+    ASSERT_TRUE(fatherPage.MakeRowidCurrent(ReadDecimal(row.at("rowid"))));
+    const ViewFilter filter = *fatherPage.SubTableFilter(entryIndex);
 
     EXPECT_EQ(filter.condition, ReplaceAll(c.condition, "{id}", row.at("rowid")));
     EXPECT_EQ(filter.selectRowid, *c.selects ? ReadDecimal(row.at(c.selects)) : -1);
@@ -249,14 +254,17 @@ TEST_F(DefaultConfigTest, SubTablesFollowTheCurrentRowThroughSharedKeys) {
     }
     // The sub-table page shows rows, and only those of the father row. (A recommendation pass
     // marks the partners first.)
-    TableDef subTable = Table(sub, filter.showHiddenTwo);
+    ViewDef subView = sub;
+    subView.filter = filter;
+    ViewPage subPage;
+    ASSERT_TRUE(subPage.Open(config(), db(), subView));
+    const TableDef& subTable = subPage.Table();
     if (c.recommendation) {
       ASSERT_TRUE(
           db().Execute(Format("update %s set Recom=1 where rowid<=5", subTable.name.c_str())));
     }
-    ViewQuery subQuery;
-    const auto rows = Run(subQuery.BuildStatement(config(), sub.section, subTable, filter, "",
-                                                  {false, "ALL", false}));
+    subPage.SetToggles({false, "ALL", false});
+    const auto rows = Run(subPage.Statement());
     EXPECT_FALSE(rows.empty());
     if (std::string(c.sub) == "Pairs") {
       const std::string idColumn = fatherTable.name == "man" ? "ManId" : "WomanId";
@@ -266,14 +274,15 @@ TEST_F(DefaultConfigTest, SubTablesFollowTheCurrentRowThroughSharedKeys) {
     }
     if (c.recommendation) {
       // The grade shows on the recommendation page only.
-      auto showsGrade = [](const TableDef& t) {
-        for (const ListColumn& column :
-             BuildListLayout(t, {"rowid", "star", "Grade", "Name"}).columns)
+      auto showsGrade = [](ViewPage& page) {
+        EXPECT_TRUE(page.RunQuery()) << page.LastError();
+        for (const ListColumn& column : page.Layout().columns)
           if (column.name == "Grade") return true;
         return false;
       };
-      EXPECT_TRUE(showsGrade(subTable));
-      EXPECT_FALSE(showsGrade(Table(sub, false)));
+      EXPECT_TRUE(showsGrade(subPage));
+      ViewPage plain = Page(sub);
+      EXPECT_FALSE(showsGrade(plain));
     }
   }
 }
@@ -451,19 +460,8 @@ TEST_F(DefaultConfigTest, DemonstrationDataFitsTheLists) {
 
   ViewDef women;
   ASSERT_TRUE(ReadViewDef(config(), FindViewBySection("View_1"), nullptr, 2, {}, women));
-  TableDef table = Table(women, false);
-  FilterTemplate filter = ParseFilterTemplate(config().GetString(women.section, "Filter"));
-  PrepareFilterInputs(filter, table);
-  std::vector<std::string> typed;
-  for (const FilterInput& input : filter.inputs)
-    typed.push_back(input.title == H("סטטוס אישי")  ? H("גרושה")
-                    : input.title == H("מצב רוחני") ? H("חרדית")
-                                                    : "");
-  const std::string condition =
-      BuildFilterCondition(filter.tokens, CollectFilterValues(filter.inputs, typed, "woman"));
-  ViewQuery query;
-  const auto rows =
-      Run(query.BuildStatement(config(), women.section, table, ViewFilter(), condition, {}));
+  ViewPage page = FilteredPage(women, {{H("סטטוס אישי"), H("גרושה")}, {H("מצב רוחני"), H("חרדית")}});
+  const auto rows = Run(page.Statement());
   EXPECT_FALSE(rows.empty());
   EXPECT_EQ(static_cast<int>(rows.size()),
             CountRows(db(), "woman", "Status='" + H("גרוש") + "' and Spirit='" + H("חרדי") + "'"));
@@ -487,12 +485,7 @@ TEST_F(DefaultConfigTest, AgeAndHeightRangesSelectWhatTheySay) {
   for (const char* section : {"View_0", "View_1", "View_4", "View_5"}) {
     ViewDef view;
     ASSERT_TRUE(ReadViewDef(config(), FindViewBySection(section), nullptr, 2, {}, view));
-    TableDef table = Table(view, false);
-    FilterTemplate filter = ParseFilterTemplate(config().GetString(view.section, "Filter"));
-    PrepareFilterInputs(filter, table);
-    ViewQuery all;
-    const auto everyone =
-        Run(all.BuildStatement(config(), view.section, table, ViewFilter(), "", {}));
+    const auto everyone = Run(Page(view).Statement());
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(section) + " " + c.fromAge + "-" + c.toAge + " " + c.fromHeight +
                    "-" + c.toHeight);
@@ -500,14 +493,7 @@ TEST_F(DefaultConfigTest, AgeAndHeightRangesSelectWhatTheySay) {
                                                           {H("עד גיל"), c.toAge},
                                                           {H("מגובה"), c.fromHeight},
                                                           {H("עד גובה"), c.toHeight}};
-      std::vector<std::string> typed;
-      for (const FilterInput& input : filter.inputs)
-        typed.push_back(byTitle.count(input.title) ? byTitle.at(input.title) : "");
-      const std::string condition = BuildFilterCondition(
-          filter.tokens, CollectFilterValues(filter.inputs, typed, table.name));
-      ViewQuery query;
-      const auto rows =
-          Run(query.BuildStatement(config(), view.section, table, ViewFilter(), condition, {}));
+      const auto rows = Run(FilteredPage(view, byTitle).Statement());
 
       auto within = [](int v, const char* from, const char* to) {
         return (!*from || v >= std::atoi(from)) && (!*to || v <= std::atoi(to));
@@ -555,9 +541,8 @@ TEST_F(DefaultConfigTest, PersonSearchInputsFindWhatTheySay) {
   for (const char* section : {"View_0", "View_1"}) {
     ViewDef view;
     ASSERT_TRUE(ReadViewDef(config(), FindViewBySection(section), nullptr, 2, {}, view));
-    TableDef table = Table(view, false);
-    FilterTemplate filter = ParseFilterTemplate(config().GetString(view.section, "Filter"));
-    PrepareFilterInputs(filter, table);
+    ViewPage page = Page(view);
+    const TableDef& table = page.Table();
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(section) + " " + c.title);
       std::string value = table.name == "man" ? c.man : c.woman;
@@ -568,20 +553,10 @@ TEST_F(DefaultConfigTest, PersonSearchInputsFindWhatTheySay) {
         ASSERT_EQ(rows.size(), 1u);
         value = rows[0].at(column);
       }
-      std::vector<std::string> typed;
-      bool found = false;
-      for (const FilterInput& input : filter.inputs) {
-        typed.push_back(input.title == H(c.title) ? value : "");
-        found = found || input.title == H(c.title);
-      }
-      ASSERT_TRUE(found) << "no input titled " << c.title;
-      const std::string condition = BuildFilterCondition(
-          filter.tokens, CollectFilterValues(filter.inputs, typed, table.name));
-      ViewQuery query;
+      page.ClearFilterTexts();
+      ASSERT_TRUE(page.SetFilterText(H(c.title), value)) << "no input titled " << c.title;
       std::set<std::string> listed, expected;
-      for (const auto& r :
-           Run(query.BuildStatement(config(), view.section, table, ViewFilter(), condition, {})))
-        listed.insert(r.at("rowid"));
+      for (const auto& r : Run(page.Statement())) listed.insert(r.at("rowid"));
       for (const auto& r : Run(Format("select rowid from %s where ", table.name.c_str()) +
                                ReplaceAll(c.condition, "{v}", EncodeForStorage(value))))
         expected.insert(r.at("rowid"));
@@ -605,17 +580,14 @@ TEST_F(DefaultConfigTest, PersonListsShowTheColumnsAMatchmakerScans) {
     SCOPED_TRACE(c.section);
     ViewDef view;
     ASSERT_TRUE(ReadViewDef(config(), FindViewBySection(c.section), nullptr, 2, {}, view));
-    TableDef table = Table(view, c.recommendation);
-    ViewQuery query;
+    ViewPage page = Page(view, c.recommendation);
+    const TableDef& table = page.Table();
     Query rows;
-    ASSERT_GT(
-        db().Execute(query.BuildStatement(config(), view.section, table, ViewFilter(), "", {}),
-                     &rows, false),
-        0);
+    ASSERT_GT(db().Execute(page.Statement(), &rows, false), 0);
     const std::vector<std::string> selected = rows.ColumnNames();
+    ASSERT_TRUE(page.RunQuery()) << page.LastError();
     std::vector<std::string> shown;
-    for (const ListColumn& column : BuildListLayout(table, selected).columns)
-      shown.push_back(column.name);
+    for (const ListColumn& column : page.Layout().columns) shown.push_back(column.name);
     std::vector<std::string> expected = scanned;
     if (c.recommendation) expected.insert(expected.begin() + 1, "Grade");
     EXPECT_EQ(shown, expected);

@@ -32,20 +32,27 @@ ListLayout BuildListLayout(const TableDef& table, const std::vector<std::string>
   return layout;
 }
 
-std::string ShownValue(const TableDef& table, const ListColumn& column, const std::string& stored) {
-  std::string text;
+void ShownValue(const TableDef& table, const ListColumn& column, std::string_view stored,
+                std::string& out) {
   const ColumnDef* def = column.def;
   if (def && def->IsSpecial()) {
-    text = DisplayText(stored, def->specialType);
-    if (def->IsAge() && text.find('~') != std::string::npos) {
-      text.erase(std::remove(text.begin(), text.end(), '~'), text.end());
-      text = "~" + text;
+    out = DisplayText(stored, def->specialType);
+    if (def->IsAge() && out.find('~') != std::string::npos) {
+      out.erase(std::remove(out.begin(), out.end(), '~'), out.end());
+      out.insert(out.begin(), '~');
     }
+  } else if (stored.find_first_of("^<") == std::string_view::npos) {
+    out.assign(stored);  // most cells: shown as stored, into the buffer the last cell used
   } else {
-    text = DecodeForDisplay(stored, false);
+    out = DecodeForDisplay(stored, false);
   }
   if (table.name == words::kWomanTable && !(def && def->name == words::kZeremColumn))
-    text = MaleToFemale(text);
+    out = MaleToFemale(out);
+}
+
+std::string ShownValue(const TableDef& table, const ListColumn& column, const std::string& stored) {
+  std::string text;
+  ShownValue(table, column, stored, text);
   return text;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -29,5 +30,8 @@ struct ListLayout {
 ListLayout BuildListLayout(const TableDef& table, const std::vector<std::string>& resultNames);
 // The text a list cell shows for a stored value.
 std::string ShownValue(const TableDef& table, const ListColumn& column, const std::string& stored);
+// The same into out, reusing its buffer: the list shows every cell of every row.
+void ShownValue(const TableDef& table, const ListColumn& column, std::string_view stored,
+                std::string& out);
 
 }  // namespace qv

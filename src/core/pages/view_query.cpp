@@ -36,17 +36,17 @@ std::string RowStatement(const TableDef& table, const std::string& selectList, i
 }
 
 std::string ViewQuery::BuildStatement(const ConfigFile& config, const std::string& viewSection,
-                                      TableDef& table, const ViewFilter& restriction,
+                                      const TableDef& table, const ViewFilter& restriction,
                                       const std::string& filter, const QueryToggles& toggles) {
-  table.selectList = ViewSelectList(config, viewSection, table);
-  if (table.selectList.find("rowid") == std::string::npos) {
+  selectList = ViewSelectList(config, viewSection, table);
+  if (selectList.find("rowid") == std::string::npos) {
     AskUser("",
             "ERROR: Missing 'rowid' definition on view section \r\n\r\n    [%s]\r\n    "
             "RelevantColumns=...\r\n\r\nSome operations (zoom, update) will be impossible!",
             viewSection.c_str());
   }
 
-  std::string sql = "select " + table.selectList + " from " + table.fromList;
+  std::string sql = "select " + selectList + " from " + table.fromList;
   std::string c = filter;
   if (!restriction.condition.empty()) AppendWith(c, " and ", restriction.condition);
   if (!table.joinWhere.empty()) AppendWith(c, " and ", table.joinWhere);

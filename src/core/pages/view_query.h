@@ -29,11 +29,11 @@ std::string RowStatement(const TableDef& table, const std::string& selectList, i
 
 class ViewQuery {
  public:
-  // Builds the statement of the page: sets table.selectList from the view's RelevantColumns (or
-  // the default list), combines filterCondition, the page's restriction and the table's join,
+  // Builds the statement of the page: takes selectList from the view's RelevantColumns (or the
+  // table's default list), combines filterCondition, the page's restriction and the table's join,
   // adds the alarm and importance parts and the order, and keeps the pieces below.
   std::string BuildStatement(const ConfigFile& config, const std::string& viewSection,
-                             TableDef& table, const ViewFilter& restriction,
+                             const TableDef& table, const ViewFilter& restriction,
                              const std::string& filterCondition, const QueryToggles& toggles);
   // Sets the order for a header click (mode 0), ascending (1) or descending (2) by column; an
   // empty column sorts by rowid. Returns the mark the column's header gets. The caller then
@@ -43,8 +43,9 @@ class ViewQuery {
   std::string orderBy;
   std::string lastSortColumn = "?";
   bool sortAscending = false;
-  // Pieces of the last statement, reused by other commands.
-  std::string currentWhere, filterCondition, joinCondition, restrictionCondition, alarmCondition,
+  // Pieces of the last statement, reused by other commands; selectList is also what a row of
+  // the page is read with (RowStatement).
+  std::string selectList, currentWhere, filterCondition, joinCondition, restrictionCondition, alarmCondition,
       importanceCondition, currentOrder;
 };
 

@@ -11,6 +11,7 @@
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
+#include "foundation/vocabulary.h"
 
 namespace qv {
 
@@ -43,7 +44,7 @@ struct GeneralSettings {
   int addSqlPageAtStart = 0;
   int showUnvisibleViewsOnMainMenu = 0;
 
-  bool IsMatchmaking() const { return specialApplicationType == "shiduchim"; }
+  bool IsMatchmaking() const { return specialApplicationType == words::kMatchmakingApplication; }
 };
 
 // Remembered window and option state of RuntimeConfig.cfg, section General.

@@ -77,9 +77,7 @@ std::string FindTableSection(const ConfigFile& config, std::string_view name) {
 }
 
 bool TableDef::Read(const ConfigFile& config, std::string_view tableName, bool showHiddenTwo) {
-  const std::string keptViewSection = std::move(viewSection);
   *this = TableDef();
-  viewSection = keptViewSection;
 
   section = FindTableSection(config, tableName);
   const bool found = !section.empty();

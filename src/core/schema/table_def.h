@@ -69,9 +69,7 @@ class TableDef {
   // lookup a page makes for a column named in its filter.
   const ColumnDef* FindColumnByAnyName(std::string_view columnName) const;
 
-  std::string viewSection;  // set by the owner
   std::string section;      // the Table%d section where Name matched
-  std::string selectList;   // set by the view query
   std::string dispName, name;
   std::string fromList;     // sourceTables joined with ","
   std::vector<std::string> sourceTables;
@@ -87,8 +85,6 @@ class TableDef {
   std::string joinWhere;
   std::vector<std::string> otherDbKeyNames;
   std::string textualIdFields;
-  // Run-time state: (common name, value) of the current row's shared keys.
-  std::vector<std::pair<std::string, std::string>> sharedKeyValues;
   std::string joinWherePatchAdditions, deleteProtectionComment, preferancePairTableName,
       preferancePairViewName, preferanceHiddenColumns;
   bool allowPicture = false;

@@ -131,13 +131,12 @@ bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filt
   return true;
 }
 
-bool OpenView(const ConfigFile& config, Dbase* db, ViewHost& host, int viewIndex,
+bool OpenView(const ConfigFile& config, ViewHost& host, int viewIndex,
               const ViewFilter* filter, int closeChoice, std::string_view title) {
   if (host.SelectOpenView(viewIndex)) return false;
   ViewDef view;
   if (!ReadViewDef(config, viewIndex, filter, closeChoice, title, view)) return false;
   if (view.kind == PageKind::SqlConsole && host.SelectSqlConsole()) return false;
-  view.db = db;
   host.CreatePage(view);
   return true;
 }
@@ -154,30 +153,30 @@ std::pair<std::string, int> LookupSharedKey(std::string_view commonName, const C
   return {"", 0};
 }
 
-void RecordSharedKeys(const ViewDef& view,
-                      const std::vector<std::pair<std::string, std::string>>& row, TableDef& table) {
-  table.sharedKeyValues.clear();
+SharedKeyValues RecordSharedKeys(const ViewDef& view, const RowFields& row) {
+  SharedKeyValues keys;
   const std::string* recommendation = nullptr;
   for (const auto& [field, value] : row) {
     for (const SharedKey& key : view.sharedKeys) {
-      if (table.sharedKeyValues.size() >= ViewDef::kMaxSharedKeys) break;
+      if (keys.size() >= ViewDef::kMaxSharedKeys) break;
       if (key.localName == words::kRecomColumn) recommendation = &key.commonName;
-      else if (EqualsNoCase(key.localName, field)) table.sharedKeyValues.emplace_back(key.commonName, value);
+      else if (EqualsNoCase(key.localName, field)) keys.emplace_back(key.commonName, value);
     }
   }
   // The recommendation key restricts a recommendation page to the marked persons.
-  if (recommendation) table.sharedKeyValues.emplace_back(*recommendation, "1");
+  if (recommendation) keys.emplace_back(*recommendation, "1");
+  return keys;
 }
 
-ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherTable,
+ViewFilter BuildSubTableFilter(const ConfigFile& config, const SharedKeyValues& fatherKeys,
                                const SubTableDef& subTable, std::string_view subViewSection,
-                               const std::vector<std::pair<std::string, std::string>>& fatherRow) {
+                               const RowFields& fatherRow) {
   ViewFilter filter;
   filter.showHiddenTwo = subTable.buildRecom;
   filter.disableShowAll = subTable.disableShowAllButton;
   TableDef subTableDef;  // read once, when a key restricts
   bool subTableRead = false;
-  for (const auto& [common, value] : fatherTable.sharedKeyValues) {
+  for (const auto& [common, value] : fatherKeys) {
     const auto [local, usage] = LookupSharedKey(common, config, subViewSection);
     if (usage == 1) {
       filter.selectRowid = ReadDecimal(value);
@@ -215,9 +214,9 @@ std::vector<AutoLoadEntry> AutoLoadList(const ConfigFile& config) {
   return entries;
 }
 
-bool AutoLoadViews(const ConfigFile& config, Dbase* db, ViewHost& host) {
+bool AutoLoadViews(const ConfigFile& config, ViewHost& host) {
   for (const AutoLoadEntry& e : AutoLoadList(config))
-    OpenView(config, db, host, e.viewIndex, nullptr, e.closeChoice, {});
+    OpenView(config, host, e.viewIndex, nullptr, e.closeChoice, {});
   return config.GetInt("AutoLoad", "ShowWhatToDoDialog", "1") != 0;
 }
 

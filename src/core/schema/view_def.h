@@ -58,7 +58,6 @@ struct ViewDef {
   std::string viewId;
   std::string tableSection;
   std::string columnsSection;
-  Dbase* db = nullptr;
   ViewFilter filter;
   std::string name;
   int type = 0;
@@ -87,25 +86,29 @@ bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filt
                  int closeChoice, std::string_view title, ViewDef& out);
 // Opens a view as a page of host: selects it when it is open already, else reads it and hands
 // it over. False when nothing new was handed over.
-bool OpenView(const ConfigFile& config, Dbase* db, ViewHost& host, int viewIndex,
-              const ViewFilter* filter, int closeChoice, std::string_view title);
+bool OpenView(const ConfigFile& config, ViewHost& host, int viewIndex, const ViewFilter* filter,
+              int closeChoice, std::string_view title);
 
 // "View_%d" for 0..99 to its number, -1 when none matches exactly.
 int FindViewBySection(std::string_view section);
 // Local name and usage of the shared key commonName in a view section; ("", 0) when none.
 std::pair<std::string, int> LookupSharedKey(std::string_view commonName, const ConfigFile& config,
                                             std::string_view viewSection);
-// Records in table.sharedKeyValues, for the current row of a page of view, the (common name,
-// value) of every shared key whose local column is among the row's fields (at most 16). A key
-// on "Recom" names the recommendation key: it is recorded last, with the value 1, so that a
+// The (column name, value) pairs of one row, as its statement returns them.
+using RowFields = std::vector<std::pair<std::string, std::string>>;
+// The (common name, value) pairs of the shared keys of a page's current row.
+using SharedKeyValues = std::vector<std::pair<std::string, std::string>>;
+
+// The shared keys recorded for the current row of a page of view: the (common name, value) of
+// every shared key whose local column is among the row's fields (at most 16). A key on "Recom"
+// names the recommendation key: it is recorded last, with the value 1, so that a
 // recommendation page shows the persons the last pass marked.
-void RecordSharedKeys(const ViewDef& view,
-                      const std::vector<std::pair<std::string, std::string>>& row, TableDef& table);
+SharedKeyValues RecordSharedKeys(const ViewDef& view, const RowFields& row);
 // The restriction of a sub-table page opened from the father's current row: shared keys of
 // usage 1 select a row, of usage 2 restrict; the title fills {field} from fatherRow.
-ViewFilter BuildSubTableFilter(const ConfigFile& config, const TableDef& fatherTable,
+ViewFilter BuildSubTableFilter(const ConfigFile& config, const SharedKeyValues& fatherKeys,
                                const SubTableDef& subTable, std::string_view subViewSection,
-                               const std::vector<std::pair<std::string, std::string>>& fatherRow);
+                               const RowFields& fatherRow);
 
 struct AutoLoadEntry {
   int viewIndex;
@@ -115,7 +118,7 @@ struct AutoLoadEntry {
 std::vector<AutoLoadEntry> AutoLoadList(const ConfigFile& config);
 // Opens the AutoLoad views. Returns ShowWhatToDoDialog (default 1): whether the what-to-do tab
 // stays.
-bool AutoLoadViews(const ConfigFile& config, Dbase* db, ViewHost& host);
+bool AutoLoadViews(const ConfigFile& config, ViewHost& host);
 
 struct MenuView {
   std::string section, name, tableName;

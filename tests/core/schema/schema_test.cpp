@@ -265,17 +265,16 @@ struct FakeHost : ViewHost {
 
 TEST_F(SchemaTest, OpenViewAndStartUpViews) {
   FakeHost host;
-  EXPECT_TRUE(OpenView(config, &db, host, 2, nullptr, 1, {}));
-  EXPECT_FALSE(OpenView(config, &db, host, 2, nullptr, 1, {})) << "one SQL console only";
-  EXPECT_FALSE(OpenView(config, &db, host, 6, nullptr, 1, {}));
+  EXPECT_TRUE(OpenView(config, host, 2, nullptr, 1, {}));
+  EXPECT_FALSE(OpenView(config, host, 2, nullptr, 1, {})) << "one SQL console only";
+  EXPECT_FALSE(OpenView(config, host, 6, nullptr, 1, {}));
   EXPECT_EQ(host.pages.size(), 1u);
-  EXPECT_EQ(host.pages[0].db, &db);
 
   EXPECT_EQ(FindViewBySection("View_7"), 7);
   EXPECT_EQ(FindViewBySection("View_100"), -1);
   EXPECT_EQ(FindViewBySection("view_7"), -1);
   FakeHost start;
-  EXPECT_TRUE(AutoLoadViews(config, &db, start));
+  EXPECT_TRUE(AutoLoadViews(config, start));
   ASSERT_EQ(start.pages.size(), 2u) << "a section beyond the views is skipped";
   EXPECT_EQ(start.pages[1].viewIndex, 7);
   EXPECT_TRUE(start.pages[1].hasCloseButton);
@@ -290,8 +289,7 @@ TEST_F(SchemaTest, OpenViewAndStartUpViews) {
 TEST_F(SchemaTest, SubTableFilterFromTheFatherRow) {
   ViewDef men;
   ASSERT_TRUE(ReadViewDef(config, 0, nullptr, 2, {}, men));
-  TableDef father;
-  father.sharedKeyValues = {{"ManKey", "17"}, {"Row", "5"}, {"Unknown", "x"}};
+  const SharedKeyValues father = {{"ManKey", "17"}, {"Row", "5"}, {"Unknown", "x"}};
   // The fixture's pairs.ManId is declared as text: every value is compared as text.
   for (const auto& [value, condition] :
        std::vector<std::pair<std::string, std::string>>{{"-4.5", "ManId='-4.5'"},
@@ -300,8 +298,7 @@ TEST_F(SchemaTest, SubTableFilterFromTheFatherRow) {
                                                         {"", "ManId=''"},
                                                         {"12a", "ManId='12a'"},
                                                         {"0123", "ManId='0123'"}}) {
-    TableDef keyed;
-    keyed.sharedKeyValues = {{"ManKey", value}};
+    const SharedKeyValues keyed = {{"ManKey", value}};
     EXPECT_EQ(BuildSubTableFilter(config, keyed, SubTableDef(), "View_1", {}).condition, condition);
   }
   const std::vector<std::pair<std::string, std::string>> row = {{"Name", "Dan "}, {"Family", "Levi"}};
@@ -355,8 +352,7 @@ TEST_F(SchemaTest, SharedKeysRestrictTextColumnsAsTextAndNumericColumnsAsNumbers
       {"Loose", "-0", "Undeclared='-0'", nullptr},
   };
   for (const Case& c : cases) {
-    TableDef father;
-    father.sharedKeyValues = {{c.common, c.value}};
+    const SharedKeyValues father = {{c.common, c.value}};
     const std::string condition =
         BuildSubTableFilter(config, father, SubTableDef(), "View_9", {}).condition;
     EXPECT_EQ(condition, c.condition) << c.value;

@@ -1,0 +1,207 @@
+// One open data view without a window.
+#include "pages/view_page.h"
+
+#include <cassert>
+
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
+#include "foundation/text_util.h"
+#include "foundation/user_interface.h"
+#include "foundation/text_util.h"
+#include "foundation/vocabulary.h"
+
+namespace qv {
+
+// ---- CellStore ----
+
+void CellStore::Clear(std::size_t columns) {
+  columns_ = columns;
+  text_.clear();
+  ends_.clear();
+}
+
+void CellStore::AppendCell(std::string_view text) {
+  assert(columns_ > 0);
+  text_.append(text);
+  assert(text_.size() <= UINT32_MAX);
+  ends_.push_back(static_cast<uint32_t>(text_.size()));
+}
+
+std::string_view CellStore::Cell(std::size_t row, std::size_t column) const {
+  assert(column < columns_);
+  const std::size_t i = row * columns_ + column;
+  assert(i < ends_.size());
+  const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+  return std::string_view(text_).substr(begin, ends_[i] - begin);
+}
+
+// ---- ViewPage ----
+
+bool ViewPage::Open(const ConfigFile& config, Dbase& db, const ViewDef& view) {
+  config_ = &config;
+  db_ = &db;
+  view_ = view;
+  if (view_.kind != PageKind::DataView) return false;
+  ReadTables();
+  if (!HasTable()) return false;
+  filter_ = ParseFilterTemplate(config.GetString(view_.section, "Filter"));
+  PrepareFilterInputs(filter_, table_);
+  typed_.assign(filter_.inputs.size(), std::string());
+  return true;
+}
+
+void ViewPage::ReadTables() {
+  table_ = TableDef();
+  opposite_.reset();
+  const std::string tableName = config_->GetString(view_.section, "DbName");
+  if (tableName.empty()) {
+    AskUser("", "Missing 'DbName definition not found on Action '%s'!", view_.section.c_str());
+    return;
+  }
+  table_.Read(*config_, tableName, view_.filter.showHiddenTwo);
+  if (const std::string_view other = words::OppositePersonTable(tableName); !other.empty()) {
+    opposite_.emplace();
+    opposite_->Read(*config_, other, view_.filter.showHiddenTwo);
+  }
+}
+
+bool ViewPage::SetFilterText(std::string_view title, std::string value) {
+  for (std::size_t i = 0; i < filter_.inputs.size(); ++i) {
+    if (filter_.inputs[i].title != title) continue;
+    typed_[i] = std::move(value);
+    return true;
+  }
+  return false;
+}
+
+void ViewPage::ClearFilterTexts() { typed_.assign(filter_.inputs.size(), std::string()); }
+
+SortMark ViewPage::SortByColumn(const std::string& column, int mode) {
+  return query_.SortByColumn(table_, column, mode);
+}
+
+std::string ViewPage::Statement() {
+  const std::string condition =
+      BuildFilterCondition(filter_.tokens, CollectFilterValues(filter_.inputs, typed_, table_.name));
+  lastStatement_ =
+      query_.BuildStatement(*config_, view_.section, table_, view_.filter, condition, toggles_);
+  return lastStatement_;
+}
+
+bool ViewPage::RunQuery() {
+  const int keptRowid = CurrentRowid();
+  const std::string sql = Statement();
+  lastError_.clear();
+  rowids_.clear();
+  stars_.clear();
+  layout_ = ListLayout();
+  cells_.Clear(0);
+  SetCurrentRow(-1);
+
+  Query rows;
+  if (db_->Execute(sql, &rows, false) <= 0) {
+    lastError_ = rows.ErrorText();
+    if (lastError_.empty()) lastError_ = db_->LastError();
+    if (lastError_.empty()) lastError_ = "the statement selects no column";
+    return false;
+  }
+  layout_ = BuildListLayout(table_, rows.ColumnNames());
+  cells_.Clear(layout_.columns.size());
+  std::vector<std::string> row;
+  std::string cell;
+  while (rows.Fetch(row) > 0) {
+    const auto field = [&](int index) {
+      return index < 0 ? 0 : ReadDecimal(row[static_cast<std::size_t>(index)]);
+    };
+    rowids_.push_back(field(layout_.rowidIndex));
+    stars_.push_back(field(layout_.starIndex));
+    for (const ListColumn& c : layout_.columns) {
+      ShownValue(table_, c, row[static_cast<std::size_t>(c.resultIndex)], cell);
+      cells_.AppendCell(cell);
+    }
+  }
+  if (const std::string error = rows.ErrorText(); !error.empty()) {
+    // A statement that fails half-way shows nothing rather than a part that looks whole.
+    lastError_ = error;
+    rowids_.clear();
+    stars_.clear();
+    cells_.Clear(layout_.columns.size());
+    return false;
+  }
+
+  selectedRestrictionRow_ = view_.filter.selectRowid != -1;
+  if (selectedRestrictionRow_) {
+    SelectRowid(view_.filter.selectRowid);
+    view_.filter.selectRowid = -1;  // it applies to the first load only
+  } else if (keptRowid != -1) {
+    SelectRowid(keptRowid);
+  }
+  return true;
+}
+
+std::string_view ViewPage::Cell(int row, int column) const {
+  assert(row >= 0 && row < RowCount() && column >= 0 && column < ShownColumnCount());
+  return cells_.Cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+}
+
+int ViewPage::Rowid(int row) const {
+  assert(row >= 0 && row < RowCount());
+  return rowids_[static_cast<std::size_t>(row)];
+}
+
+int ViewPage::Star(int row) const {
+  assert(row >= 0 && row < RowCount());
+  return stars_[static_cast<std::size_t>(row)];
+}
+
+int ViewPage::FindRowid(int rowid) const {
+  for (std::size_t i = 0; i < rowids_.size(); ++i)
+    if (rowids_[i] == rowid) return static_cast<int>(i);
+  return -1;
+}
+
+bool ViewPage::SetCurrentRow(int row) {
+  currentRow_ = currentRowid_ = -1;
+  currentFields_.clear();
+  sharedKeys_.clear();
+  if (row == -1) return true;
+  if (row < 0 || row >= RowCount() || !LoadCurrentFields(Rowid(row))) return false;
+  currentRow_ = row;
+  return true;
+}
+
+bool ViewPage::SelectRowid(int rowid) {
+  const int row = FindRowid(rowid);
+  return row >= 0 && SetCurrentRow(row);
+}
+
+bool ViewPage::MakeRowidCurrent(int rowid) {
+  SetCurrentRow(-1);
+  if (!LoadCurrentFields(rowid)) return false;
+  currentRow_ = FindRowid(rowid);
+  return true;
+}
+
+bool ViewPage::LoadCurrentFields(int rowid) {
+  // The select list is the view's own even before the first query.
+  if (query_.selectList.empty()) query_.selectList = ViewSelectList(*config_, view_.section, table_);
+  Query query;
+  std::vector<std::string> values, names;
+  if (db_->Execute(RowStatement(table_, query_.selectList, rowid), &query, false) <= 0 ||
+      query.Fetch(values, &names) <= 0)
+    return false;
+  currentRowid_ = rowid;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    currentFields_.emplace_back(std::move(names[i]), std::move(values[i]));
+  sharedKeys_ = RecordSharedKeys(view_, currentFields_);
+  return true;
+}
+
+std::optional<ViewFilter> ViewPage::SubTableFilter(std::size_t index) const {
+  if (index >= view_.subTables.size()) return std::nullopt;
+  const SubTableDef& sub = view_.subTables[index];
+  return BuildSubTableFilter(*config_, sharedKeys_, sub, Format("View_%d", sub.viewIndex),
+                             currentFields_);
+}
+
+}  // namespace qv

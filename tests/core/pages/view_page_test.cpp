@@ -1,0 +1,181 @@
+// One open view: filter texts to rows as shown cells, sorting, the current row, its shared keys
+// and the restriction of its sub-table pages.
+#include "pages/view_page.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
+#include "foundation/text_codec.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+class ViewPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(R"([General]
+TablesCount=2
+ViewsSize=3
+[Table0]
+Name=woman
+Columns=3
+Col0_Name=Name
+Col0_Disp=שם
+Col1_Name=Status
+Col1_Disp=מצב
+Col2_Name=IdNum
+Col2_Hidden=1
+[Table1]
+Name=man
+Columns=1
+Col0_Name=Name
+[View_0]
+Name=נשים
+DbName=woman
+Type=0
+Filter=Name like {שם} and Status = {סטטוס אישי}
+SubTablesNumber=1
+SubTableViewId_0=props
+SubTableTitleFormat_0=ההצעות של {Name}
+SharedKeysSize=1
+SharedKeyCommonName_0=WomanKey
+SharedKeyLocalName_0=IdNum
+[View_1]
+Name=הצעות
+ViewId=props
+DbName=woman
+Type=0
+SharedKeysSize=1
+SharedKeyCommonName_0=WomanKey
+SharedKeyLocalName_0=IdNum
+SharedKeyUsage_0=2
+[View_2]
+Name=ללא טבלה
+Type=0
+)"));
+    ASSERT_TRUE(config.Load(dir / "c.txt"));
+    ASSERT_TRUE(db.Open(dir / "db.db"));
+    ASSERT_TRUE(db.Execute(
+        "create table woman(rowid integer primary key, star, crtime, modtime, creator, Name, "
+        "Status, IdNum);"
+        "create table man(rowid integer primary key, star, crtime, modtime, creator, Name);" +
+        Utf8ToCp1255("insert into woman values(1, 0, 0, 0, '', 'רחל', 'רווק', '0123');"
+                     "insert into woman values(2, 1, 0, 0, '', 'לאה', 'גרוש', '0456');"
+                     "insert into woman values(3, 0, 0, 0, '', 'רבקה', 'רווק', '0123');")));
+  }
+  ViewDef View(int index) {
+    ViewDef view;
+    EXPECT_TRUE(ReadViewDef(config, index, nullptr, 2, {}, view));
+    return view;
+  }
+  std::vector<std::string> Column(const ViewPage& page, int column) {
+    std::vector<std::string> cells;
+    for (int r = 0; r < page.RowCount(); ++r) cells.push_back(Cp1255ToUtf8(page.Cell(r, column)));
+    return cells;
+  }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  ConfigFile config;
+  Dbase db;
+};
+
+TEST_F(ViewPageTest, FilterTextsBecomeRowsShownAsTheListShowsThem) {
+  ViewPage page;
+  ASSERT_TRUE(page.Open(config, db, View(0)));
+  ASSERT_NE(page.OppositeTable(), nullptr);  // a woman page reads the man table too
+  EXPECT_EQ(page.OppositeTable()->name, "man");
+  ASSERT_EQ(page.FilterInputs().size(), 2u);
+
+  ASSERT_TRUE(page.RunQuery());
+  EXPECT_EQ(page.RowCount(), 3);
+  ASSERT_EQ(page.ShownColumnCount(), 2);  // the hidden IdNum and the system columns are not shown
+  EXPECT_EQ(Cp1255ToUtf8(page.Layout().columns[0].header), "שם");
+  // Status words of the woman table are shown in feminine form.
+  EXPECT_EQ(Column(page, 1), (std::vector<std::string>{"רווקה", "גרושה", "רווקה"}));
+  EXPECT_EQ(page.Star(1), 1);
+  EXPECT_EQ(page.Rowid(2), 3);
+
+  // The feminine word typed into the status input finds the stored masculine one.
+  ASSERT_TRUE(page.SetFilterText(Utf8ToCp1255("סטטוס אישי"), Utf8ToCp1255("רווקה")));
+  EXPECT_FALSE(page.SetFilterText("none", "x"));
+  ASSERT_TRUE(page.RunQuery());
+  EXPECT_EQ(Column(page, 0), (std::vector<std::string>{"רחל", "רבקה"}));
+
+  page.SortByColumn("Name", 2);
+  ASSERT_TRUE(page.RunQuery());
+  EXPECT_EQ(Column(page, 0), (std::vector<std::string>{"רחל", "רבקה"}));
+  page.SortByColumn("Name", 1);
+  ASSERT_TRUE(page.RunQuery());
+  EXPECT_EQ(Column(page, 0), (std::vector<std::string>{"רבקה", "רחל"}));
+
+  page.ClearFilterTexts();
+  ASSERT_TRUE(page.RunQuery());
+  EXPECT_EQ(page.RowCount(), 3);
+}
+
+TEST_F(ViewPageTest, CurrentRowRecordsSharedKeysForItsSubTables) {
+  ViewPage page;
+  ASSERT_TRUE(page.Open(config, db, View(0)));
+  ASSERT_TRUE(page.RunQuery());
+  EXPECT_EQ(page.CurrentRow(), -1);
+  ASSERT_TRUE(page.SelectRowid(1));
+  EXPECT_EQ(page.CurrentRowid(), 1);
+  ASSERT_EQ(page.SharedKeys().size(), 1u);
+  EXPECT_EQ(page.SharedKeys()[0], (std::pair<std::string, std::string>{"WomanKey", "0123"}));
+
+  // The sub-table page is restricted to the rows sharing the key (an ID with a leading zero
+  // included) and titled after the father row.
+  const std::optional<ViewFilter> filter = page.SubTableFilter(0);
+  ASSERT_TRUE(filter);
+  EXPECT_FALSE(page.SubTableFilter(1));
+  EXPECT_EQ(Cp1255ToUtf8(filter->title), "ההצעות של רחל");
+  ViewDef subView = View(1);
+  subView.filter = *filter;
+  ViewPage sub;
+  ASSERT_TRUE(sub.Open(config, db, subView));
+  ASSERT_TRUE(sub.RunQuery());
+  EXPECT_EQ(Column(sub, 0), (std::vector<std::string>{"רחל", "רבקה"}));
+
+  // The current row stays current across a new query while it is listed.
+  ASSERT_TRUE(page.RunQuery());
+  EXPECT_EQ(page.CurrentRowid(), 1);
+  ASSERT_TRUE(page.SetFilterText(Utf8ToCp1255("שם"), Utf8ToCp1255("לאה")));
+  ASSERT_TRUE(page.RunQuery());
+  EXPECT_EQ(page.CurrentRow(), -1);
+  EXPECT_TRUE(page.SharedKeys().empty());
+}
+
+TEST_F(ViewPageTest, RestrictionRowIsSelectedOnTheFirstLoadOnly) {
+  ViewDef view = View(0);
+  view.filter.selectRowid = 2;
+  ViewPage page;
+  ASSERT_TRUE(page.Open(config, db, view));
+  ASSERT_TRUE(page.RunQuery());
+  EXPECT_TRUE(page.SelectedRestrictionRow());
+  EXPECT_EQ(page.CurrentRowid(), 2);
+  ASSERT_TRUE(page.SelectRowid(3));
+  ASSERT_TRUE(page.RunQuery());
+  EXPECT_FALSE(page.SelectedRestrictionRow());
+  EXPECT_EQ(page.CurrentRowid(), 3);
+}
+
+TEST_F(ViewPageTest, FailuresAreToldAndLeaveAnEmptyList) {
+  ViewPage noTable;
+  EXPECT_FALSE(noTable.Open(config, db, View(2)));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("Missing 'DbName"), std::string::npos);
+
+  ViewPage page;
+  ASSERT_TRUE(page.Open(config, db, View(0)));
+  ASSERT_TRUE(page.RunQuery());
+  ASSERT_TRUE(db.Execute("drop table woman"));
+  EXPECT_FALSE(page.RunQuery());
+  EXPECT_EQ(page.RowCount(), 0);
+  EXPECT_NE(page.LastError().find("no such table"), std::string::npos) << page.LastError();
+}
+
+}  // namespace
+}  // namespace qv
