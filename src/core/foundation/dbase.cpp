@@ -1,6 +1,7 @@
 // The database connection and row-by-row queries, with the stored-text conversion.
 #include "foundation/dbase.h"
 
+#include <cassert>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,7 @@ void SetSqlTrace(SqlTraceFn trace) { Trace() = std::move(trace); }
 // ---- Query ----
 
 int Query::Fetch(std::string* values, std::string* names, int capacity) {
+  assert(capacity >= 0 && (capacity == 0 || values));
   if (!stmt_) return 0;
   result_code_ = sqlite3_step(stmt_);
   if (result_code_ != SQLITE_ROW) {

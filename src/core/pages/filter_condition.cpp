@@ -2,6 +2,7 @@
 // they make.
 #include "pages/filter_condition.h"
 
+#include <cassert>
 #include <algorithm>
 #include <optional>
 #include <tuple>
@@ -353,19 +354,20 @@ std::string BuildFilterCondition(const std::vector<std::string>& tokens, const F
     } else {
       continue;
     }
-    // No value: the condition that holds the placeholder goes.
+    // No value: the condition that holds the placeholder goes, the window [from, to] of the
+    // pieces that make it (a between's bounds reach past the placeholder), with the "and" or "or"
+    // before it.
+    std::ptrdiff_t from = i, to = i;
     if (i >= 4 && at(i - 1) == "and") {  // second bound of a between
-      for (std::ptrdiff_t k = i - 4; k <= i; ++k) clear(k);
-      if (IsAndOr(at(i - 5))) clear(i - 5);
+      from = i - 4;
     } else if (i >= 2 && at(i - 1) == "between") {  // first bound of a between
-      for (std::ptrdiff_t k = i - 2; k <= i + 2; ++k) clear(k);
-      if (IsAndOr(at(i - 3))) clear(i - 3);
+      from = i - 2, to = i + 2;
     } else if (i >= 2) {
-      for (std::ptrdiff_t k = i - 2; k <= i; ++k) clear(k);
-      if (IsAndOr(at(i - 3))) clear(i - 3);
-    } else {
-      clear(i);  // a placeholder with nothing before it has no condition to take along
-    }
+      from = i - 2;
+    }  // else a placeholder with nothing before it has no condition to take along
+    assert(from >= 0 && from <= i && to >= i);
+    for (std::ptrdiff_t k = from; k <= to; ++k) clear(k);
+    if (from < i && IsAndOr(at(from - 1))) clear(from - 1);
   }
 
   std::string out, previous;

@@ -1,6 +1,7 @@
 // Which result columns the data list shows, and how each value is shown.
 #include "pages/list_columns.h"
 
+#include <cassert>
 #include <algorithm>
 
 #include "foundation/text_util.h"
@@ -29,6 +30,7 @@ ListLayout BuildListLayout(const TableDef& table, const std::vector<std::string>
     if (def == table.columns.end() || def->hidden != 0 || !def->inList) continue;
     layout.columns.push_back({i, name, def->disp, std::min(def->width, 150), &*def, false});
   }
+  assert(layout.columns.size() <= resultNames.size());
   return layout;
 }
 

@@ -116,6 +116,7 @@ bool ViewPage::RunQuery() {
     rowids_.push_back(field(layout_.rowidIndex));
     stars_.push_back(field(layout_.starIndex));
     for (const ListColumn& c : layout_.columns) {
+      assert(c.resultIndex >= 0 && static_cast<std::size_t>(c.resultIndex) < row.size());
       ShownValue(table_, c, row[static_cast<std::size_t>(c.resultIndex)], cell);
       cells_.AppendCell(cell);
     }

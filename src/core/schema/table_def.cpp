@@ -1,6 +1,7 @@
 // Table definitions read from the main configuration, table creation, and small SQL helpers.
 #include "schema/table_def.h"
 
+#include <cassert>
 #include <ctime>
 
 #include "foundation/config_file.h"
@@ -182,6 +183,8 @@ bool TableDef::Read(const ConfigFile& config, std::string_view tableName, bool s
     if (!joinWhere.empty()) joinWhere += " and ";
     joinWhere += joinWherePatchAdditions;
   }
+  assert(columns.size() <= kMaxColumns && uniqueKeys.size() <= kMaxUniqueKeys &&
+         suspiciousUniqueKeys.size() <= kMaxUniqueKeys && sourceTables.size() <= kMaxSourceTables);
   return found;
 }
 

@@ -1,6 +1,8 @@
 // View definitions, sub-tables, shared keys, start-up and menu views.
 #include "schema/view_def.h"
 
+#include <cassert>
+
 #include "foundation/config_file.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
@@ -127,6 +129,8 @@ bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filt
                             config.GetString(s, Format("SharedKeyLocalName_%d", i)),
                             config.GetInt(s, Format("SharedKeyUsage_%d", i), "0")});
   }
+  assert(v.subTables.size() <= ViewDef::kMaxSubTables &&
+         v.sharedKeys.size() <= ViewDef::kMaxSharedKeys);
   out = std::move(v);
   return true;
 }
