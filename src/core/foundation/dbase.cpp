@@ -120,6 +120,23 @@ int Query::Fetch(std::vector<std::string>& values, std::vector<std::string>* nam
   return Fetch(values.data(), names ? names->data() : nullptr, column_count_);
 }
 
+int Query::Fetch(std::vector<std::string>& values, const std::vector<bool>& wanted) {
+  assert(wanted.size() == static_cast<std::size_t>(column_count_) || !stmt_);
+  if (!stmt_) return 0;
+  result_code_ = sqlite3_step(stmt_);
+  if (result_code_ != SQLITE_ROW) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    return 0;
+  }
+  values.resize(static_cast<std::size_t>(column_count_));
+  for (int i = 0; i < column_count_; ++i) {
+    if (wanted[static_cast<std::size_t>(i)]) ColumnText(stmt_, i, values[static_cast<std::size_t>(i)]);
+    else values[static_cast<std::size_t>(i)].clear();
+  }
+  return column_count_;
+}
+
 std::vector<std::string> Query::ColumnNames() const {
   std::vector<std::string> names;
   for (int i = 0; stmt_ && i < column_count_; ++i)

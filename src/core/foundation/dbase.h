@@ -28,6 +28,9 @@ class Query {
   int Fetch(std::string* values, std::string* names, int capacity);
   // The same into vectors sized to the column count.
   int Fetch(std::vector<std::string>& values, std::vector<std::string>* names = nullptr);
+  // The same for the columns marked in wanted only (one flag per column): the others stay
+  // empty, their text never read. A list that shows a dozen of forty columns reads a dozen.
+  int Fetch(std::vector<std::string>& values, const std::vector<bool>& wanted);
   void Close();
 
   bool active() const { return stmt_ != nullptr; }
