@@ -53,7 +53,7 @@ int Run(int argc, char** argv) {
   const std::string stored = ToStorageText(sql);
   const double baseTime = MedianSeconds(runs, [&] {
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db.handle(), stored.c_str(), -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db.Handle(), stored.c_str(), -1, &stmt, nullptr);
     const int n = sqlite3_column_count(stmt);
     baseBytes = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -10,7 +10,7 @@
 namespace qv {
 
 Answer QtUserInterface::ShowMessage(std::string_view caption, std::string_view text, BoxKind kind) {
-  QMessageBox box(main_window_);
+  QMessageBox box(mainWindow_);
   box.setLayoutDirection(Qt::RightToLeft);
   box.setWindowTitle(ToQ(caption));
   box.setText(ToQ(text));
@@ -42,23 +42,23 @@ bool QtUserInterface::IsKeyDown(Key key) {
   switch (key) {
     case Key::Control: return mods & Qt::ControlModifier;
     case Key::Shift: return mods & Qt::ShiftModifier;
-    case Key::F10: return f10_down_;
+    case Key::F10: return f10Down_;
   }
   return false;
 }
 
 void QtUserInterface::BeginWait() {
-  if (wait_depth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (waitDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void QtUserInterface::EndWait() {
-  if (wait_depth_ > 0 && --wait_depth_ == 0) QApplication::restoreOverrideCursor();
+  if (waitDepth_ > 0 && --waitDepth_ == 0) QApplication::restoreOverrideCursor();
 }
 
 bool QtUserInterface::Progress(int64_t done, int64_t total) {
   constexpr int kSteps = 1000;  // the dialog counts in ints
   if (!progress_) {
-    progress_ = new QProgressDialog(ToQ("אנא המתן..."_he), ToQ("ביטול"_he), 0, kSteps, main_window_);
+    progress_ = new QProgressDialog(ToQ("אנא המתן..."_he), ToQ("ביטול"_he), 0, kSteps, mainWindow_);
     progress_->setLayoutDirection(Qt::RightToLeft);
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setMinimumDuration(500);

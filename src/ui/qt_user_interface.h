@@ -13,7 +13,7 @@ namespace qv {
 class QtUserInterface final : public UserInterface {
  public:
   // Messages are shown over the main window once it exists.
-  void SetMainWindow(QWidget* window) { main_window_ = window; }
+  void SetMainWindow(QWidget* window) { mainWindow_ = window; }
 
   Answer ShowMessage(std::string_view caption, std::string_view text, BoxKind kind) override;
   bool IsKeyDown(Key key) override;
@@ -22,13 +22,13 @@ class QtUserInterface final : public UserInterface {
   bool Progress(int64_t done, int64_t total) override;
 
   // F10 is not a modifier: the application's event filter tracks it.
-  void SetF10Down(bool down) { f10_down_ = down; }
+  void SetF10Down(bool down) { f10Down_ = down; }
 
  private:
-  QPointer<QWidget> main_window_;
+  QPointer<QWidget> mainWindow_;
   QPointer<QProgressDialog> progress_;
-  int wait_depth_ = 0;
-  bool f10_down_ = false;
+  int waitDepth_ = 0;
+  bool f10Down_ = false;
 };
 
 }  // namespace qv

@@ -30,7 +30,7 @@ class CliTest : public ::testing::Test {
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
   }
-  void SetUp() override { std::filesystem::create_directories(dir.path() / "prog"); }
+  void SetUp() override { std::filesystem::create_directories(dir.Path() / "prog"); }
   TempDir dir;
 };
 

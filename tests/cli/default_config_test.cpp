@@ -41,7 +41,7 @@ class DefaultConfigTest : public ::testing::Test {
     app_ = new Program;
     ProgramOptions options;
     options.programDir = QV_BIN_DIR;
-    options.dataDir = dir_->path().string();
+    options.dataDir = dir_->Path().string();
     app_->Run(options);
     startupMessages_ = new std::vector<test::FakeUI::Message>(ui.messages);
     std::string error;
@@ -620,8 +620,8 @@ class DemoCommandTest : public ::testing::Test {
             test::ReadFile(dir / "err")};
   }
   void SetUp() override {
-    std::filesystem::create_directories(dir.path() / "prog");
-    std::filesystem::copy_file(kShipped, dir.path() / "prog/QuorvaneConfig.txt");
+    std::filesystem::create_directories(dir.Path() / "prog");
+    std::filesystem::copy_file(kShipped, dir.Path() / "prog/QuorvaneConfig.txt");
   }
   test::TempDir dir;
 };

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 TEST(CliDocumentsFolder, DataFolderFollowsUserDirsOfAHebrewDesktop) {
   test::TempDir dir;
-  fs::create_directories(dir.path() / "prog");
-  fs::create_directories(dir.path() / "home/.config");
+  fs::create_directories(dir.Path() / "prog");
+  fs::create_directories(dir.Path() / "home/.config");
   test::WriteFile(dir / "home/.config/user-dirs.dirs",
                   "# written by xdg-user-dirs-update\n"
                   "XDG_DOWNLOAD_DIR=\"$HOME/הורדות\"\n"
@@ -29,8 +29,8 @@ TEST(CliDocumentsFolder, DataFolderFollowsUserDirsOfAHebrewDesktop) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << test::ReadFile(dir / "err");
   EXPECT_EQ(test::ReadFile(dir / "out"), "1\n1\n");
-  EXPECT_TRUE(fs::exists(dir.path() / "home/מסמכים/Quorvane/dbase.db"));
-  EXPECT_FALSE(fs::exists(dir.path() / "home/Documents"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "home/מסמכים/Quorvane/dbase.db"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "home/Documents"));
 }
 
 }  // namespace

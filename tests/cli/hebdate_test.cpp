@@ -33,7 +33,7 @@ class HebdateTest : public ::testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(dir / "out"),
             test::ReadFile(dir / "err")};
   }
-  void SetUp() override { std::filesystem::create_directories(dir.path() / "prog"); }
+  void SetUp() override { std::filesystem::create_directories(dir.Path() / "prog"); }
   test::TempDir dir;
 };
 

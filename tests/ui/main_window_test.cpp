@@ -19,7 +19,7 @@ TEST(MainWindow, ShowsTheDataFolderAndSavesItsPlacement) {
                   "[General]\r\nDisplayProjectName=" + std::string("שידוכים"_he) + "\r\n");
   Program app;
   ProgramOptions options;
-  options.programDir = dir.path().string();
+  options.programDir = dir.Path().string();
   options.dataDir = dir / "data";
   options.commandLine = " -nsecond.db";
   app.Run(options);

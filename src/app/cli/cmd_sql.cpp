@@ -28,7 +28,7 @@ int RunSql(Context& ctx) {
   // rows, whether it stands alone in its argument or among others.
   std::vector<std::string> values;
   const auto print = [&](Query& query) {
-    if (query.column_count() == 0) return;
+    if (query.ColumnCount() == 0) return;
     PrintRow(query.ColumnNames());
     while (query.Fetch(values) > 0) PrintRow(values);
   };

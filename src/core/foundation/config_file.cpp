@@ -127,10 +127,10 @@ std::string ConfigFile::Scramble(std::string_view line, bool unscramble, int32_t
 void ConfigFile::Reset() {
   sections_.clear();
   sections_.emplace_back();  // the prologue
-  file_name_.clear();
+  fileName_.clear();
   encoding_ = FileEncoding::Windows1255;
-  cache_name_ = kNoSectionName;
-  cache_index_ = -1;
+  cacheName_ = kNoSectionName;
+  cacheIndex_ = -1;
 }
 
 bool ConfigFile::Load(const std::string& path) {
@@ -145,13 +145,13 @@ bool ConfigFile::Load(const std::string& path) {
   std::string lastHeader;
   ForEachLine(text, [&](std::string_view line, std::string_view) {
     if (line.starts_with(kLockMarker)) {
-      const std::string plain = Scramble(line.substr(kLockMarker.size()), true, lock_key_);
+      const std::string plain = Scramble(line.substr(kLockMarker.size()), true, lockKey_);
       ParseLine(plain, current, lastHeader);
     } else {
       ParseLine(line, current, lastHeader);
     }
   });
-  file_name_ = path;
+  fileName_ = path;
   return true;
 }
 
@@ -171,12 +171,12 @@ void ConfigFile::ParseLine(std::string_view line, int& current, std::string& las
         } else {
           ConfigSection section;
           section.name = name;
-          section.header_rest = line.substr(close + 1);
+          section.headerRest = line.substr(close + 1);
           section.hash = Hash(name);
           sections_.push_back(std::move(section));
           current = static_cast<int>(sections_.size()) - 1;
-          cache_name_ = name;  // the lookup above remembered a miss
-          cache_index_ = current;
+          cacheName_ = name;  // the lookup above remembered a miss
+          cacheIndex_ = current;
         }
         return;
       }
@@ -230,7 +230,7 @@ void ConfigFile::ParseLine(std::string_view line, int& current, std::string& las
 }
 
 int ConfigFile::FindSection(std::string_view name) const {
-  if (name == cache_name_) return cache_index_;
+  if (name == cacheName_) return cacheIndex_;
   const int32_t hash = Hash(name);
   int found = -1;
   for (std::size_t i = 1; i < sections_.size(); ++i) {
@@ -239,8 +239,8 @@ int ConfigFile::FindSection(std::string_view name) const {
       break;
     }
   }
-  cache_name_ = name;
-  cache_index_ = found;
+  cacheName_ = name;
+  cacheIndex_ = found;
   return found;
 }
 
@@ -304,8 +304,8 @@ bool ConfigFile::SetString(std::string_view section, std::string_view key, std::
     sec.hash = Hash(section);
     sections_.push_back(std::move(sec));
     s = static_cast<int>(sections_.size()) - 1;
-    cache_name_ = section;
-    cache_index_ = s;
+    cacheName_ = section;
+    cacheIndex_ = s;
   }
   ConfigSection& sec = sections_[static_cast<std::size_t>(s)];
   int e = FindEntry(sec, key);
@@ -334,7 +334,7 @@ bool ConfigFile::Write(const std::string& path) {
     const ConfigSection& sec = sections_[i];
     if (sec.name.empty()) continue;
     if (!lastWasComment) out += "\r\n";
-    out += "[" + sec.name + "]" + sec.header_rest + "\r\n";
+    out += "[" + sec.name + "]" + sec.headerRest + "\r\n";
     for (const ConfigEntry& e : sec.entries) {
       if (!e.key.empty()) {
         out += e.key + (e.quoted ? "=\"" + e.value + "\"" : "=" + e.value);
@@ -347,7 +347,7 @@ bool ConfigFile::Write(const std::string& path) {
     }
   }
   if (!WriteFileAtomically(path, EncodeFileText(std::move(out), encoding_))) return false;
-  file_name_ = path;
+  fileName_ = path;
   return true;
 }
 

@@ -19,7 +19,7 @@ struct ConfigEntry {
 
 struct ConfigSection {
   std::string name;        // exactly the characters between [ and ]
-  std::string header_rest; // what followed ] on the header line
+  std::string headerRest; // what followed ] on the header line
   int32_t hash = 0;
   std::vector<ConfigEntry> entries;
 };
@@ -69,8 +69,8 @@ class ConfigFile {
   bool SetInt(std::string_view section, std::string_view key, int value,
               std::optional<std::string_view> comment = std::nullopt);
 
-  void SetLockKey(int32_t key) { lock_key_ = key; }
-  const std::string& FileName() const { return file_name_; }
+  void SetLockKey(int32_t key) { lockKey_ = key; }
+  const std::string& FileName() const { return fileName_; }
   // Sections in file order; entry 0 is the prologue.
   const std::vector<ConfigSection>& Sections() const { return sections_; }
 
@@ -89,12 +89,12 @@ class ConfigFile {
   void ParseLine(std::string_view line, int& current, std::string& lastHeader);
 
   std::vector<ConfigSection> sections_;
-  std::string file_name_;
+  std::string fileName_;
   FileEncoding encoding_ = FileEncoding::Windows1255;
-  int32_t lock_key_ = 0;
+  int32_t lockKey_ = 0;
   // Callers read many keys of one section in a row: remember the last section lookup.
-  mutable std::string cache_name_;
-  mutable int cache_index_ = -1;
+  mutable std::string cacheName_;
+  mutable int cacheIndex_ = -1;
 };
 
 }  // namespace qv

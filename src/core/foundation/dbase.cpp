@@ -100,52 +100,52 @@ void SetSqlTrace(SqlTraceFn trace) { Trace() = std::move(trace); }
 int Query::Fetch(std::string* values, std::string* names, int capacity) {
   assert(capacity >= 0 && (capacity == 0 || values));
   if (!stmt_) return 0;
-  result_code_ = sqlite3_step(stmt_);
-  if (result_code_ != SQLITE_ROW) {
+  resultCode_ = sqlite3_step(stmt_);
+  if (resultCode_ != SQLITE_ROW) {
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     return 0;
   }
-  const int n = std::min(column_count_, capacity);
+  const int n = std::min(columnCount_, capacity);
   for (int i = 0; i < n; ++i) {
     if (names) FromStorageText(sqlite3_column_name(stmt_, i), names[i]);
     ColumnText(stmt_, i, values[i]);
   }
-  return column_count_;
+  return columnCount_;
 }
 
 int Query::Fetch(std::vector<std::string>& values, std::vector<std::string>* names) {
-  values.resize(static_cast<std::size_t>(column_count_));
-  if (names) names->resize(static_cast<std::size_t>(column_count_));
-  return Fetch(values.data(), names ? names->data() : nullptr, column_count_);
+  values.resize(static_cast<std::size_t>(columnCount_));
+  if (names) names->resize(static_cast<std::size_t>(columnCount_));
+  return Fetch(values.data(), names ? names->data() : nullptr, columnCount_);
 }
 
 int Query::Fetch(std::vector<std::string>& values, const std::vector<bool>& wanted) {
-  assert(wanted.size() == static_cast<std::size_t>(column_count_) || !stmt_);
+  assert(wanted.size() == static_cast<std::size_t>(columnCount_) || !stmt_);
   if (!stmt_) return 0;
-  result_code_ = sqlite3_step(stmt_);
-  if (result_code_ != SQLITE_ROW) {
+  resultCode_ = sqlite3_step(stmt_);
+  if (resultCode_ != SQLITE_ROW) {
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     return 0;
   }
-  values.resize(static_cast<std::size_t>(column_count_));
-  for (int i = 0; i < column_count_; ++i) {
+  values.resize(static_cast<std::size_t>(columnCount_));
+  for (int i = 0; i < columnCount_; ++i) {
     if (wanted[static_cast<std::size_t>(i)]) ColumnText(stmt_, i, values[static_cast<std::size_t>(i)]);
     else values[static_cast<std::size_t>(i)].clear();
   }
-  return column_count_;
+  return columnCount_;
 }
 
 std::vector<std::string> Query::ColumnNames() const {
   std::vector<std::string> names;
-  for (int i = 0; stmt_ && i < column_count_; ++i)
+  for (int i = 0; stmt_ && i < columnCount_; ++i)
     names.push_back(FromStorageText(sqlite3_column_name(stmt_, i)));
   return names;
 }
 
 std::string Query::ErrorText() const {
-  return (result_code_ == SQLITE_ROW || result_code_ == SQLITE_DONE || result_code_ == SQLITE_OK)
+  return (resultCode_ == SQLITE_ROW || resultCode_ == SQLITE_DONE || resultCode_ == SQLITE_OK)
              ? std::string()
              : FromStorageText(db_ ? sqlite3_errmsg(db_) : kNotOpen);
 }
@@ -177,28 +177,28 @@ void Dbase::Close() {
 }
 
 int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
-  last_error_.clear();
+  lastError_.clear();
   if (sql.empty()) return 0;
   if (query) {
     TraceSql("Exec", sql);
     const std::string stored = ToStorageText(sql);
     query->Close();
     query->db_ = db_;
-    query->column_count_ = 0;
+    query->columnCount_ = 0;
     if (!db_) {
-      query->result_code_ = SQLITE_MISUSE;
+      query->resultCode_ = SQLITE_MISUSE;
       if (showErrors) ShowSqlError(kNotOpen);
-      last_error_ = kNotOpen;
+      lastError_ = kNotOpen;
       return 0;
     }
-    query->result_code_ = sqlite3_prepare_v2(db_, stored.c_str(), static_cast<int>(stored.size()),
+    query->resultCode_ = sqlite3_prepare_v2(db_, stored.c_str(), static_cast<int>(stored.size()),
                                              &query->stmt_, nullptr);
-    if (query->result_code_ != SQLITE_OK || !query->stmt_) {
+    if (query->resultCode_ != SQLITE_OK || !query->stmt_) {
       query->Close();
       return 0;
     }
-    query->column_count_ = sqlite3_column_count(query->stmt_);
-    return query->column_count_;
+    query->columnCount_ = sqlite3_column_count(query->stmt_);
+    return query->columnCount_;
   }
 
   const std::string stored = ToStorageText(sql);
@@ -206,7 +206,7 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
   if (!db_) {
     // After a failed open, an edit must not vanish without a word.
     if (showErrors) ShowSqlError(kNotOpen);
-    last_error_ = kNotOpen;
+    lastError_ = kNotOpen;
     return 0;
   }
   char* error = nullptr;
@@ -224,17 +224,17 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
   if (rc != SQLITE_OK) {
     const std::string message = FromStorageText(error ? error : sqlite3_errmsg(db_));
     if (showErrors) ShowSqlError(message);
-    if (last_error_.empty()) last_error_ = message.empty() ? "ERROR" : message;
+    if (lastError_.empty()) lastError_ = message.empty() ? "ERROR" : message;
   }
   sqlite3_free(error);
   return rc == SQLITE_OK ? 1 : 0;
 }
 
 bool Dbase::ExecuteEach(std::string_view sql, const std::function<void(Query&)>& each) {
-  last_error_.clear();
+  lastError_.clear();
   TraceSql("Exec2", sql);
   if (!db_) {
-    last_error_ = "the database is not open";
+    lastError_ = "the database is not open";
     return false;
   }
   // SQLite reads the statements of the converted text one at a time; its tail pointer says
@@ -246,22 +246,22 @@ bool Dbase::ExecuteEach(std::string_view sql, const std::function<void(Query&)>&
     Query query;
     query.db_ = db_;
     const char* tail = nullptr;
-    query.result_code_ =
+    query.resultCode_ =
         sqlite3_prepare_v2(db_, next, static_cast<int>(end - next), &query.stmt_, &tail);
-    if (query.result_code_ != SQLITE_OK) {
-      last_error_ = FromStorageText(sqlite3_errmsg(db_));
+    if (query.resultCode_ != SQLITE_OK) {
+      lastError_ = FromStorageText(sqlite3_errmsg(db_));
       return false;
     }
     if (!tail || tail <= next) break;
     next = tail;
     if (!query.stmt_) continue;  // blanks, a comment or a lone ";"
-    query.column_count_ = sqlite3_column_count(query.stmt_);
+    query.columnCount_ = sqlite3_column_count(query.stmt_);
     each(query);
     std::string scratch;
     while (query.Fetch(&scratch, nullptr, 0) > 0) {
     }
     if (std::string error = query.ErrorText(); !error.empty()) {
-      last_error_ = std::move(error);
+      lastError_ = std::move(error);
       return false;
     }
   }
@@ -286,9 +286,9 @@ int Dbase::CheckUsable() {
 
 bool Dbase::BackupTo(const std::string& destination, int busyTimeoutMs) {
   namespace fs = std::filesystem;
-  last_error_.clear();
+  lastError_.clear();
   if (!db_) {
-    last_error_ = kNotOpen;
+    lastError_ = kNotOpen;
     return false;
   }
   // Like the copy tool: a link is followed to its file, and a file marked read-only is refused
@@ -296,17 +296,17 @@ bool Dbase::BackupTo(const std::string& destination, int busyTimeoutMs) {
   const fs::path target = FollowLink(FsPath(destination));
   std::error_code same;
   if (fs::equivalent(target, FsPath(path_), same)) {
-    last_error_ = "לא ניתן לגבות את בסיס הנתונים אל עצמו!"_he;
+    lastError_ = "לא ניתן לגבות את בסיס הנתונים אל עצמו!"_he;
     return false;
   }
   std::optional<unsigned> keepMode;
   if (struct stat st{}; ::stat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
-      last_error_ = "היעד אינו קובץ - הגיבוי לא נעשה!"_he;
+      lastError_ = "היעד אינו קובץ - הגיבוי לא נעשה!"_he;
       return false;
     }
     if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
-      last_error_ = "קובץ היעד מוגן מפני כתיבה - הגיבוי לא נעשה!"_he;
+      lastError_ = "קובץ היעד מוגן מפני כתיבה - הגיבוי לא נעשה!"_he;
       return false;
     }
     keepMode = st.st_mode & 07777;
@@ -318,7 +318,7 @@ bool Dbase::BackupTo(const std::string& destination, int busyTimeoutMs) {
   fs::path partial;
   const int fd = CreateTempBeside(target, partial);
   if (fd < 0) {
-    last_error_ = std::strerror(errno);
+    lastError_ = std::strerror(errno);
     return false;
   }
   if (keepMode) ::fchmod(fd, static_cast<mode_t>(*keepMode));
@@ -357,21 +357,21 @@ bool Dbase::BackupTo(const std::string& destination, int busyTimeoutMs) {
   }
   const int rc = dest ? sqlite3_errcode(dest) : SQLITE_NOMEM;
   if (timedOut) {
-    last_error_ = Format(
+    lastError_ = Format(
         std::string("בסיס הנתונים תפוס בידי תכנית אחרת כבר %g שניות - הגיבוי לא נעשה!"_he).c_str(),
         busyTimeoutMs / 1000.0);
   } else if (stopped) {
-    last_error_ = "הגיבוי הופסק"_he;
+    lastError_ = "הגיבוי הופסק"_he;
   } else if (rc != SQLITE_OK) {
-    last_error_ = FromStorageText(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
+    lastError_ = FromStorageText(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
   }
   sqlite3_close(dest);
-  if (last_error_.empty()) {
+  if (lastError_.empty()) {
     if (std::rename(partial.c_str(), target.c_str()) == 0) {
       SyncFolderOf(FromFsPath(target));
       return true;
     }
-    last_error_ = std::strerror(errno);
+    lastError_ = std::strerror(errno);
   }
   // Exactly what this copy made: its file and the journal SQLite kept beside it.
   ::unlink(partial.c_str());

@@ -33,8 +33,8 @@ class Query {
   int Fetch(std::vector<std::string>& values, const std::vector<bool>& wanted);
   void Close();
 
-  bool active() const { return stmt_ != nullptr; }
-  int column_count() const { return column_count_; }
+  bool IsActive() const { return stmt_ != nullptr; }
+  int ColumnCount() const { return columnCount_; }
   // SQLite's message when the last step failed, else empty.
   std::string ErrorText() const;
   // Column names of the prepared statement, available before the first Fetch.
@@ -44,8 +44,8 @@ class Query {
   friend class Dbase;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
-  int result_code_ = SQLITE_OK;
-  int column_count_ = 0;
+  int resultCode_ = SQLITE_OK;
+  int columnCount_ = 0;
 };
 
 class Dbase {
@@ -75,7 +75,7 @@ class Dbase {
   // True while a transaction is open. SQLite ends one by itself on some failures (a full
   // disk): a caller that began one learns here whether its changes are still pending.
   bool InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
-  std::string LastError() const { return last_error_; }
+  std::string LastError() const { return lastError_; }
   // The rowid of the row the last successful INSERT made.
   int64_t LastInsertRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
   std::string Path() const { return path_; }
@@ -97,12 +97,12 @@ class Dbase {
   // sound SQLite database is refused, and a copy that fails leaves the open database as it was.
   bool ReplaceWith(const std::string& source);
 
-  sqlite3* handle() const { return db_; }
+  sqlite3* Handle() const { return db_; }
 
  private:
   sqlite3* db_ = nullptr;
   std::string path_;
-  std::string last_error_;
+  std::string lastError_;
 };
 
 }  // namespace qv

@@ -108,7 +108,7 @@ bool ViewPage::RunQuery() {
   layout_ = BuildListLayout(table_, rows.ColumnNames());
   cells_.Clear(layout_.columns.size());
   // Only what the list shows is read: the rowid, the star and the shown columns.
-  std::vector<bool> wanted(static_cast<std::size_t>(rows.column_count()), false);
+  std::vector<bool> wanted(static_cast<std::size_t>(rows.ColumnCount()), false);
   for (const int index : {layout_.rowidIndex, layout_.starIndex})
     if (index >= 0) wanted[static_cast<std::size_t>(index)] = true;
   for (const ListColumn& c : layout_.columns) wanted[static_cast<std::size_t>(c.resultIndex)] = true;

@@ -235,7 +235,7 @@ TEST(AtomicWrite, KeepsPermissionsAndLeavesReadOnlyFilesAlone) {
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     EXPECT_FALSE(cfg.Write(path));
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                           std::filesystem::directory_iterator()), 2)
       << "no temporary file is left behind";
 }

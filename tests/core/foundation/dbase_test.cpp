@@ -81,7 +81,7 @@ TEST_F(DbaseTest, FetchDeliversNamesNullsAndRespectsCapacity) {
   EXPECT_EQ(names[1], "b");
   EXPECT_EQ(q.Fetch(values, names, 2), 0);
   EXPECT_EQ(q.Fetch(values, names, 2), 0);
-  EXPECT_FALSE(q.active());
+  EXPECT_FALSE(q.IsActive());
   EXPECT_TRUE(db.HasRows("select * from t"));
   EXPECT_FALSE(db.HasRows("select * from t where a = 'nothing'"));
 }
@@ -163,7 +163,7 @@ TEST_F(DbaseTest, ReplaceWithRunsOnTheNewFile) {
   ASSERT_TRUE(db.ReplaceWith(dir / "other.db"));
   EXPECT_EQ(db.Path(), dir / "db.db");
   EXPECT_EQ(First(db, "select a from t"), "other");
-  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"db.db", "other.db"}));
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"db.db", "other.db"}));
 }
 
 TEST_F(DbaseTest, AFailedCopyOfReplaceWithKeepsTheOldDataAndSaysSo) {
@@ -179,7 +179,7 @@ TEST_F(DbaseTest, AFailedCopyOfReplaceWithKeepsTheOldDataAndSaysSo) {
   EXPECT_EQ(ui.messages[0].text, "העתקת הקובץ נכשלה - הנתונים הקיימים לא שונו!"_he);
   EXPECT_TRUE(db.IsOpen());
   EXPECT_EQ(First(db, "select a from t"), "kept");
-  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"big.db", "db.db"}));
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"big.db", "db.db"}));
 }
 
 TEST(DbaseLinks, ReplaceWithWritesThroughALinkToTheDatabase) {
@@ -247,7 +247,7 @@ TEST_F(DbaseTest, AFailedBackupLeavesTheFolderAsItWas) {
   for (const Case& c : cases) {
     WriteFile(copy, "the last backup");
     WriteFile(copy + ".part", "the user's own file");
-    const std::vector<std::string> before = FolderNames(dir.path());
+    const std::vector<std::string> before = FolderNames(dir.Path());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(c.backup()) << c.name;
     const auto took = std::chrono::steady_clock::now() - start;
@@ -257,7 +257,7 @@ TEST_F(DbaseTest, AFailedBackupLeavesTheFolderAsItWas) {
       EXPECT_NE(db.LastError().find(qv::Utf8ToCp1255(c.reason)), std::string::npos) << c.name;
     }
     EXPECT_FALSE(db.LastError().empty()) << c.name;
-    EXPECT_EQ(FolderNames(dir.path()), before) << c.name;
+    EXPECT_EQ(FolderNames(dir.Path()), before) << c.name;
     EXPECT_EQ(ReadFile(copy), "the last backup") << c.name;
     EXPECT_EQ(ReadFile(copy + ".part"), "the user's own file") << c.name;
   }

@@ -80,7 +80,7 @@ TEST(TextCodec, AnOldFilesRightToLeftMarkReadsBackThroughTheDatabase) {
   Dbase db;
   ASSERT_TRUE(db.Open(dir / "old.db"));
   ASSERT_EQ(
-      sqlite3_exec(db.handle(),
+      sqlite3_exec(db.Handle(),
                    "create table old(a text); insert into old values(cast(x'D7AE78' as text))",
                    nullptr, nullptr, nullptr),
       SQLITE_OK);

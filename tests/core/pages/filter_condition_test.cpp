@@ -39,7 +39,7 @@ class NamesTable {
     const std::string stored = ToStorageText(sql + " order by rowid");
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), stored.c_str(), -1, &stmt, &tail) != SQLITE_OK || !stmt)
+    if (sqlite3_prepare_v2(db.Handle(), stored.c_str(), -1, &stmt, &tail) != SQLITE_OK || !stmt)
       return "<error>";
     std::string names;
     int rc;

@@ -23,8 +23,8 @@ using test::WriteFile;
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(dir.path() / "prog");
-    fs::create_directories(dir.path() / "home");
+    fs::create_directories(dir.Path() / "prog");
+    fs::create_directories(dir.Path() / "home");
     setenv("HOME", (dir / "home").c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
     unsetenv("XDG_CONFIG_HOME");
@@ -44,7 +44,7 @@ TEST_F(StartupTest, WithoutConfigurationEverythingTakesItsDefault) {
   EXPECT_EQ(app.dbasePath, dir / "home/Documents/Quorvane/dbase.db");
   EXPECT_TRUE(app.db.IsOpen());
   for (const char* sub : {"temp", "Backups", "UserPics"})
-    EXPECT_TRUE(fs::is_directory(dir.path() / "home/Documents/Quorvane" / sub)) << sub;
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "home/Documents/Quorvane" / sub)) << sub;
   EXPECT_EQ(app.reportsViewIndex, 0);
   EXPECT_EQ(app.config.GetInt("General", "ViewsSize"), 1);
   EXPECT_EQ(app.config.GetString("View_0", "Name"), "דוחות להדפסה"_he);
@@ -70,7 +70,7 @@ TEST_F(StartupTest, AHomeWindows1255CannotNameFallsBackToTheProgramFolder) {
 // A Hebrew desktop names its documents folder in user-dirs.dirs only; the data folder goes
 // there, not into a ~/Documents made beside it.
 TEST_F(StartupTest, TheDataFolderGoesIntoTheDesktopsDocumentsFolder) {
-  fs::create_directories(dir.path() / "home/.config");
+  fs::create_directories(dir.Path() / "home/.config");
   WriteFile(dir / "home/.config/user-dirs.dirs",
             "# This file is written by xdg-user-dirs-update\n"
             "XDG_DESKTOP_DIR=\"$HOME/שולחן עבודה\"\n"
@@ -79,14 +79,14 @@ TEST_F(StartupTest, TheDataFolderGoesIntoTheDesktopsDocumentsFolder) {
   const std::string documents = dir / "home" + "/" + std::string("מסמכים"_he);
   EXPECT_EQ(app.dataDir, documents + "/Quorvane");
   EXPECT_TRUE(fs::is_directory(FsPath(app.dataDir)));
-  EXPECT_FALSE(fs::exists(dir.path() / "home/Documents"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "home/Documents"));
 }
 
 TEST_F(StartupTest, DocumentsFolderComesFromTheEnvironmentThenUserDirsThenDocuments) {
   const std::string home = dir / "home";
   EXPECT_EQ(DocumentsFolder(), home + "/Documents") << "no user-dirs.dirs";
 
-  fs::create_directories(dir.path() / "config");
+  fs::create_directories(dir.Path() / "config");
   setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   WriteFile(dir / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
   EXPECT_EQ(DocumentsFolder(), "/srv/docs") << "$XDG_CONFIG_HOME names the file";
@@ -212,7 +212,7 @@ TEST_F(StartupTest, DebugModeSourcesAndDatabaseInProgramFolder) {
   EXPECT_EQ(app.general.debugMenu, 1);
   EXPECT_EQ(app.dbasePath, dir / "prog/dbase.db");
 
-  fs::remove(dir.path() / "prog/debug.txt");
+  fs::remove(dir.Path() / "prog/debug.txt");
   Program held;
   options.controlAndShiftHeld = true;
   held.Run(options);
@@ -272,7 +272,7 @@ TEST_F(StartupTest, AnUnusableDatabaseGetsOneMessageNamingTheCause) {
       "[Table2]\r\nName=c\r\nColumns=1\r\nCol0_Name=x\r\n");
   options.dataDir = dir / "data";
   const std::string path = dir / "data/dbase.db";
-  fs::create_directories(dir.path() / "data");
+  fs::create_directories(dir.Path() / "data");
   for (const bool locked : {true, false}) {
     SCOPED_TRACE(locked ? "locked by another program" : "not a database");
     fs::remove(path);
