@@ -49,7 +49,8 @@ int Run(int argc, char** argv) {
 
   const std::string ours = BinFolder() + "/quorvane-cli --data-dir " + (dir / "data").string() +
                            " backup --to " + (dir / "ours.db").string();
-  const std::string baseline = "sqlite3 " + db + " \".backup " + (dir / "theirs.db").string() + "\"";
+  const std::string baseline =
+      "sqlite3 " + db + " \".backup " + (dir / "theirs.db").string() + "\"";
   double oursTime = 0, baseTime = 0;
   // Alternate the two so that both meet the same state of the page cache.
   std::vector<double> o, b;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench_cases.h"
+#include "demo/demo_data.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
-#include "demo/demo_data.h"
 #include "schema/table_def.h"
 
 namespace qv::bench {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "bench_cases.h"
+#include "demo/demo_data.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
-#include "demo/demo_data.h"
 #include "pages/view_page.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"

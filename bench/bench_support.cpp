@@ -17,15 +17,20 @@ std::vector<Case>& Registry() {
 }
 }  // namespace
 
-const std::vector<Case>& Cases() { return Registry(); }
-RegisterCase::RegisterCase(const Case& c) { Registry().push_back(c); }
+const std::vector<Case>& Cases() {
+  return Registry();
+}
+RegisterCase::RegisterCase(const Case& c) {
+  Registry().push_back(c);
+}
 
 double MedianSeconds(int runs, const std::function<void()>& fn) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     fn();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -56,7 +61,8 @@ std::string BinFolder() {
 }
 
 std::filesystem::path FreshFolder(const std::string& caseName) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quorvane-bench-" + caseName);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quorvane-bench-" + caseName);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

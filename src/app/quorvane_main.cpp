@@ -3,9 +3,9 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "program/program.h"
 #include "foundation/text_codec.h"
 #include "mainwnd/main_window.h"
+#include "program/program.h"
 #include "qt_user_interface.h"
 
 int main(int argc, char** argv) {

@@ -13,17 +13,17 @@
 #include <unordered_set>
 #include <vector>
 
+#include "demo/demo_words.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
+#include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "foundation/vocabulary.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
 #include "values/hebrew_calendar.h"
 #include "values/hebrew_date.h"
-#include "demo/demo_words.h"
-#include "foundation/text_util.h"
 
 namespace qv {
 namespace {
@@ -58,7 +58,6 @@ class Rng {
  private:
   uint64_t state_;
 };
-
 
 template <std::size_t N>
 std::string_view PickWeighted(Rng& rng, const std::array<Weighted, N>& items) {
@@ -261,8 +260,17 @@ enum PairField {
   kNotes,
 };
 constexpr auto kPairColumns = std::to_array<std::string_view>({
-    "ManId",        "WomanId",   "Status",   "Important",    "Harav", "Handler",
-    "ZevetMeeting", "ZevetDate", "Reminder", "CreationTime", "Notes",
+    "ManId",
+    "WomanId",
+    "Status",
+    "Important",
+    "Harav",
+    "Handler",
+    "ZevetMeeting",
+    "ZevetDate",
+    "Reminder",
+    "CreationTime",
+    "Notes",
 });
 
 enum RabbiField {
@@ -275,7 +283,13 @@ enum RabbiField {
   kRabbiNotes
 };
 constexpr auto kRabbiColumns = std::to_array<std::string_view>({
-    "Name", "City", "Community", "Phone", "Phone2", "Email", "Notes",
+    "Name",
+    "City",
+    "Community",
+    "Phone",
+    "Phone2",
+    "Email",
+    "Notes",
 });
 
 std::string Digits(Rng& rng, int n) {
@@ -434,8 +448,8 @@ bool AddPersons(TableWriter& out, Rng& rng, Dates& dates, bool woman, int count,
       out[kContactPhone] = Mobile(rng);
     }
     // Registered within the last three years, as an adult.
-    const int64_t registeredFrom = std::min(std::max(dates.today() - 3 * 365, born + 18 * 365),
-                                            dates.today() - 1);
+    const int64_t registeredFrom =
+        std::min(std::max(dates.today() - 3 * 365, born + 18 * 365), dates.today() - 1);
     const int64_t registered =
         registeredFrom + rng.Range(0, static_cast<int>(dates.today() - 1 - registeredFrom));
     out[kRegDate] = dates.Text(registered, false);
@@ -482,8 +496,8 @@ bool AddRabbis(TableWriter& out, Rng& rng, Dates& dates, int count, std::vector<
     if (rng.Percent(40))
       out[kRabbiEmail] = Format("rav%d@", rng.Range(100, 999)) + rng.Pick(kMailHosts);
     if (rng.Percent(20))
-      out[kRabbiNotes] = rebbetzin ? "מקבלת הצעות בימים א' וג' בערב"_he
-                                   : "מקבל הצעות בימים א' וג' בערב"_he;
+      out[kRabbiNotes] =
+          rebbetzin ? "מקבלת הצעות בימים א' וג' בערב"_he : "מקבל הצעות בימים א' וג' בערב"_he;
     const int64_t added = dates.Seconds(rng, dates.today() - rng.Range(30, 3 * 365));  // past
     if (!out.Insert(0, added, added, error)) return false;
   }
@@ -535,8 +549,9 @@ std::vector<std::string> ColumnValues(Dbase& db, const std::string& sql) {
   return values;
 }
 
-bool AddPairs(Dbase& db, const ConfigFile& config, TableWriter& out, Rng& rng, Dates& dates, int count,
-              const std::vector<std::string>& rabbis, DemoCounts& counts, std::string* error) {
+bool AddPairs(Dbase& db, const ConfigFile& config, TableWriter& out, Rng& rng, Dates& dates,
+              int count, const std::vector<std::string>& rabbis, DemoCounts& counts,
+              std::string* error) {
   std::vector<Candidate> men = UnmarriedPersons(db, config, dates, "man");
   std::vector<Candidate> women = UnmarriedPersons(db, config, dates, "woman");
   if (men.empty() || women.empty()) {
@@ -635,8 +650,8 @@ bool AddPairs(Dbase& db, const ConfigFile& config, TableWriter& out, Rng& rng, D
 
     const int star = rng.Percent(96) ? 0 : rng.Percent(75) ? 1 : 2;
     const int64_t crtime = dates.Seconds(rng, created);
-    const int64_t modtime = dates.NotLater(
-        crtime + (active ? rng.Range(0, 86400 * 20) : rng.Range(86400, 86400 * 60)));
+    const int64_t modtime =
+        dates.NotLater(crtime + (active ? rng.Range(0, 86400 * 20) : rng.Range(86400, 86400 * 60)));
     if (!out.Insert(star, crtime, modtime, error)) return false;
     if (active) handled.push_back({db.LastInsertRowid(), men[m].id, women[w].id});
     ++counts.pairs;
@@ -662,11 +677,11 @@ bool AddPairs(Dbase& db, const ConfigFile& config, TableWriter& out, Rng& rng, D
     if (man == manEngaged.end() && woman == womanEngaged.end()) continue;
     const int64_t when = std::max(man == manEngaged.end() ? 0 : man->second,
                                   woman == womanEngaged.end() ? 0 : woman->second);
-    if (!db.Execute(Format("update pairs set Important='%s', modtime=max(ifnull(modtime,0),%lld) "
-                           "where rowid=%lld;",
-                           archive.c_str(), static_cast<long long>(when),
-                           static_cast<long long>(h.rowid)),
-                    nullptr, false)) {
+    if (!db.Execute(
+            Format("update pairs set Important='%s', modtime=max(ifnull(modtime,0),%lld) "
+                   "where rowid=%lld;",
+                   archive.c_str(), static_cast<long long>(when), static_cast<long long>(h.rowid)),
+            nullptr, false)) {
       *error = Format("archiving proposal %lld failed: %s", static_cast<long long>(h.rowid),
                       db.LastError().c_str());
       return false;

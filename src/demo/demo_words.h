@@ -128,16 +128,17 @@ constexpr auto kLineages =
 constexpr std::string_view kKohen = "כהן"_he, kLevi = "לוי"_he;
 constexpr std::string_view kIsrael = "ישראל"_he;
 constexpr std::string_view kNo = "לא"_he, kYes = "כן"_he;
-constexpr auto kSpirits = std::to_array<Weighted>({{"חרדי"_he, 60}, {"דתי"_he, 30}, {"מסורתי"_he, 10}});
+constexpr auto kSpirits =
+    std::to_array<Weighted>({{"חרדי"_he, 60}, {"דתי"_he, 30}, {"מסורתי"_he, 10}});
 
 constexpr auto kZeremHaredi = std::to_array<Weighted>({{"ליטאי"_he, 40},
-                                                   {"חסידי"_he, 25},
-                                                   {"ספרדי"_he, 20},
-                                                   {"חב\"ד"_he, 6},
-                                                   {"ברסלב"_he, 4},
-                                                   {"חרדי לאומי"_he, 5}});
-constexpr auto kZeremDati = std::to_array<Weighted>({
-    {"דתי לאומי"_he, 70}, {"חרדי לאומי"_he, 20}, {"כללי"_he, 10}});
+                                                       {"חסידי"_he, 25},
+                                                       {"ספרדי"_he, 20},
+                                                       {"חב\"ד"_he, 6},
+                                                       {"ברסלב"_he, 4},
+                                                       {"חרדי לאומי"_he, 5}});
+constexpr auto kZeremDati =
+    std::to_array<Weighted>({{"דתי לאומי"_he, 70}, {"חרדי לאומי"_he, 20}, {"כללי"_he, 10}});
 constexpr auto kZeremMasorti = std::to_array<Weighted>({{"כללי"_he, 70}, {"ספרדי"_he, 30}});
 
 constexpr auto kEdot = std::to_array<Weighted>({
@@ -211,14 +212,14 @@ constexpr std::array kFemaleJobs = {
     "אחות"_he, "רואת חשבון"_he, "קלינאית תקשורת"_he, "סטודנטית"_he, "מעצבת פנים"_he,
 };
 
-constexpr auto kBeardHaredi = std::to_array<Weighted>({
-    {"מלא"_he, 55}, {"מסודר"_he, 40}, {"מגולח"_he, 5}});
-constexpr auto kBeardOther = std::to_array<Weighted>({
-    {"מלא"_he, 5}, {"מסודר"_he, 25}, {"מגולח"_he, 70}});
-constexpr auto kHeadHaredi = std::to_array<Weighted>({
-    {"פאה"_he, 55}, {"מטפחת"_he, 20}, {"פאה ומטפחת"_he, 20}, {"טרם החליטה"_he, 5}});
-constexpr auto kHeadOther = std::to_array<Weighted>({
-    {"מטפחת"_he, 45}, {"כובע"_he, 25}, {"טרם החליטה"_he, 30}});
+constexpr auto kBeardHaredi =
+    std::to_array<Weighted>({{"מלא"_he, 55}, {"מסודר"_he, 40}, {"מגולח"_he, 5}});
+constexpr auto kBeardOther =
+    std::to_array<Weighted>({{"מלא"_he, 5}, {"מסודר"_he, 25}, {"מגולח"_he, 70}});
+constexpr auto kHeadHaredi = std::to_array<Weighted>(
+    {{"פאה"_he, 55}, {"מטפחת"_he, 20}, {"פאה ומטפחת"_he, 20}, {"טרם החליטה"_he, 5}});
+constexpr auto kHeadOther =
+    std::to_array<Weighted>({{"מטפחת"_he, 45}, {"כובע"_he, 25}, {"טרם החליטה"_he, 30}});
 constexpr auto kSmoking = std::to_array<Weighted>({{"לא"_he, 90}, {"כן"_he, 5}, {"לעיתים"_he, 5}});
 
 constexpr std::array kMalePshara = {

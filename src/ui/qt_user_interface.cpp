@@ -30,19 +30,26 @@ Answer QtUserInterface::ShowMessage(std::string_view caption, std::string_view t
   }
   const int pressed = box.exec();
   switch (pressed) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Cancel: return Answer::Cancel;
-    default: return Answer::Ok;
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    case QMessageBox::Cancel:
+      return Answer::Cancel;
+    default:
+      return Answer::Ok;
   }
 }
 
 bool QtUserInterface::IsKeyDown(Key key) {
   const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
   switch (key) {
-    case Key::Control: return mods & Qt::ControlModifier;
-    case Key::Shift: return mods & Qt::ShiftModifier;
-    case Key::F10: return f10Down_;
+    case Key::Control:
+      return mods & Qt::ControlModifier;
+    case Key::Shift:
+      return mods & Qt::ShiftModifier;
+    case Key::F10:
+      return f10Down_;
   }
   return false;
 }

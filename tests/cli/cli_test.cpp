@@ -24,31 +24,36 @@ class CliTest : public ::testing::Test {
  protected:
   // Runs quorvane-cli with a private program folder, data folder and HOME.
   Result Run(const std::string& args) {
-    const std::string command = "HOME='" + (dir / "home") + "' " QV_BIN_DIR "/quorvane-cli --program-dir '" +
-                                (dir / "prog") + "' --data-dir '" + (dir / "data") + "' " + args +
-                                " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
+    const std::string command = "HOME='" + (dir / "home") +
+                                "' " QV_BIN_DIR "/quorvane-cli --program-dir '" + (dir / "prog") +
+                                "' --data-dir '" + (dir / "data") + "' " + args + " >'" +
+                                (dir / "out") + "' 2>'" + (dir / "err") + "'";
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"),
+            ReadFile(dir / "err")};
   }
   void SetUp() override { std::filesystem::create_directories(dir.Path() / "prog"); }
   TempDir dir;
 };
 
 TEST_F(CliTest, SqlPrintsRowsInUtf8) {
-  const Result r = Run("sql \"create table t(a text)\" \"insert into t values('שלום')\" "
-                       "\"select a, hex(a) from t\"");
+  const Result r =
+      Run("sql \"create table t(a text)\" \"insert into t values('שלום')\" "
+          "\"select a, hex(a) from t\"");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "a\thex(a)\nשלום\tD7A9D79CD795D79D\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "data/dbase.db"));
 }
 
 TEST_F(CliTest, SqlErrorsGoToStderrWithExitOne) {
-  for (const char* statement : {"select * from missing", "insert into missing values(1)", "selec 1"}) {
+  for (const char* statement :
+       {"select * from missing", "insert into missing values(1)", "selec 1"}) {
     const Result r = Run(std::string("sql \"") + statement + "\"");
     EXPECT_EQ(r.code, 1) << statement;
     EXPECT_FALSE(r.err.empty()) << statement;
   }
-  EXPECT_NE(Run("sql \"select * from missing\"").err.find("no such table: missing"), std::string::npos);
+  EXPECT_NE(Run("sql \"select * from missing\"").err.find("no such table: missing"),
+            std::string::npos);
 }
 
 // Several statements in one argument run in order, each printed as it would be alone; the first
@@ -137,7 +142,8 @@ TEST_F(CliTest, ConfigLockTouchesNothingButTheFile) {
 
 TEST_F(CliTest, LockedConfigurationStartsLikeThePlainOneAndUnlocksByteForByte) {
   const std::string config =
-      "[General]\r\nProjectName=Proj\r\nDbaseFileName=main.db   // הערה\r\n\r\n[View_0]\r\nName=שם\r\n";
+      "[General]\r\nProjectName=Proj\r\nDbaseFileName=main.db   // "
+      "הערה\r\n\r\n[View_0]\r\nName=שם\r\n";
   WriteFile(dir / "prog/QuorvaneConfig.txt", config);
   const std::string query = "sql \"select name from sqlite_master\"";
   ASSERT_EQ(Run("sql \"create table plain_start(a)\"").code, 0);

@@ -10,13 +10,13 @@
 #include <map>
 #include <set>
 
+#include "demo/demo_data.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
-#include "program/program.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
-#include "demo/demo_data.h"
 #include "pages/view_page.h"
+#include "program/program.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 #include "test_support.h"
@@ -298,25 +298,44 @@ TEST_F(DefaultConfigTest, CarriesTheMatchmakingVocabulary) {
     const char* name;
     ColumnType type;
   } columns[] = {
-      {"man", "Name", text},             {"man", "Family", text},
-      {"man", "Status", list},           {"man", "Eda", list},
-      {"man", "Eda2", list},             {"man", "Height", number},
-      {"man", "Age", age},               {"man", "TshuvaAge", age},
-      {"man", "ChildWithHim", number},   {"man", "Pshara", text},
-      {"man", "Pref", pref},             {"man", "Recom", number},
-      {"man", "Grade", number},          {"man", "Id", text},
-      {"man", "Spirit", list},           {"man", "Zerem", list},
-      {"man", "Phone", text},            {"man", "Phone2", text},
-      {"man", "ContactWith", text},      {"man", "ContactPhone", text},
-      {"man", "Alarm", alarm},           {"woman", "Status", list},
-      {"man", "Lineage", list},          {"woman", "Lineage", list},
-      {"man", "Convert", list},          {"woman", "Convert", list},
-      {"woman", "Age", age},             {"woman", "Pref", pref},
-      {"woman", "Grade", number},        {"pairs", "ManId", number},
-      {"pairs", "WomanId", number},      {"pairs", "Status", list},
-      {"pairs", "Important", list},      {"pairs", "Harav", sqlList},
-      {"pairs", "ZevetMeeting", number}, {"pairs", "ZevetDate", date},
-      {"pairs", "Notes", text},          {"pairs", "CreationTime", date},
+      {"man", "Name", text},
+      {"man", "Family", text},
+      {"man", "Status", list},
+      {"man", "Eda", list},
+      {"man", "Eda2", list},
+      {"man", "Height", number},
+      {"man", "Age", age},
+      {"man", "TshuvaAge", age},
+      {"man", "ChildWithHim", number},
+      {"man", "Pshara", text},
+      {"man", "Pref", pref},
+      {"man", "Recom", number},
+      {"man", "Grade", number},
+      {"man", "Id", text},
+      {"man", "Spirit", list},
+      {"man", "Zerem", list},
+      {"man", "Phone", text},
+      {"man", "Phone2", text},
+      {"man", "ContactWith", text},
+      {"man", "ContactPhone", text},
+      {"man", "Alarm", alarm},
+      {"woman", "Status", list},
+      {"man", "Lineage", list},
+      {"woman", "Lineage", list},
+      {"man", "Convert", list},
+      {"woman", "Convert", list},
+      {"woman", "Age", age},
+      {"woman", "Pref", pref},
+      {"woman", "Grade", number},
+      {"pairs", "ManId", number},
+      {"pairs", "WomanId", number},
+      {"pairs", "Status", list},
+      {"pairs", "Important", list},
+      {"pairs", "Harav", sqlList},
+      {"pairs", "ZevetMeeting", number},
+      {"pairs", "ZevetDate", date},
+      {"pairs", "Notes", text},
+      {"pairs", "CreationTime", date},
       {"rabanim", "Name", text},
   };
   std::map<std::string, TableDef> tables;
@@ -460,7 +479,8 @@ TEST_F(DefaultConfigTest, DemonstrationDataFitsTheLists) {
 
   ViewDef women;
   ASSERT_TRUE(ReadViewDef(config(), FindViewBySection("View_1"), nullptr, 2, {}, women));
-  ViewPage page = FilteredPage(women, {{H("סטטוס אישי"), H("גרושה")}, {H("מצב רוחני"), H("חרדית")}});
+  ViewPage page =
+      FilteredPage(women, {{H("סטטוס אישי"), H("גרושה")}, {H("מצב רוחני"), H("חרדית")}});
   const auto rows = Run(page.Statement());
   EXPECT_FALSE(rows.empty());
   EXPECT_EQ(static_cast<int>(rows.size()),
@@ -699,7 +719,8 @@ TEST_F(DemoCommandTest, SubTablePageOfARowListsThatRowsProposals) {
       << sql.out;
   const Result rows = Cli("query 2 --sub-table-of 0 " + id + " --importance ALL");
   const Result count = Cli("sql \"select count(*) from pairs where ManId=" + id + "\"");
-  const std::size_t lines = static_cast<std::size_t>(std::count(rows.out.begin(), rows.out.end(), '\n'));
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(rows.out.begin(), rows.out.end(), '\n'));
   EXPECT_EQ(std::to_string(lines - 1) + "\n", count.out.substr(count.out.find('\n') + 1));
 
   EXPECT_EQ(Cli("query 3 --sub-table-of 0 " + id).code, 2) << "the rabbis are no sub-table of men";

@@ -23,8 +23,8 @@ TEST(CliDocumentsFolder, DataFolderFollowsUserDirsOfAHebrewDesktop) {
                   "XDG_DOCUMENTS_DIR=\"$HOME/מסמכים\"\n");
   const std::string command = "env -u XDG_DOCUMENTS_DIR -u XDG_CONFIG_HOME HOME='" +
                               (dir / "home") + "' " QV_BIN_DIR "/quorvane-cli --program-dir '" +
-                              (dir / "prog") + "' sql \"select 1\" >'" + (dir / "out") +
-                              "' 2>'" + (dir / "err") + "'";
+                              (dir / "prog") + "' sql \"select 1\" >'" + (dir / "out") + "' 2>'" +
+                              (dir / "err") + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << test::ReadFile(dir / "err");

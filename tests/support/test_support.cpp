@@ -24,7 +24,9 @@ TempDir::~TempDir() {
 }
 
 FakeUI::FakeUI() : previous_(SetUserInterface(this)) {}
-FakeUI::~FakeUI() { SetUserInterface(previous_); }
+FakeUI::~FakeUI() {
+  SetUserInterface(previous_);
+}
 
 Answer FakeUI::ShowMessage(std::string_view caption, std::string_view text, BoxKind kind) {
   messages.push_back({std::string(caption), std::string(text), kind});

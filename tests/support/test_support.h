@@ -41,9 +41,9 @@ class FakeUI final : public UserInterface {
   bool IsKeyDown(Key key) override;
   bool Progress(int64_t done, int64_t total) override;
 
-  std::deque<Answer> answers;        // next answers to questions; No when empty
+  std::deque<Answer> answers;  // next answers to questions; No when empty
   bool control = false, shift = false, f10 = false;
-  std::vector<Message> messages;     // texts as shown (Windows-1255)
+  std::vector<Message> messages;  // texts as shown (Windows-1255)
   std::vector<std::pair<int64_t, int64_t>> progress;
 
  private:

@@ -41,7 +41,8 @@ TEST(QtUserInterface, QuestionsAreRightToLeftWithHebrewButtons) {
   EXPECT_TRUE(AskUser("שים לב"_he, "%s", std::string("האם למחוק ?"_he).c_str()));
   EXPECT_EQ(clicker.direction, Qt::RightToLeft);
   EXPECT_EQ(clicker.text, QString::fromUtf8("האם למחוק ?"));
-  EXPECT_TRUE(clicker.buttons.contains(QString::fromUtf8("לא"))) << clicker.buttons.join(",").toStdString();
+  EXPECT_TRUE(clicker.buttons.contains(QString::fromUtf8("לא")))
+      << clicker.buttons.join(",").toStdString();
 
   BoxClicker no("לא");
   no.Arm();

@@ -5,11 +5,11 @@
 #include <iostream>
 
 #include "cli_command.h"
-#include "program/program.h"
+#include "demo/demo_data.h"
 #include "foundation/text_codec.h"
 #include "foundation/user_interface.h"
 #include "foundation/vocabulary.h"
-#include "demo/demo_data.h"
+#include "program/program.h"
 #include "schema/table_def.h"
 
 namespace qv::cli {

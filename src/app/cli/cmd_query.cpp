@@ -14,11 +14,14 @@
 namespace qv::cli {
 namespace {
 
-std::string U(std::string_view cp1255) { return Cp1255ToUtf8(cp1255); }
+std::string U(std::string_view cp1255) {
+  return Cp1255ToUtf8(cp1255);
+}
 
 int Usage() {
-  std::cerr << "usage: query VIEW [--filter TITLE=VALUE]... [--sort COLUMN [--desc]] [--alarms]\n"
-               "             [--importance 1|2|ALL] [--star-first] [--sub-table-of VIEW ROWID] [--sql]\n";
+  std::cerr
+      << "usage: query VIEW [--filter TITLE=VALUE]... [--sort COLUMN [--desc]] [--alarms]\n"
+         "             [--importance 1|2|ALL] [--star-first] [--sub-table-of VIEW ROWID] [--sql]\n";
   return 2;
 }
 
@@ -139,7 +142,8 @@ int RunQuery(Context& ctx) {
     return 1;
   }
   std::string line;
-  for (const ListColumn& c : page.Layout().columns) line += (line.empty() ? "" : "\t") + U(c.header);
+  for (const ListColumn& c : page.Layout().columns)
+    line += (line.empty() ? "" : "\t") + U(c.header);
   std::cout << line << "\n";
   for (int r = 0; r < page.RowCount(); ++r) {
     line.clear();
@@ -152,13 +156,14 @@ int RunQuery(Context& ctx) {
   return 0;
 }
 
-RegisterCommand query({"query", CommandGroup::SchemaAndQuery,
-                       "VIEW [--filter TITLE=VALUE]... [--sort COLUMN [--desc]] [--alarms]\n"
-                       "        [--importance 1|2|ALL] [--star-first] [--sub-table-of VIEW ROWID] [--sql]",
-                       "a view's rows as its list shows them, or its statement (--sql);\n"
-                       "--sub-table-of restricts it as the sub-table page opened from that row\n"
-                       "of that view",
-                       &RunQuery});
+RegisterCommand query(
+    {"query", CommandGroup::SchemaAndQuery,
+     "VIEW [--filter TITLE=VALUE]... [--sort COLUMN [--desc]] [--alarms]\n"
+     "        [--importance 1|2|ALL] [--star-first] [--sub-table-of VIEW ROWID] [--sql]",
+     "a view's rows as its list shows them, or its statement (--sql);\n"
+     "--sub-table-of restricts it as the sub-table page opened from that row\n"
+     "of that view",
+     &RunQuery});
 
 }  // namespace
 }  // namespace qv::cli

@@ -42,10 +42,11 @@ int RunSql(Context& ctx) {
   return 0;
 }
 
-RegisterCommand sql({"sql", CommandGroup::StartupAndSql, "STATEMENT...",
-                     "run statements (several to an argument, separated by \";\"), in order, up to\n"
-                     "the first that fails; rows print tab-separated with a header line",
-                     &RunSql});
+RegisterCommand sql(
+    {"sql", CommandGroup::StartupAndSql, "STATEMENT...",
+     "run statements (several to an argument, separated by \";\"), in order, up to\n"
+     "the first that fails; rows print tab-separated with a header line",
+     &RunSql});
 
 }  // namespace
 }  // namespace qv::cli

@@ -11,7 +11,9 @@
 namespace qv::cli {
 namespace {
 
-std::string U(std::string_view cp1255) { return Cp1255ToUtf8(cp1255); }
+std::string U(std::string_view cp1255) {
+  return Cp1255ToUtf8(cp1255);
+}
 
 std::string Flags(const ColumnDef& c) {
   std::string flags;

@@ -10,15 +10,22 @@
 namespace qv::cli {
 namespace {
 
-std::string U(std::string_view cp1255) { return Cp1255ToUtf8(cp1255); }
+std::string U(std::string_view cp1255) {
+  return Cp1255ToUtf8(cp1255);
+}
 
 const char* KindName(PageKind kind) {
   switch (kind) {
-    case PageKind::DataView: return "data";
-    case PageKind::SqlConsole: return "sql";
-    case PageKind::Reports: return "reports";
-    case PageKind::PrintReport: return "print";
-    default: return "none";
+    case PageKind::DataView:
+      return "data";
+    case PageKind::SqlConsole:
+      return "sql";
+    case PageKind::Reports:
+      return "reports";
+    case PageKind::PrintReport:
+      return "print";
+    default:
+      return "none";
   }
 }
 
@@ -32,9 +39,9 @@ int RunViews(Context& ctx) {
       rc = 1;
       continue;
     }
-    std::cout << i << "\t" << view.section << "\t" << view.type << "\t" << KindName(view.kind) << "\t"
-              << U(view.title)
-              << "\t" << U(config.GetString(view.section, "DbName")) << "\n";
+    std::cout << i << "\t" << view.section << "\t" << view.type << "\t" << KindName(view.kind)
+              << "\t" << U(view.title) << "\t" << U(config.GetString(view.section, "DbName"))
+              << "\n";
   }
   return rc;
 }

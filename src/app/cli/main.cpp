@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "cli_command.h"
-#include "program/program.h"
+#include "foundation/file_util.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
-#include "foundation/file_util.h"
+#include "program/program.h"
 
 namespace qv::cli {
 namespace {
@@ -39,15 +39,16 @@ class TerminalInterface final : public UserInterface {
 };
 
 void PrintHelp() {
-  std::cout << "usage: quorvane-cli [--program-dir DIR] [--data-dir DIR] [-n NAME] [-debug] [--yes] "
-               "COMMAND [ARGS...]\n\n"
-               "  --program-dir DIR  folder of QuorvaneConfig.txt and the pictures (default: the\n"
-               "                     folder of this program)\n"
-               "  --data-dir DIR     the data folder (default: ~/Documents/<ProjectName>)\n"
-               "  -n NAME            use the database file NAME in the data folder\n"
-               "  -debug             debug mode\n"
-               "  --yes              answer yes to every question\n\n"
-               "commands:\n";
+  std::cout
+      << "usage: quorvane-cli [--program-dir DIR] [--data-dir DIR] [-n NAME] [-debug] [--yes] "
+         "COMMAND [ARGS...]\n\n"
+         "  --program-dir DIR  folder of QuorvaneConfig.txt and the pictures (default: the\n"
+         "                     folder of this program)\n"
+         "  --data-dir DIR     the data folder (default: ~/Documents/<ProjectName>)\n"
+         "  -n NAME            use the database file NAME in the data folder\n"
+         "  -debug             debug mode\n"
+         "  --yes              answer yes to every question\n\n"
+         "commands:\n";
   static constexpr const char* kGroups[] = {"start-up and SQL", "schema and query", "dates", "data",
                                             "maintenance"};
   for (int g = 0; g < static_cast<int>(std::size(kGroups)); ++g) {
@@ -67,7 +68,9 @@ void PrintHelp() {
 
 }  // namespace
 
-RegisterCommand::RegisterCommand(const Command& command) { Registry().push_back(command); }
+RegisterCommand::RegisterCommand(const Command& command) {
+  Registry().push_back(command);
+}
 
 bool PathArgument(const std::string& utf8, std::string& path) {
   const std::optional<std::string> converted = PathToCp1255(utf8);
@@ -79,7 +82,9 @@ bool PathArgument(const std::string& utf8, std::string& path) {
   path = *converted;
   return true;
 }
-const std::vector<Command>& Commands() { return Registry(); }
+const std::vector<Command>& Commands() {
+  return Registry();
+}
 
 }  // namespace qv::cli
 
@@ -100,9 +105,12 @@ int main(int argc, char** argv) {
     } else if ((arg == "--program-dir" || arg == "--data-dir" || arg == "-n") && i + 1 < argc) {
       std::string value;
       if (!cli::PathArgument(argv[++i], value)) return 2;
-      if (arg == "--program-dir") options.programDir = value;
-      else if (arg == "--data-dir") options.dataDir = value;
-      else options.dbName = value;
+      if (arg == "--program-dir")
+        options.programDir = value;
+      else if (arg == "--data-dir")
+        options.dataDir = value;
+      else
+        options.dbName = value;
     } else if (arg.starts_with("-n") && arg.size() > 2) {
       std::string value;
       if (!cli::PathArgument(arg.substr(2), value)) return 2;

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/file_util.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
-#include "foundation/file_util.h"
 
 namespace qv {
 namespace {
@@ -26,7 +26,9 @@ constexpr std::string_view kScrambleAlphabet =
 constexpr int kScrambleStep = 7;
 constexpr char kScrambledSpace = '\x7F';
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
   std::ifstream f(FsPath(path), std::ios::binary);
@@ -81,8 +83,8 @@ void ForEachLine(std::string_view text, Fn&& fn) {
       fn(text.substr(pos), std::string_view());
       return;
     }
-    const std::size_t endLen = (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-                                   ? 2 : 1;
+    const std::size_t endLen =
+        (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
     fn(text.substr(pos, end - pos), text.substr(end, endLen));
     pos = end + endLen;
   }
@@ -92,8 +94,8 @@ void ForEachLine(std::string_view text, Fn&& fn) {
 
 int32_t ConfigFile::Hash(std::string_view name) {
   uint32_t sum = 0;
-  for (const char c : name) sum += static_cast<uint32_t>(static_cast<int32_t>(
-                                static_cast<signed char>(ToLowerAscii(c))));
+  for (const char c : name)
+    sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(ToLowerAscii(c))));
   return static_cast<int32_t>(sum);
 }
 
@@ -215,12 +217,14 @@ void ConfigFile::ParseLine(std::string_view line, int& current, std::string& las
     std::size_t v = eq + 1;
     while (v < line.size() && IsBlank(line[v])) ++v;
     std::string_view value = line.substr(v);
-    const std::size_t closeQuote = value.starts_with('"') ? value.find('"', 1) : std::string_view::npos;
+    const std::size_t closeQuote =
+        value.starts_with('"') ? value.find('"', 1) : std::string_view::npos;
     if (closeQuote != std::string_view::npos) {
       entry.value = value.substr(1, closeQuote - 1);
       entry.quoted = true;
     } else {
-      while (!value.empty() && static_cast<unsigned char>(value.back()) <= 32) value.remove_suffix(1);
+      while (!value.empty() && static_cast<unsigned char>(value.back()) <= 32)
+        value.remove_suffix(1);
       entry.value = value;
     }
     if (FindEntry(section, entry.key) >= 0) return;  // the first occurrence of a key wins
@@ -288,7 +292,8 @@ int ConfigFile::GetCount(std::string_view section, std::string_view key, int cap
   return std::clamp(GetInt(section, key, "0"), 0, capacity);
 }
 
-Rect ConfigFile::GetRect(std::string_view section, std::string_view key, std::string_view def) const {
+Rect ConfigFile::GetRect(std::string_view section, std::string_view key,
+                         std::string_view def) const {
   const std::string value = GetString(section, key, def);
   Rect r;
   if (std::sscanf(value.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) != 4) r = {};

@@ -19,7 +19,7 @@ struct ConfigEntry {
 
 struct ConfigSection {
   std::string name;        // exactly the characters between [ and ]
-  std::string headerRest; // what followed ] on the header line
+  std::string headerRest;  // what followed ] on the header line
   int32_t hash = 0;
   std::vector<ConfigEntry> entries;
 };

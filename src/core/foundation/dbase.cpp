@@ -1,10 +1,10 @@
 // The database connection and row-by-row queries, with the stored-text conversion.
 #include "foundation/dbase.h"
 
-#include <cassert>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -13,10 +13,10 @@
 #include <fstream>
 #include <optional>
 
+#include "foundation/file_util.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
-#include "foundation/file_util.h"
 
 namespace qv {
 namespace {
@@ -37,14 +37,16 @@ void ColumnText(sqlite3_stmt* stmt, int i, std::string& out) {
     out.clear();
     return;
   }
-  FromStorageText(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))), out);
+  FromStorageText(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))),
+                  out);
 }
 
 // Pages copied per backup step: large enough to run at the speed of a plain file copy,
 // small enough to report progress several times a second.
 constexpr int kBackupPagesPerStep = 2048;
 
-constexpr std::string_view kLoadFailed = "אירעה תקלה בטעינת הקובץ - מומלץ לנסות לשחזר מספריית הגיבויים!"_he;
+constexpr std::string_view kLoadFailed =
+    "אירעה תקלה בטעינת הקובץ - מומלץ לנסות לשחזר מספריית הגיבויים!"_he;
 constexpr std::string_view kNotADatabase =
     "הקובץ אינו בסיס נתונים תקין - הנתונים הקיימים לא שונו!"_he;
 constexpr std::string_view kCopyFailed = "העתקת הקובץ נכשלה - הנתונים הקיימים לא שונו!"_he;
@@ -93,7 +95,9 @@ void ShowSqlError(const std::string& message) {
 
 }  // namespace
 
-void SetSqlTrace(SqlTraceFn trace) { Trace() = std::move(trace); }
+void SetSqlTrace(SqlTraceFn trace) {
+  Trace() = std::move(trace);
+}
 
 // ---- Query ----
 
@@ -131,8 +135,10 @@ int Query::Fetch(std::vector<std::string>& values, const std::vector<bool>& want
   }
   values.resize(static_cast<std::size_t>(columnCount_));
   for (int i = 0; i < columnCount_; ++i) {
-    if (wanted[static_cast<std::size_t>(i)]) ColumnText(stmt_, i, values[static_cast<std::size_t>(i)]);
-    else values[static_cast<std::size_t>(i)].clear();
+    if (wanted[static_cast<std::size_t>(i)])
+      ColumnText(stmt_, i, values[static_cast<std::size_t>(i)]);
+    else
+      values[static_cast<std::size_t>(i)].clear();
   }
   return columnCount_;
 }
@@ -192,7 +198,7 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
       return 0;
     }
     query->resultCode_ = sqlite3_prepare_v2(db_, stored.c_str(), static_cast<int>(stored.size()),
-                                             &query->stmt_, nullptr);
+                                            &query->stmt_, nullptr);
     if (query->resultCode_ != SQLITE_OK || !query->stmt_) {
       query->Close();
       return 0;

@@ -16,9 +16,13 @@
 
 namespace qv {
 
-std::filesystem::path FsPath(std::string_view path) { return Cp1255ToUtf8(path); }
+std::filesystem::path FsPath(std::string_view path) {
+  return Cp1255ToUtf8(path);
+}
 
-std::string FromFsPath(const std::filesystem::path& path) { return Utf8ToCp1255(path.string()); }
+std::string FromFsPath(const std::filesystem::path& path) {
+  return Utf8ToCp1255(path.string());
+}
 
 void SyncFolderOf(const std::string& path) {
   const std::filesystem::path folder = FsPath(path).parent_path();
@@ -155,8 +159,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   bool ok = ::fchmod(fd, mode) == 0;
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n < 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;

@@ -65,7 +65,9 @@ std::string QueryFirstValue(Dbase& db, std::string_view sql) {
   return {};
 }
 
-int QueryFirstInt(Dbase& db, std::string_view sql) { return ReadDecimal(QueryFirstValue(db, sql)); }
+int QueryFirstInt(Dbase& db, std::string_view sql) {
+  return ReadDecimal(QueryFirstValue(db, sql));
+}
 
 bool UpdateField(Dbase& db, std::string_view table, int rowid, std::string_view column,
                  std::string_view value, bool numeric) {
@@ -73,8 +75,8 @@ bool UpdateField(Dbase& db, std::string_view table, int rowid, std::string_view 
   const int now = static_cast<int>(std::time(nullptr));
   return db.Execute(numeric ? Format("update %s set %s=%s, modtime=%d where rowid=%d;", t.c_str(),
                                      c.c_str(), v.c_str(), now, rowid)
-                            : Format("update %s set %s='%s', modtime=%d where rowid=%d;",
-                                     t.c_str(), c.c_str(), v.c_str(), now, rowid)) != 0;
+                            : Format("update %s set %s='%s', modtime=%d where rowid=%d;", t.c_str(),
+                                     c.c_str(), v.c_str(), now, rowid)) != 0;
 }
 
 bool UpdateInt(Dbase& db, std::string_view table, int rowid, std::string_view column, int value) {

@@ -64,7 +64,6 @@ std::string VFormat(const char* format, va_list args) {
   return out;
 }
 
-
 std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);

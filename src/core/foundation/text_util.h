@@ -11,7 +11,9 @@ namespace qv {
 // the first other character; a text without digits reads as 0. Saturates at the int range.
 int ReadDecimal(std::string_view text);
 
-inline char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+inline char ToLowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 std::string ToLowerAscii(std::string_view text);
 // Compares ignoring the case of the ASCII letters only; Hebrew and other bytes compare exactly.
 bool EqualsNoCase(std::string_view a, std::string_view b);

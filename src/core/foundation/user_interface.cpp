@@ -21,7 +21,9 @@ UserInterface* installed = &silent;
 
 }  // namespace
 
-UserInterface& UI() { return *installed; }
+UserInterface& UI() {
+  return *installed;
+}
 
 UserInterface* SetUserInterface(UserInterface* ui) {
   UserInterface* previous = installed == &silent ? nullptr : installed;

@@ -2,8 +2,8 @@
 // they make.
 #include "pages/filter_condition.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <optional>
 #include <tuple>
 
@@ -16,8 +16,8 @@
 namespace qv {
 namespace {
 
-constexpr std::string_view kKeywords[] = {"<>",  ">=",    "<=",      ">",          "<",
-                                          "=",   "like",  "in",      "and",        "where",
+constexpr std::string_view kKeywords[] = {"<>",      ">=",         "<=",       ">",       "<",
+                                          "=",       "like",       "in",       "and",     "where",
                                           "between", "start_with", "end_with", "contains"};
 
 bool IsKeyword(std::string_view token) {
@@ -40,7 +40,9 @@ std::pair<std::string, std::string> PlaceholderTitles(std::string_view token) {
           comma == std::string_view::npos ? std::string() : Trim(token.substr(comma + 1))};
 }
 
-bool IsAndOr(const std::string& token) { return token == "and" || token == "or"; }
+bool IsAndOr(const std::string& token) {
+  return token == "and" || token == "or";
+}
 
 // Hebrew keyboards and pasted text give the geresh and gershayim (0xD7, 0xD8) where names
 // such as חב"ד are stored with the apostrophe and double quote; a typed value uses the
@@ -220,20 +222,39 @@ FilterTemplate ParseFilterTemplate(std::string_view text) {
   std::replace(t.begin(), t.end(), '\'', '\x01');
   std::replace(t.begin(), t.end(), '"', '\x02');
   static const std::pair<std::string_view, std::string_view> kNormalise[] = {
-      {"BETWEEN", " between "}, {"LIKE", " like "}, {"IN", " in "}, {"AND", " and "},
-      {"WHERE", ""}, {"where", ""},
-      {"<>", " ###NE### "}, {">=", " ###GE### "}, {"<=", " ###LE### "},
-      {">", " > "}, {"<", " < "}, {"=", " = "}, {"{", " {"}, {"}", "} "}, {"(", " ( "}, {")", " ) "},
-      {"###NE###", "<>"}, {"###GE###", ">="}, {"###LE###", "<="}, {"  ", " "}};
+      {"BETWEEN", " between "},
+      {"LIKE", " like "},
+      {"IN", " in "},
+      {"AND", " and "},
+      {"WHERE", ""},
+      {"where", ""},
+      {"<>", " ###NE### "},
+      {">=", " ###GE### "},
+      {"<=", " ###LE### "},
+      {">", " > "},
+      {"<", " < "},
+      {"=", " = "},
+      {"{", " {"},
+      {"}", "} "},
+      {"(", " ( "},
+      {")", " ) "},
+      {"###NE###", "<>"},
+      {"###GE###", ">="},
+      {"###LE###", "<="},
+      {"  ", " "}};
   for (const auto& [from, to] : kNormalise) t = ReplaceAll(t, from, to);
 
   // A placeholder stays one token: its blanks and commas are protected.
   int depth = 0;
   for (char& c : t) {
-    if (c == '{') ++depth;
-    else if (c == '}' && depth > 0) --depth;
-    else if (depth > 0 && (c == ' ' || c == '\t')) c = '\x03';
-    else if (depth > 0 && c == ',') c = '\x04';
+    if (c == '{')
+      ++depth;
+    else if (c == '}' && depth > 0)
+      --depth;
+    else if (depth > 0 && (c == ' ' || c == '\t'))
+      c = '\x03';
+    else if (depth > 0 && c == ',')
+      c = '\x04';
   }
 
   FilterTemplate result;
@@ -270,15 +291,20 @@ void PrepareFilterInputs(FilterTemplate& filter, const TableDef& table) {
   for (FilterInput& input : filter.inputs) {
     input.columnDef = table.FindColumnByAnyName(input.column);
     const ColumnDef* def = input.columnDef;
-    if (!def) input.kind = FilterInputKind::Edit;
-    else if (def->IsList()) input.kind = FilterInputKind::List;
-    else if (def->IsSpecial() && !def->IsAge()) input.kind = FilterInputKind::ValueButton;
-    else input.kind = FilterInputKind::Edit;
+    if (!def)
+      input.kind = FilterInputKind::Edit;
+    else if (def->IsList())
+      input.kind = FilterInputKind::List;
+    else if (def->IsSpecial() && !def->IsAge())
+      input.kind = FilterInputKind::ValueButton;
+    else
+      input.kind = FilterInputKind::Edit;
   }
 }
 
 FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
-                                 const std::vector<std::string>& typed, std::string_view tableName) {
+                                 const std::vector<std::string>& typed,
+                                 std::string_view tableName) {
   FilterValues values;
   for (std::size_t i = 0; i < inputs.size() && i < typed.size() && values.size() < 512; ++i) {
     if (typed[i].empty()) continue;
@@ -300,7 +326,8 @@ FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
   return values;
 }
 
-std::string BuildFilterCondition(const std::vector<std::string>& tokens, const FilterValues& values) {
+std::string BuildFilterCondition(const std::vector<std::string>& tokens,
+                                 const FilterValues& values) {
   // The caller's list stays as it was; quoted parts of the template that hold placeholders
   // become one piece each.
   std::vector<Piece> t = SplitTemplatePieces(WithoutComments(tokens));
@@ -383,9 +410,12 @@ std::string BuildFilterCondition(const std::vector<std::string>& tokens, const F
     if (piece.kind == Piece::Kind::Plain && token.size() >= 2 && token.front() == '\'' &&
         token.back() == '\'') {
       const std::string inner = token.substr(1, token.size() - 2);
-      if (previous == "like" || previous == "contains") emitted = "'%" + inner + "%'";
-      else if (previous == "start_with") emitted = "'%" + inner + "'";
-      else if (previous == "end_with") emitted = "'" + inner + "%'";
+      if (previous == "like" || previous == "contains")
+        emitted = "'%" + inner + "%'";
+      else if (previous == "start_with")
+        emitted = "'%" + inner + "'";
+      else if (previous == "end_with")
+        emitted = "'" + inner + "%'";
     }
     if (!out.empty() && !glued) out += ' ';
     out += emitted;
@@ -396,11 +426,25 @@ std::string BuildFilterCondition(const std::vector<std::string>& tokens, const F
   if (out.empty()) return out;
   out = "(" + out + ")";
 
-  static const std::pair<std::string_view, std::string_view> kCleanUp[] = {
-      {"contains", "like"}, {"start_with", "like"}, {"end_with", "like"}, {"  ", " "},
-      {"() and", ""}, {"() or", ""}, {"( ", "("}, {" )", ")"}, {"()", ""}, {"( ", "("},
-      {" )", ")"}, {"and)", ")"}, {"or)", ")"}, {"(and", "("}, {"(or", "("}, {"()", ""},
-      {"  ", " "}, {"and )", " )"}, {" and and ", " and "}};
+  static const std::pair<std::string_view, std::string_view> kCleanUp[] = {{"contains", "like"},
+                                                                           {"start_with", "like"},
+                                                                           {"end_with", "like"},
+                                                                           {"  ", " "},
+                                                                           {"() and", ""},
+                                                                           {"() or", ""},
+                                                                           {"( ", "("},
+                                                                           {" )", ")"},
+                                                                           {"()", ""},
+                                                                           {"( ", "("},
+                                                                           {" )", ")"},
+                                                                           {"and)", ")"},
+                                                                           {"or)", ")"},
+                                                                           {"(and", "("},
+                                                                           {"(or", "("},
+                                                                           {"()", ""},
+                                                                           {"  ", " "},
+                                                                           {"and )", " )"},
+                                                                           {" and and ", " and "}};
   for (const auto& [from, to] : kCleanUp) out = ReplaceAll(out, from, to);
   return out;
 }

@@ -47,6 +47,7 @@ FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
 // between apostrophes of its own, or, where the template writes quotes around a placeholder,
 // inside that literal; either way it stays a text (its quotes in their stored form), whatever
 // the template does around it. The template's comments are left out.
-std::string BuildFilterCondition(const std::vector<std::string>& tokens, const FilterValues& values);
+std::string BuildFilterCondition(const std::vector<std::string>& tokens,
+                                 const FilterValues& values);
 
 }  // namespace qv

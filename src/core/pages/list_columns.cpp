@@ -1,8 +1,8 @@
 // Which result columns the data list shows, and how each value is shown.
 #include "pages/list_columns.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 
 #include "foundation/text_util.h"
 #include "foundation/vocabulary.h"
@@ -16,13 +16,19 @@ ListLayout BuildListLayout(const TableDef& table, const std::vector<std::string>
   const bool showRowid = table.rowIdColumnWidth > 0;
   for (int i = 0; i < static_cast<int>(resultNames.size()) && i < 512; ++i) {
     const std::string& name = resultNames[static_cast<std::size_t>(i)];
-    if (name == "rowid") layout.rowidIndex = i;
-    else if (name == "star") layout.starIndex = i;
-    else if (name == "crtime") layout.crtimeIndex = i;
-    else if (name == "modtime") layout.modtimeIndex = i;
+    if (name == "rowid")
+      layout.rowidIndex = i;
+    else if (name == "star")
+      layout.starIndex = i;
+    else if (name == "crtime")
+      layout.crtimeIndex = i;
+    else if (name == "modtime")
+      layout.modtimeIndex = i;
     if (name == "crtime" || name == "modtime" || name == "star") continue;
     if (name == "rowid") {
-      if (showRowid) layout.columns.push_back({i, name, table.rowIdColumnTitle, table.rowIdColumnWidth, nullptr, true});
+      if (showRowid)
+        layout.columns.push_back(
+            {i, name, table.rowIdColumnTitle, table.rowIdColumnWidth, nullptr, true});
       continue;
     }
     const auto def = std::find_if(table.columns.begin(), table.columns.end(),

@@ -11,10 +11,10 @@ class TableDef;
 struct ColumnDef;
 
 struct ListColumn {
-  int resultIndex = -1;          // position in the statement's result
-  std::string name;              // the result column's name (sorting, saved widths)
-  std::string header;            // Disp, or RowIdColumnTitle for the rowid
-  int width = 0;                 // at most 150; the rowid column's RowIdColumnWidth
+  int resultIndex = -1;  // position in the statement's result
+  std::string name;      // the result column's name (sorting, saved widths)
+  std::string header;    // Disp, or RowIdColumnTitle for the rowid
+  int width = 0;         // at most 150; the rowid column's RowIdColumnWidth
   const ColumnDef* def = nullptr;
   bool isRowid = false;
 };

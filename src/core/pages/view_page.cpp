@@ -7,7 +7,6 @@
 #include "foundation/dbase.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
-#include "foundation/text_util.h"
 #include "foundation/vocabulary.h"
 
 namespace qv {
@@ -74,15 +73,17 @@ bool ViewPage::SetFilterText(std::string_view title, std::string value) {
   return false;
 }
 
-void ViewPage::ClearFilterTexts() { typed_.assign(filter_.inputs.size(), std::string()); }
+void ViewPage::ClearFilterTexts() {
+  typed_.assign(filter_.inputs.size(), std::string());
+}
 
 SortMark ViewPage::SortByColumn(const std::string& column, int mode) {
   return query_.SortByColumn(table_, column, mode);
 }
 
 std::string ViewPage::Statement() {
-  const std::string condition =
-      BuildFilterCondition(filter_.tokens, CollectFilterValues(filter_.inputs, typed_, table_.name));
+  const std::string condition = BuildFilterCondition(
+      filter_.tokens, CollectFilterValues(filter_.inputs, typed_, table_.name));
   lastStatement_ =
       query_.BuildStatement(*config_, view_.section, table_, view_.filter, condition, toggles_);
   return lastStatement_;
@@ -111,7 +112,8 @@ bool ViewPage::RunQuery() {
   std::vector<bool> wanted(static_cast<std::size_t>(rows.ColumnCount()), false);
   for (const int index : {layout_.rowidIndex, layout_.starIndex})
     if (index >= 0) wanted[static_cast<std::size_t>(index)] = true;
-  for (const ListColumn& c : layout_.columns) wanted[static_cast<std::size_t>(c.resultIndex)] = true;
+  for (const ListColumn& c : layout_.columns)
+    wanted[static_cast<std::size_t>(c.resultIndex)] = true;
   std::vector<std::string> row;
   std::string cell;
   while (rows.Fetch(row, wanted) > 0) {
@@ -190,7 +192,8 @@ bool ViewPage::MakeRowidCurrent(int rowid) {
 
 bool ViewPage::LoadCurrentFields(int rowid) {
   // The select list is the view's own even before the first query.
-  if (query_.selectList.empty()) query_.selectList = ViewSelectList(*config_, view_.section, table_);
+  if (query_.selectList.empty())
+    query_.selectList = ViewSelectList(*config_, view_.section, table_);
   Query query;
   std::vector<std::string> values, names;
   if (db_->Execute(RowStatement(table_, query_.selectList, rowid), &query, false) <= 0 ||

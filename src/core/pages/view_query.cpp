@@ -13,7 +13,9 @@
 namespace qv {
 namespace {
 
-std::string SingleBlanks(std::string text) { return ReplaceAll(text, "  ", " "); }
+std::string SingleBlanks(std::string text) {
+  return ReplaceAll(text, "  ", " ");
+}
 
 void AppendWith(std::string& text, std::string_view separator, std::string_view part) {
   if (!text.empty()) text += separator;
@@ -93,7 +95,8 @@ std::string ViewQuery::BuildStatement(const ConfigFile& config, const std::strin
 
   std::string order = orderBy;
   if (toggles.sortByStar) {
-    if (order.empty()) order = "order by star desc";
+    if (order.empty())
+      order = "order by star desc";
     else if (order.find("star desc") == std::string::npos)
       order = ReplaceAll(order, "order by ", "order by star desc, ");
   }

@@ -45,8 +45,8 @@ class ViewQuery {
   bool sortAscending = false;
   // Pieces of the last statement, reused by other commands; selectList is also what a row of
   // the page is read with (RowStatement).
-  std::string selectList, currentWhere, filterCondition, joinCondition, restrictionCondition, alarmCondition,
-      importanceCondition, currentOrder;
+  std::string selectList, currentWhere, filterCondition, joinCondition, restrictionCondition,
+      alarmCondition, importanceCondition, currentOrder;
 };
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/file_util.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
@@ -16,7 +17,6 @@
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 #include "values/column_types.h"
-#include "foundation/file_util.h"
 
 namespace qv {
 namespace fs = std::filesystem;
@@ -238,7 +238,9 @@ void Program::LoadMainConfiguration() {
 
 void Program::ReadGeneralSettings() {
   GeneralSettings g;
-  auto text = [&](const char* key, std::string def) { return config.GetString("General", key, def); };
+  auto text = [&](const char* key, std::string def) {
+    return config.GetString("General", key, def);
+  };
   auto number = [&](const char* section, const char* key, const char* def) {
     return config.GetInt(section, key, def);
   };
@@ -277,11 +279,15 @@ void Program::ReadDebugSettings() {
   general.showUnvisibleViewsOnMainMenu = number("ShowUnvisibleViewsOnMainMenu");
 }
 
-void Program::ReloadConfiguration() { LoadMainConfiguration(); }
+void Program::ReloadConfiguration() {
+  LoadMainConfiguration();
+}
 
 void Program::ReadRuntimeSettings() {
   RuntimeSettings s;
-  auto number = [&](const char* key, const char* def) { return runtime.GetInt("General", key, def); };
+  auto number = [&](const char* key, const char* def) {
+    return runtime.GetInt("General", key, def);
+  };
   s.location = runtime.GetRect("General", "Location", "0,0,0,0");
   s.maximized = number("Maximized", "0");
   s.verticalMenu = number("VerticalMenu", "1");
@@ -299,9 +305,9 @@ void Program::ReadRuntimeSettings() {
 
 void Program::SaveRuntimeSettings() {
   const RuntimeSettings& s = settings;
-  runtime.SetString("General", "Location",
-                    Format("%d,%d,%d,%d", s.location.left, s.location.top, s.location.right,
-                           s.location.bottom));
+  runtime.SetString(
+      "General", "Location",
+      Format("%d,%d,%d,%d", s.location.left, s.location.top, s.location.right, s.location.bottom));
   runtime.SetInt("General", "Maximized", s.maximized);
   runtime.SetInt("General", "VerticalMenu", s.verticalMenu);
   runtime.SetInt("General", "HebrewDate", s.hebrewDate);
@@ -388,6 +394,8 @@ std::string Program::WindowTitle() const {
   return Format("%s - <<<<<<<<< %s >>>>>>>>>>", general.displayProjectName.c_str(), nName.c_str());
 }
 
-Rgb Program::BackgroundColour() const { return nName.empty() ? Rgb{220, 231, 245} : Rgb{192, 201, 215}; }
+Rgb Program::BackgroundColour() const {
+  return nName.empty() ? Rgb{220, 231, 245} : Rgb{192, 201, 215};
+}
 
 }  // namespace qv

@@ -61,11 +61,11 @@ struct RuntimeSettings {
 };
 
 struct ProgramOptions {
-  std::string programDir;               // the folder of QuorvaneConfig.txt and the pictures
-  std::optional<std::string> dataDir;   // replaces the documents-folder rule when given
-  std::string commandLine;              // searched for -debug and -n
-  std::optional<std::string> dbName;    // the database file named directly (the tool's -n)
-  bool controlAndShiftHeld = false;     // the program reads the keys at start; the tool never
+  std::string programDir;              // the folder of QuorvaneConfig.txt and the pictures
+  std::optional<std::string> dataDir;  // replaces the documents-folder rule when given
+  std::string commandLine;             // searched for -debug and -n
+  std::optional<std::string> dbName;   // the database file named directly (the tool's -n)
+  bool controlAndShiftHeld = false;    // the program reads the keys at start; the tool never
 };
 
 struct Rgb {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "foundation/config_file.h"
-#include "foundation/user_interface.h"
 #include "foundation/text_util.h"
+#include "foundation/user_interface.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 
@@ -63,16 +63,17 @@ void CheckTable(const ConfigFile& config, const std::string& section,
                unnamed.size() == 1 ? "that column is" : "those columns are"));
   }
   if (declared.truncated) {
-    add(Format("ERROR: %s Columns=%s is more than the %zu columns a table holds; the rest are "
+    add(
+        Format("ERROR: %s Columns=%s is more than the %zu columns a table holds; the rest are "
                "not read!",
                columns.c_str(), config.GetString(declared.section, "Columns").c_str(),
                TableDef::kMaxColumns));
   }
   std::vector<std::string> sources;
   for (const int c : declared.numbers) {
-    const std::string qualified = QualifiedColumnName(
-        name, config.GetString(declared.section, Format("Col%d_Name", c)),
-        config.GetString(declared.section, Format("Col%d_NameOnOtherDb", c)));
+    const std::string qualified =
+        QualifiedColumnName(name, config.GetString(declared.section, Format("Col%d_Name", c)),
+                            config.GetString(declared.section, Format("Col%d_NameOnOtherDb", c)));
     const std::size_t dot = qualified.find('.');
     if (dot == std::string::npos) continue;
     const std::string source = qualified.substr(0, dot);
@@ -80,20 +81,19 @@ void CheckTable(const ConfigFile& config, const std::string& section,
       sources.push_back(source);
   }
   if (sources.size() > TableDef::kMaxSourceTables) {
-    add(Format("ERROR: %s takes columns from %zu tables, more than %zu; the tables after the "
-               "%zuth are not joined!",
-               table.c_str(), sources.size(), TableDef::kMaxSourceTables,
-               TableDef::kMaxSourceTables));
+    add(Format(
+        "ERROR: %s takes columns from %zu tables, more than %zu; the tables after the "
+        "%zuth are not joined!",
+        table.c_str(), sources.size(), TableDef::kMaxSourceTables, TableDef::kMaxSourceTables));
   }
 }
 
 void CheckView(const ConfigFile& config, const std::string& section,
                std::vector<std::string>& errors) {
-  for (std::string line :
-       {CountError(config, section, "SubTablesNumber", static_cast<int>(ViewDef::kMaxSubTables),
-                   "sub-tables"),
-        CountError(config, section, "SharedKeysSize", static_cast<int>(ViewDef::kMaxSharedKeys),
-                   "shared keys")}) {
+  for (std::string line : {CountError(config, section, "SubTablesNumber",
+                                      static_cast<int>(ViewDef::kMaxSubTables), "sub-tables"),
+                           CountError(config, section, "SharedKeysSize",
+                                      static_cast<int>(ViewDef::kMaxSharedKeys), "shared keys")}) {
     if (!line.empty()) errors.push_back(std::move(line));
   }
 }

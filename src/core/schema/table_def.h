@@ -69,9 +69,9 @@ class TableDef {
   // lookup a page makes for a column named in its filter.
   const ColumnDef* FindColumnByAnyName(std::string_view columnName) const;
 
-  std::string section;      // the Table%d section where Name matched
+  std::string section;  // the Table%d section where Name matched
   std::string dispName, name;
-  std::string fromList;     // sourceTables joined with ","
+  std::string fromList;  // sourceTables joined with ","
   std::vector<std::string> sourceTables;
   bool checkUniqueOnOtherDbGrouping = false;
   std::vector<ColumnDef> columns;
@@ -80,8 +80,7 @@ class TableDef {
   std::string rowIdColumnTitle;
   int rowIdColumnWidth = 0;
   std::string sonFatherRowidColName, sonFather2RowidColName;
-  std::string colorOfTitle, colorOfBg, colorOfBg2, colorOfDataBg, colorOfFieldName,
-      colorOfHorzLine;
+  std::string colorOfTitle, colorOfBg, colorOfBg2, colorOfDataBg, colorOfFieldName, colorOfHorzLine;
   std::string joinWhere;
   std::vector<std::string> otherDbKeyNames;
   std::string textualIdFields;

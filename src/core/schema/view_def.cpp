@@ -55,8 +55,8 @@ int FindViewBySection(std::string_view section) {
   return -1;
 }
 
-bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filter,
-                 int closeChoice, std::string_view title, ViewDef& out) {
+bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filter, int closeChoice,
+                 std::string_view title, ViewDef& out) {
   ViewDef v;
   v.section = Format("View_%d", viewIndex);
   const std::string& s = v.section;
@@ -135,8 +135,8 @@ bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filt
   return true;
 }
 
-bool OpenView(const ConfigFile& config, ViewHost& host, int viewIndex,
-              const ViewFilter* filter, int closeChoice, std::string_view title) {
+bool OpenView(const ConfigFile& config, ViewHost& host, int viewIndex, const ViewFilter* filter,
+              int closeChoice, std::string_view title) {
   if (host.SelectOpenView(viewIndex)) return false;
   ViewDef view;
   if (!ReadViewDef(config, viewIndex, filter, closeChoice, title, view)) return false;
@@ -163,8 +163,10 @@ SharedKeyValues RecordSharedKeys(const ViewDef& view, const RowFields& row) {
   for (const auto& [field, value] : row) {
     for (const SharedKey& key : view.sharedKeys) {
       if (keys.size() >= ViewDef::kMaxSharedKeys) break;
-      if (key.localName == words::kRecomColumn) recommendation = &key.commonName;
-      else if (EqualsNoCase(key.localName, field)) keys.emplace_back(key.commonName, value);
+      if (key.localName == words::kRecomColumn)
+        recommendation = &key.commonName;
+      else if (EqualsNoCase(key.localName, field))
+        keys.emplace_back(key.commonName, value);
     }
   }
   // The recommendation key restricts a recommendation page to the marked persons.
@@ -229,7 +231,8 @@ std::vector<MenuView> ListMenuViews(const ConfigFile& config) {
   const int n = config.GetCount("AutoLoad", "size", ViewDef::kMaxAutoLoad);
   for (int i = 0; i < n; ++i) {
     const std::string section = config.GetString("AutoLoad", Format("AutoLoadViewSection_%d", i));
-    MenuView v{section, config.GetString(section, "Name"), config.GetString(section, "DbName"), true};
+    MenuView v{section, config.GetString(section, "Name"), config.GetString(section, "DbName"),
+               true};
     if (!v.name.empty() && !v.tableName.empty()) views.push_back(std::move(v));
   }
   if (config.GetInt("AutoLoad", "ShowWhatToDoDialog", "0") == 0) return views;
@@ -237,7 +240,8 @@ std::vector<MenuView> ListMenuViews(const ConfigFile& config) {
   for (int i = 0; i < viewsSize; ++i) {
     const std::string section = Format("View_%d", i);
     if (config.GetInt(section, "VisibleOnMenu", "0") == 0) continue;
-    MenuView v{section, config.GetString(section, "Name"), config.GetString(section, "DbName"), false};
+    MenuView v{section, config.GetString(section, "Name"), config.GetString(section, "DbName"),
+               false};
     if (v.name.empty() || v.tableName.empty()) continue;
     bool listed = false;
     for (const MenuView& other : views) listed = listed || other.tableName == v.tableName;

@@ -37,8 +37,15 @@ struct SharedKey {
   int usage = 0;  // 0 carried only, 1 a rowid to select, 2 restricts the page
 };
 
-enum class PageKind { None = 0, WhatToDo = 1, Home = 2, DataView = 3, SqlConsole = 4, Reports = 5,
-                      PrintReport = 6 };
+enum class PageKind {
+  None = 0,
+  WhatToDo = 1,
+  Home = 2,
+  DataView = 3,
+  SqlConsole = 4,
+  Reports = 5,
+  PrintReport = 6
+};
 
 struct ViewDef {
   static constexpr std::size_t kMaxSubTables = 8;
@@ -82,8 +89,8 @@ int ViewCount(const ConfigFile& config);
 
 // Reads view viewIndex into out. closeChoice: 0 no close button, 1 one, 2 as configured.
 // False (after telling the user) when a sub-table names a ViewId no view has.
-bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filter,
-                 int closeChoice, std::string_view title, ViewDef& out);
+bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filter, int closeChoice,
+                 std::string_view title, ViewDef& out);
 // Opens a view as a page of host: selects it when it is open already, else reads it and hands
 // it over. False when nothing new was handed over.
 bool OpenView(const ConfigFile& config, ViewHost& host, int viewIndex, const ViewFilter* filter,

@@ -130,8 +130,7 @@ std::string DisplayText(std::string_view storedValue, SpecialType type) {
       if (!ReadStoredYmd(v, year, month, day)) return "???";
       return Format("%d-%d-%d", day, month, year);
     case SpecialType::Age: {
-      if (!ReadStoredYmd(v, year, month, day) || year < 1 || year > 9999 || month < 1 ||
-          month > 12)
+      if (!ReadStoredYmd(v, year, month, day) || year < 1 || year > 9999 || month < 1 || month > 12)
         return "???";
       const int age = AgeInYears(day, month, year);
       if (age > 98) return std::string("מלידה"_he);

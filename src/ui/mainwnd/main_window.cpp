@@ -22,9 +22,10 @@ MainWindow::MainWindow(Program& app, QWidget* parent) : QMainWindow(parent), app
   auto* dataFolder = new QLabel(ToQ("תיקיית הנתונים: "_he) + Ltr(ToQ(app_.dataDir)), central);
   dataFolder->setObjectName("DataFolder");
   dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  auto* database = new QLabel(
-      ToQ(app_.db.IsOpen() ? "בסיס הנתונים: "_he : "בסיס הנתונים לא נפתח: "_he) + Ltr(ToQ(app_.dbasePath)),
-      central);
+  auto* database =
+      new QLabel(ToQ(app_.db.IsOpen() ? "בסיס הנתונים: "_he : "בסיס הנתונים לא נפתח: "_he) +
+                     Ltr(ToQ(app_.dbasePath)),
+                 central);
   database->setObjectName("Database");
   layout->addWidget(dataFolder);
   layout->addWidget(database);

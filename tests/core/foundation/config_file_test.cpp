@@ -26,23 +26,27 @@ ConfigFile LoadText(const TempDir& dir, const std::string& text) {
 TEST(ConfigFile, ValuesCommentsAndQuotes) {
   TempDir dir;
   const ConfigFile cfg = LoadText(dir,
-      "[S]\r\n"
-      "Plain=value   // a note\r\n"
-      "Url=http://example.com/x\r\n"
-      "Cut=abc //rest\r\n"
-      "Quoted=\"  inner  blanks \" trailing ignored\r\n"
-      "Unquoted=   loose   \r\n"
-      "Open=\"no closing\r\n"
-      "Empty=\r\n"
-      "Spaced =1\r\n"
-      "//Off=1\r\n"
-      "Hebrew=\xF9\xEC\xE5\xED\r\n");
-  struct Case { const char* key; std::optional<std::string> value; };
-  const Case cases[] = {
-      {"plain", "value"}, {"URL", "http://example.com/x"}, {"Cut", "abc"},
-      {"Quoted", "  inner  blanks "}, {"Unquoted", "loose"}, {"Open", "\"no closing"},
-      {"Empty", ""}, {"Spaced", std::nullopt}, {"Spaced ", "1"}, {"Off", std::nullopt},
-      {"//Off", "1"}, {"Hebrew", "\xF9\xEC\xE5\xED"}};
+                                  "[S]\r\n"
+                                  "Plain=value   // a note\r\n"
+                                  "Url=http://example.com/x\r\n"
+                                  "Cut=abc //rest\r\n"
+                                  "Quoted=\"  inner  blanks \" trailing ignored\r\n"
+                                  "Unquoted=   loose   \r\n"
+                                  "Open=\"no closing\r\n"
+                                  "Empty=\r\n"
+                                  "Spaced =1\r\n"
+                                  "//Off=1\r\n"
+                                  "Hebrew=\xF9\xEC\xE5\xED\r\n");
+  struct Case {
+    const char* key;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {{"plain", "value"},    {"URL", "http://example.com/x"},
+                        {"Cut", "abc"},        {"Quoted", "  inner  blanks "},
+                        {"Unquoted", "loose"}, {"Open", "\"no closing"},
+                        {"Empty", ""},         {"Spaced", std::nullopt},
+                        {"Spaced ", "1"},      {"Off", std::nullopt},
+                        {"//Off", "1"},        {"Hebrew", "\xF9\xEC\xE5\xED"}};
   for (const Case& c : cases) EXPECT_EQ(cfg.Find("s", c.key), c.value) << c.key;
   EXPECT_EQ(cfg.Sections()[1].entries[0].comment, "a note");
   EXPECT_EQ(cfg.Sections()[1].entries[2].comment, "rest");
@@ -50,8 +54,8 @@ TEST(ConfigFile, ValuesCommentsAndQuotes) {
 
 TEST(ConfigFile, NumbersRectanglesAndDefaults) {
   TempDir dir;
-  const ConfigFile cfg = LoadText(dir,
-      "[N]\nHex=0x1F\nNeg=-12\nMixed=42abc\nEmpty=\nThree=1,2,3\nFour=1,2,3,4\nNoHex=0xZZ\n");
+  const ConfigFile cfg = LoadText(
+      dir, "[N]\nHex=0x1F\nNeg=-12\nMixed=42abc\nEmpty=\nThree=1,2,3\nFour=1,2,3,4\nNoHex=0xZZ\n");
   EXPECT_EQ(cfg.GetInt("N", "Hex"), 31);
   EXPECT_EQ(cfg.GetInt("N", "Neg"), -12);
   EXPECT_EQ(cfg.GetInt("N", "Mixed"), 42);
@@ -68,8 +72,8 @@ TEST(ConfigFile, NumbersRectanglesAndDefaults) {
 TEST(ConfigFile, FirstKeyWinsAndRepeatedSectionsMerge) {
   TempDir dir;
   ConfigFile cfg = LoadText(dir,
-      "prologue line\n"
-      "[A]\nk=1\nK=2\n[B]\nx=1\n[a]\nj=3\n[a]\n");
+                            "prologue line\n"
+                            "[A]\nk=1\nK=2\n[B]\nx=1\n[a]\nj=3\n[a]\n");
   EXPECT_EQ(cfg.GetString("A", "k"), "1");
   EXPECT_EQ(cfg.GetString("A", "j"), "3");
   EXPECT_FALSE(cfg.Find("", "prologue line"));
@@ -79,8 +83,8 @@ TEST(ConfigFile, FirstKeyWinsAndRepeatedSectionsMerge) {
 
 TEST(ConfigFile, WriteKeepsQuotesCommentsAndDisabledKeys) {
   TempDir dir;
-  ConfigFile cfg = LoadText(dir,
-      "[S] rest\n  // heading\nA=v   // note\nQ=\" x \"\n//Off=1\n\n[T]\n");
+  ConfigFile cfg =
+      LoadText(dir, "[S] rest\n  // heading\nA=v   // note\nQ=\" x \"\n//Off=1\n\n[T]\n");
   cfg.SetString("S", "Q", "y");
   cfg.SetInt("T", "n", 7, "added");
   cfg.SetString("New", "k", "v");
@@ -106,7 +110,8 @@ TEST(ConfigFile, EmptyAndMissingFiles) {
 
 TEST(ConfigFile, LockUnlockRestoresEveryByte) {
   TempDir dir;
-  const std::string original = std::string("[General]\r\nProjectName=") + std::string("שידוכים"_he) +
+  const std::string original = std::string("[General]\r\nProjectName=") +
+                               std::string("שידוכים"_he) +
                                "   // name\r\n\r\n  // comment\r\n[View_0]\nName=\"a b\"\r\nLast=1";
   WriteFile(dir / "c.txt", original);
   ASSERT_TRUE(ConfigFile::LockFile(dir / "c.txt", false, kMainConfigLockKey));
@@ -125,7 +130,8 @@ TEST(ConfigFile, LockUnlockRestoresEveryByte) {
   WriteFile(dir / "plain.txt", original);
   ASSERT_TRUE(plain.Load(dir / "plain.txt"));
   ASSERT_TRUE(fromLocked.Load(dir / "c.txt"));
-  EXPECT_EQ(fromLocked.GetString("general", "projectname"), plain.GetString("General", "ProjectName"));
+  EXPECT_EQ(fromLocked.GetString("general", "projectname"),
+            plain.GetString("General", "ProjectName"));
   EXPECT_EQ(fromLocked.GetString("View_0", "Name"), "a b");
 
   ASSERT_TRUE(ConfigFile::LockFile(dir / "c.txt", true, kMainConfigLockKey));
@@ -137,10 +143,10 @@ TEST(ConfigFile, LockUnlockRestoresEveryByte) {
 // in the encoding it came in.
 TEST(ConfigFile, Utf8FilesReadLikeWindows1255AndAreWrittenBackAsUtf8) {
   TempDir dir;
-  const std::string text = "[General]\r\nProjectName=" + std::string("שידוכים"_he) +
-                           "   // " + std::string("הערה"_he) + "\r\nViewsSize=2\r\n[" +
-                           std::string("טבלה"_he) + "]\r\n" + std::string("שם"_he) +
-                           "=\"" + std::string("א ב"_he) + "\"\r\n";
+  const std::string text = "[General]\r\nProjectName=" + std::string("שידוכים"_he) + "   // " +
+                           std::string("הערה"_he) + "\r\nViewsSize=2\r\n[" +
+                           std::string("טבלה"_he) + "]\r\n" + std::string("שם"_he) + "=\"" +
+                           std::string("א ב"_he) + "\"\r\n";
   const std::string utf8 = Cp1255ToUtf8(text);
   ASSERT_NE(utf8, text);
   ConfigFile reference = LoadText(dir, text);
@@ -167,8 +173,8 @@ TEST(ConfigFile, Utf8FilesReadLikeWindows1255AndAreWrittenBackAsUtf8) {
     ASSERT_TRUE(cfg.SetString("General", "Added", "ש"_he));
     ASSERT_TRUE(cfg.Write(dir / "out.txt"));
     const std::string out = ReadFile(dir / "out.txt");
-    EXPECT_EQ(out, c.encoding == FileEncoding::Windows1255 ? written
-                                                            : c.mark + Cp1255ToUtf8(written));
+    EXPECT_EQ(out,
+              c.encoding == FileEncoding::Windows1255 ? written : c.mark + Cp1255ToUtf8(written));
   }
   // ASCII alone reads the same either way and stays as it is.
   EXPECT_EQ(LoadText(dir, "[S]\r\nk=v\r\n").Encoding(), FileEncoding::Windows1255);
@@ -176,7 +182,8 @@ TEST(ConfigFile, Utf8FilesReadLikeWindows1255AndAreWrittenBackAsUtf8) {
 
 TEST(ConfigFile, LockedUtf8FilesLoadAndUnlockToTheSameBytes) {
   TempDir dir;
-  const std::string original = "\xEF\xBB\xBF[General]\r\nProjectName=שידוכים\r\n[View_0]\r\nName=שם\r\n";
+  const std::string original =
+      "\xEF\xBB\xBF[General]\r\nProjectName=שידוכים\r\n[View_0]\r\nName=שם\r\n";
   for (const std::string& bytes : {original, original.substr(3)}) {
     WriteFile(dir / "c.txt", bytes);
     ASSERT_TRUE(ConfigFile::LockFile(dir / "c.txt", false, kMainConfigLockKey));
@@ -196,8 +203,8 @@ TEST(ConfigFile, LockedUtf8FilesLoadAndUnlockToTheSameBytes) {
 TEST(ConfigFile, HalfLockedFileReadsLikeThePlainOne) {
   TempDir dir;
   const std::string line = "Key=value with blanks";
-  const std::string mixed = "[S]\r\n$#" + ConfigFile::Scramble(line, false, kMainConfigLockKey) +
-                            "\r\nOther=2\r\n";
+  const std::string mixed =
+      "[S]\r\n$#" + ConfigFile::Scramble(line, false, kMainConfigLockKey) + "\r\nOther=2\r\n";
   ConfigFile cfg;
   cfg.SetLockKey(kMainConfigLockKey);
   WriteFile(dir / "c.txt", mixed);
@@ -217,8 +224,8 @@ TEST(AtomicWrite, KeepsPermissionsAndLeavesReadOnlyFilesAlone) {
   test::TempDir dir;
   const std::string path = dir / "settings.cfg";
   test::WriteFile(path, "old");
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_write);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   ConfigFile cfg;
   cfg.SetString("S", "k", "v");
   ASSERT_TRUE(cfg.Write(path));
@@ -236,7 +243,8 @@ TEST(AtomicWrite, KeepsPermissionsAndLeavesReadOnlyFilesAlone) {
     EXPECT_FALSE(cfg.Write(path));
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                          std::filesystem::directory_iterator()), 2)
+                          std::filesystem::directory_iterator()),
+            2)
       << "no temporary file is left behind";
 }
 

@@ -96,7 +96,8 @@ TEST_F(DbaseTest, EmptyAndFailingStatements) {
   EXPECT_EQ(db.Execute("insert into t(a) values('dup')"), 0);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].caption, "הפעולה נכשלה"_he);
-  EXPECT_NE(ui.messages[0].text.find("SQL error: UNIQUE constraint failed: t.a"), std::string::npos);
+  EXPECT_NE(ui.messages[0].text.find("SQL error: UNIQUE constraint failed: t.a"),
+            std::string::npos);
   EXPECT_EQ(ui.messages[0].text.find("אירעה שגיאה כללית"_he), 0u);
   EXPECT_EQ(db.LastError(), "UNIQUE constraint failed: t.a");
 

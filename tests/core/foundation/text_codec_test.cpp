@@ -34,15 +34,20 @@ TEST(TextCodec, HebrewLettersAreStoredAsTwoBytesEach) {
 }
 
 TEST(TextCodec, UnknownCharactersBecomeQuestionMarks) {
-  EXPECT_EQ(Utf8ToCp1255("caf\xC3\xA9"), "caf?");        // é has no Windows-1255 form
-  EXPECT_EQ(Utf8ToCp1255("a\xFF" "b"), "a?b");            // malformed UTF-8
-  EXPECT_EQ(Cp1255ToUtf8("\x81"), "?");                  // undefined byte
-  EXPECT_EQ(FromStorageText("caf\xC3\xA9"), "caf?");      // UTF-8 written by another tool
+  EXPECT_EQ(Utf8ToCp1255("caf\xC3\xA9"), "caf?");  // é has no Windows-1255 form
+  EXPECT_EQ(Utf8ToCp1255("a\xFF"
+                         "b"),
+            "a?b");                                   // malformed UTF-8
+  EXPECT_EQ(Cp1255ToUtf8("\x81"), "?");               // undefined byte
+  EXPECT_EQ(FromStorageText("caf\xC3\xA9"), "caf?");  // UTF-8 written by another tool
 }
 
 TEST(TextCodec, RawBytesOfOlderFilesAreKept) {
   // A geresh written raw before an ASCII letter, and a raw shekel sign.
-  EXPECT_EQ(FromStorageText("\xD7\x92\xD7" "a\xA4"), "\xE2\xD7" "a\xA4");
+  EXPECT_EQ(FromStorageText("\xD7\x92\xD7"
+                            "a\xA4"),
+            "\xE2\xD7"
+            "a\xA4");
 }
 
 TEST(TextCodec, TheDirectionMarksOfOlderFilesReadBackAsTheirBytes) {

@@ -14,7 +14,9 @@
 namespace qv {
 namespace {
 
-std::string W(const char* utf8) { return Utf8ToCp1255(utf8); }
+std::string W(const char* utf8) {
+  return Utf8ToCp1255(utf8);
+}
 
 std::string Build(const char* templ, const FilterValues& values) {
   const FilterTemplate f = ParseFilterTemplate(W(templ));
@@ -57,9 +59,9 @@ class NamesTable {
 };
 
 TEST(FilterTemplate, ParsesInputsOncePerTitleWithTheirColumns) {
-  const FilterTemplate f = ParseFilterTemplate(
-      W("Name contains {שם פרטי} and Age between {מגיל, שנים} and {עד גיל} "
-        "and (Family = {שם פרטי} or City like {}) and Height>={גובה}"));
+  const FilterTemplate f =
+      ParseFilterTemplate(W("Name contains {שם פרטי} and Age between {מגיל, שנים} and {עד גיל} "
+                            "and (Family = {שם פרטי} or City like {}) and Height>={גובה}"));
   ASSERT_EQ(f.inputs.size(), 4u);
   const std::pair<const char*, const char*> expected[] = {
       {"שם פרטי", "Name"}, {"מגיל", "Age"}, {"עד גיל", "Age"}, {"גובה", "Height"}};
@@ -79,7 +81,8 @@ TEST(FilterCondition, MissingValuesRemoveTheirConditions) {
     FilterValues values;
     const char* expected;
   } cases[] = {
-      {"Age between {מגיל} and {עד גיל}", {{W("מגיל"), "20"}, {W("עד גיל"), "30"}},
+      {"Age between {מגיל} and {עד גיל}",
+       {{W("מגיל"), "20"}, {W("עד גיל"), "30"}},
        "(Age between '20' and '30')"},
       {"Age between {מגיל} and {עד גיל}", {{W("מגיל"), "20"}}, ""},
       {"Age between {מגיל} and {עד גיל}", {{W("עד גיל"), "30"}}, ""},
@@ -130,7 +133,8 @@ TEST(FilterValuesCollection, EncodesMapsWomenWordsAndTurnsAgesIntoBirthDates) {
 
   const FilterValues tooOld = CollectFilterValues(f.inputs, {"", "", "121", ""}, "woman");
   ASSERT_EQ(tooOld.size(), 1u);
-  EXPECT_EQ(BuildFilterCondition(f.tokens, tooOld), "") << "an impossible age removes its condition";
+  EXPECT_EQ(BuildFilterCondition(f.tokens, tooOld), "")
+      << "an impossible age removes its condition";
 
   const FilterValues men = CollectFilterValues(f.inputs, {W("נשואה")}, "man");
   EXPECT_EQ(men[0].second, W("נשואה"));

@@ -62,9 +62,10 @@ TEST_F(ViewQueryTest, JoinImportanceAndStarOrder) {
   QueryToggles toggles;
   toggles.sortByStar = true;
   const std::string sql = query.BuildStatement(config, "View_0", pairs, none, "", toggles);
-  EXPECT_EQ(Cp1255ToUtf8(sql),
-            "select pairs.rowid rowid, pairs.Important Important from man,woman,pairs where "
-            "ManId=man.rowid and WomanId=woman.rowid and pairs.Important <> 'מחוק' order by star desc");
+  EXPECT_EQ(
+      Cp1255ToUtf8(sql),
+      "select pairs.rowid rowid, pairs.Important Important from man,woman,pairs where "
+      "ManId=man.rowid and WomanId=woman.rowid and pairs.Important <> 'מחוק' order by star desc");
   EXPECT_EQ(query.currentWhere, "ManId=man.rowid and WomanId=woman.rowid and " +
                                     std::string("pairs.Important <> 'מחוק'"_he));
   EXPECT_EQ(query.currentOrder, "order by star desc");
@@ -75,7 +76,8 @@ TEST_F(ViewQueryTest, JoinImportanceAndStarOrder) {
   toggles.importanceMode = "2";
   const std::string restricted =
       query.BuildStatement(config, "View_0", pairs, restriction, "(Status = 'x')", toggles);
-  EXPECT_NE(restricted.find(" where (Status = 'x') and ManId=7 and ManId=man.rowid"), std::string::npos);
+  EXPECT_NE(restricted.find(" where (Status = 'x') and ManId=7 and ManId=man.rowid"),
+            std::string::npos);
   EXPECT_NE(restricted.find(std::string("pairs.Important = 'מחוק'"_he)), std::string::npos);
   EXPECT_EQ(query.restrictionCondition, "ManId=7");
   EXPECT_EQ(query.filterCondition, "(Status = 'x')");

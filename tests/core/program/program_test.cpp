@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "foundation/text_codec.h"
 #include "foundation/file_util.h"
+#include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "schema/view_def.h"
 #include "test_support.h"
@@ -150,9 +150,10 @@ TEST_F(StartupTest, AlreadyProcessedStatuses) {
 // Huge counts used to cost minutes and gigabytes on every start; now each is held to its
 // capacity and told in one line, and start-up goes on with what was read.
 TEST_F(StartupTest, HugeCountsStartAtOnceWithOneErrorLineEach) {
-  Config("[General]\r\nTablesCount=100000000\r\n[Table0]\r\nName=t\r\nColumns=2000000000\r\n"
-         "Col0_Name=a\r\n[PairsAlreadyProcessedValues]\r\nsize=100000000\r\nStatus0=Done\r\n"
-         "[AutoLoad]\r\nsize=100000000\r\n");
+  Config(
+      "[General]\r\nTablesCount=100000000\r\n[Table0]\r\nName=t\r\nColumns=2000000000\r\n"
+      "Col0_Name=a\r\n[PairsAlreadyProcessedValues]\r\nsize=100000000\r\nStatus0=Done\r\n"
+      "[AutoLoad]\r\nsize=100000000\r\n");
   app.Run(options);
   ASSERT_EQ(ui.messages.size(), 1u) << "all lines in one message";
   EXPECT_EQ(ui.messages[0].text,

@@ -4,10 +4,10 @@
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
+#include "foundation/text_util.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 #include "test_support.h"
-#include "foundation/text_util.h"
 
 namespace qv {
 namespace {
@@ -168,8 +168,9 @@ TEST_F(SchemaTest, ReadsColumnsSourcesAndJoins) {
   EXPECT_EQ(man.uniqueKeys[0], "Name,Family");
   EXPECT_EQ(man.fromList, "man");
   EXPECT_EQ(man.colorOfTitle, "79,131,203");
-  EXPECT_EQ(DefaultSelectList(man),
-            "man.rowid rowid, man.star star,man.Name,man.Family,man.Height,man.Age,man.Grade,man.Odd");
+  EXPECT_EQ(
+      DefaultSelectList(man),
+      "man.rowid rowid, man.star star,man.Name,man.Family,man.Height,man.Age,man.Grade,man.Odd");
 
   TableDef recom;
   recom.Read(config, "man", true);
@@ -186,8 +187,9 @@ TEST_F(SchemaTest, ReadsColumnsSourcesAndJoins) {
   EXPECT_EQ(pairs.joinWhere, "ManId=man.rowid and WomanId=woman.rowid");
   EXPECT_TRUE(pairs.columns[0].isRowidRef);
   EXPECT_EQ(pairs.columns[2].selectExpr, "man.Name ManName");
-  EXPECT_EQ(DefaultSelectList(pairs), "pairs.rowid rowid, pairs.star star,pairs.ManId,pairs.WomanId,"
-                                      "man.Name ManName,pairs.Important");
+  EXPECT_EQ(DefaultSelectList(pairs),
+            "pairs.rowid rowid, pairs.star star,pairs.ManId,pairs.WomanId,"
+            "man.Name ManName,pairs.Important");
 
   TableDef missing;
   EXPECT_FALSE(missing.Read(config, "ghosts", false));
@@ -301,7 +303,8 @@ TEST_F(SchemaTest, SubTableFilterFromTheFatherRow) {
     const SharedKeyValues keyed = {{"ManKey", value}};
     EXPECT_EQ(BuildSubTableFilter(config, keyed, SubTableDef(), "View_1", {}).condition, condition);
   }
-  const std::vector<std::pair<std::string, std::string>> row = {{"Name", "Dan "}, {"Family", "Levi"}};
+  const std::vector<std::pair<std::string, std::string>> row = {{"Name", "Dan "},
+                                                                {"Family", "Levi"}};
   ViewFilter f = BuildSubTableFilter(config, father, men.subTables[0], "View_1", row);
   EXPECT_EQ(f.condition, "ManId='17'") << "a rowid local name never restricts";
   EXPECT_EQ(f.title, "Dan Levi");

@@ -265,7 +265,7 @@ TEST(HebrewCalendar, FarOffStepsAreRefusedOrExactNeverOverflow) {
       {{30, 2, 2001}, {30, 2, 5773}, INT_MIN, false},
       {{1, 1, 2000}, {1, 1, 5760}, 300000000, true},  // about 820,000 years
       {{1, 1, 2000}, {1, 1, 5760}, -300000000, true},
-      {{0, 1, 2000}, {0, 1, 5760}, INT_MIN, true},  // a day below the month counts down...
+      {{0, 1, 2000}, {0, 1, 5760}, INT_MIN, true},          // a day below the month counts down...
       {{INT_MIN, 1, 2000}, {INT_MIN, 1, 5760}, -1, false},  // ... to INT_MIN and no further
       {{1, INT_MIN, 2000}, {1, INT_MIN, 5760}, INT_MAX, true},
       {{INT_MAX, INT_MAX, 2000}, {INT_MAX, INT_MAX, 5760}, INT_MIN, true},
