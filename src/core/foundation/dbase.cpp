@@ -101,15 +101,18 @@ void SetSqlTrace(SqlTraceFn trace) {
 
 // ---- Query ----
 
+bool Query::Step() {
+  if (!stmt_) return false;
+  resultCode_ = sqlite3_step(stmt_);
+  if (resultCode_ == SQLITE_ROW) return true;
+  sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  return false;
+}
+
 int Query::Fetch(std::string* values, std::string* names, int capacity) {
   assert(capacity >= 0 && (capacity == 0 || values));
-  if (!stmt_) return 0;
-  resultCode_ = sqlite3_step(stmt_);
-  if (resultCode_ != SQLITE_ROW) {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    return 0;
-  }
+  if (!Step()) return 0;
   const int n = std::min(columnCount_, capacity);
   for (int i = 0; i < n; ++i) {
     if (names) FromStorageText(sqlite3_column_name(stmt_, i), names[i]);
@@ -126,13 +129,7 @@ int Query::Fetch(std::vector<std::string>& values, std::vector<std::string>* nam
 
 int Query::Fetch(std::vector<std::string>& values, const std::vector<bool>& wanted) {
   assert(wanted.size() == static_cast<std::size_t>(columnCount_) || !stmt_);
-  if (!stmt_) return 0;
-  resultCode_ = sqlite3_step(stmt_);
-  if (resultCode_ != SQLITE_ROW) {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    return 0;
-  }
+  if (!Step()) return 0;
   values.resize(static_cast<std::size_t>(columnCount_));
   for (int i = 0; i < columnCount_; ++i) {
     if (wanted[static_cast<std::size_t>(i)])

@@ -42,6 +42,9 @@ class Query {
 
  private:
   friend class Dbase;
+  // Steps to the next row; at the end or on an error the statement is finished.
+  bool Step();
+
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   int resultCode_ = SQLITE_OK;
