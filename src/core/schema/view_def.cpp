@@ -137,7 +137,7 @@ bool ReadViewDef(const ConfigFile& config, int viewIndex, const ViewFilter* filt
 
 bool OpenView(const ConfigFile& config, ViewHost& host, int viewIndex, const ViewFilter* filter,
               int closeChoice, std::string_view title) {
-  if (host.SelectOpenView(viewIndex)) return false;
+  if (host.SelectOpenView(viewIndex, filter)) return false;
   ViewDef view;
   if (!ReadViewDef(config, viewIndex, filter, closeChoice, title, view)) return false;
   if (view.kind == PageKind::SqlConsole && host.SelectSqlConsole()) return false;

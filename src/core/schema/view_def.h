@@ -76,8 +76,9 @@ struct ViewDef {
 class ViewHost {
  public:
   virtual ~ViewHost() = default;
-  // Selects the tab that already shows the view, when pages open only once; true if it did.
-  virtual bool SelectOpenView(int viewIndex) = 0;
+  // Selects the tab that already shows the view, when pages open only once, giving it the new
+  // restriction (a fresh one when filter is null); true if it did.
+  virtual bool SelectOpenView(int viewIndex, const ViewFilter* filter) = 0;
   // Selects the SQL console page when one is open; true if it did.
   virtual bool SelectSqlConsole() = 0;
   // Makes the tab and page of the descriptor.

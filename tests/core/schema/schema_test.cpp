@@ -252,7 +252,7 @@ TEST_F(SchemaTest, ViewKindsTitlesAndBrokenReferences) {
 
 struct FakeHost : ViewHost {
   std::vector<ViewDef> pages;
-  bool SelectOpenView(int index) override {
+  bool SelectOpenView(int index, const ViewFilter*) override {
     for (const ViewDef& p : pages)
       if (p.viewIndex == index && p.kind == PageKind::DataView) return true;
     return false;
