@@ -4,7 +4,7 @@
 #include <QTranslator>
 
 #include "foundation/text_codec.h"
-#include "mainwnd/main_window.h"
+#include "mainwnd/main_dlg.h"
 #include "program/program.h"
 #include "qt_user_interface.h"
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   qv::Program app;
   app.Run(options);
 
-  qv::MainWindow window(app);
+  qv::MainDlg window(app);
   ui.SetMainWindow(&window);
   window.show();
   const int rc = QApplication::exec();

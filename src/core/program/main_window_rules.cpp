@@ -44,8 +44,8 @@ const std::vector<ToolButtonDef>& ToolbarButtons() {
       {1023, "Maint", K::Push, "פעולות תחזוקה"_he, "kservices-3.bmp", false, false},
       {1018, "Insert", K::Push, "הכנסת רשומה חדשה לטבלה - F2"_he, "user-new-2.bmp", false, true},
       {1025, "Edit", K::Push, "עריכת רשומה קיימת - F3"_he, "text-x-generic-2.bmp", false, false},
-      {1026, "Refresh", K::Push, "רענון תצוגה לאחר שינויים בטופס אחר או בכוכביות"_he,
-       "refresh.bmp", false, false},
+      {1026, "Refresh", K::Push, "רענון תצוגה לאחר שינויים בטופס אחר או בכוכביות"_he, "refresh.bmp",
+       false, false},
       {1020, "X", K::Push, "מחיקת הרשומות המסומנות ב  V"_he, "dialog-cancel-7.bmp", false, false},
       {1040, "SortByStar", K::Check, "מקם את הכוכביות תמיד בראש התצוגה"_he, "help-about-2.bmp",
        false, true},
@@ -55,9 +55,8 @@ const std::vector<ToolButtonDef>& ToolbarButtons() {
       {1043, "1", K::Check, "הצג פעילים או ללא הגדרת חשיבות בלבד"_he, "important1.bmp", false,
        false},
       {1044, "2", K::Check, "הצג מחוקים בלבד"_he, "important2.bmp", false, false},
-      {1042, "ShowAlarms", K::Check,
-       "הצג אך ורק התראות שהגיע זמנם - במסכים בהם מוגדרות התראות"_he, "appointment-new-2.bmp",
-       false, true},
+      {1042, "ShowAlarms", K::Check, "הצג אך ורק התראות שהגיע זמנם - במסכים בהם מוגדרות התראות"_he,
+       "appointment-new-2.bmp", false, true},
       {1081, "ThinkAboutMe", K::Check, "מה השני חושב עלי"_he, "mishkefet.bmp", false, false},
       {1022, "FBackup", K::Push, "בצע גיבוי מלא - מהיר - בספריית הגיבויים"_he,
        "document-save-all.bmp", false, true},
@@ -79,7 +78,9 @@ const std::vector<ToolButtonDef>& ToolbarButtons() {
   return buttons;
 }
 
-bool IsImportanceButton(int id) { return id == 1043 || id == 1044 || id == 1047; }
+bool IsImportanceButton(int id) {
+  return id == 1043 || id == 1044 || id == 1047;
+}
 
 std::string_view ImportanceModeOf(int id) {
   return id == 1043 ? "1" : id == 1044 ? "2" : id == 1047 ? "ALL" : "";

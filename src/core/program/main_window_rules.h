@@ -38,12 +38,12 @@ enum class ToolButtonKind { Push, Check };
 // One button of the main window's toolbar.
 struct ToolButtonDef {
   int id;
-  const char* caption;      // the control's name (objectName carries the id)
+  const char* caption;  // the control's name (objectName carries the id)
   ToolButtonKind kind;
   std::string_view tooltip;  // Windows-1255
   const char* picture;       // file in the pictures folder, empty for none
   bool hidden;
-  bool gapBefore;            // a separator stands before it
+  bool gapBefore;  // a separator stands before it
 };
 
 // The toolbar in its order (visible buttons from the start edge), then the hidden ones.

@@ -21,7 +21,8 @@ TEST(MainWindowRules, NewTabsGoBeforeTheWhatToDoTab) {
       {PageKind::DataView, 0, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TabInsertPosition(c.kind, c.count), c.position) << static_cast<int>(c.kind) << c.count;
+    EXPECT_EQ(TabInsertPosition(c.kind, c.count), c.position)
+        << static_cast<int>(c.kind) << c.count;
 }
 
 TEST(MainWindowRules, AViewReusesTheLastTabOfItsTableOrOfItsReportsSection) {

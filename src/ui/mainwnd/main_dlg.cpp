@@ -1,0 +1,424 @@
+// The program's one top-level window.
+#include "mainwnd/main_dlg.h"
+
+#include <malloc.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "foundation/file_util.h"
+#include "foundation/text_util.h"
+#include "foundation/user_interface.h"
+#include "mainwnd/page_dlg.h"
+#include "pages/data_query_dlg.h"
+#include "program/main_window_rules.h"
+#include "program/program.h"
+#include "qt_text.h"
+#include "schema/table_def.h"
+#include "values/column_types.h"
+#include "values/hebrew_date.h"
+
+namespace qv {
+namespace {
+
+constexpr int kTimerMs = 100;
+
+bool ControlHeld() {
+  return UI().IsKeyDown(Key::Control);
+}
+
+}  // namespace
+
+MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+  setObjectName("102");
+  setLayoutDirection(Qt::RightToLeft);
+  setAcceptDrops(true);
+  const Rgb bg = app_.BackgroundColour();
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(bg.r, bg.g, bg.b));
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  auto* central = new QWidget(this);
+  setCentralWidget(central);
+  auto* area = new QWidget(central);
+  area->setObjectName("TabArea");
+  auto* areaLayout = new QVBoxLayout(area);
+  areaLayout->setContentsMargins(0, 0, 0, 0);
+  areaLayout->setSpacing(0);
+  tabs_ = new QTabBar(area);
+  tabs_->setObjectName("1000");
+  tabs_->setExpanding(false);
+  tabs_->setDocumentMode(true);
+  stack_ = new QStackedWidget(area);
+  areaLayout->addWidget(tabs_);
+  areaLayout->addWidget(stack_, 1);
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    if (index >= 0 && index < stack_->count()) stack_->setCurrentIndex(index);
+  });
+  connect(tabs_, &QTabBar::tabCloseRequested, this, &MainDlg::ClosePage);
+
+  // Where the data lives, for the user who looks for the file.
+  auto* dataFolder = new QLabel(ToQ("תיקיית הנתונים: "_he) + Ltr(ToQ(app_.dataDir)), this);
+  dataFolder->setObjectName("DataFolder");
+  dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* database =
+      new QLabel(ToQ(app_.db.IsOpen() ? "בסיס הנתונים: "_he : "בסיס הנתונים לא נפתח: "_he) +
+                     Ltr(ToQ(app_.dbasePath)),
+                 this);
+  database->setObjectName("Database");
+  statusBar()->addWidget(dataFolder);
+  statusBar()->addWidget(database);
+
+  auto* about = new QAction(ToQ("אודות Quorvane..."_he), this);
+  about->setShortcut(Qt::Key_F1);
+  connect(about, &QAction::triggered, this, &MainDlg::ShowAbout);
+  addAction(about);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  vertical_ = app_.settings.verticalMenu != 0;
+  BuildToolbar();
+  resize(1100, 720);
+  const Rect& r = app_.settings.location;
+  if (r.left < r.right && r.top < r.bottom) {
+    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (app_.settings.maximized) setWindowState(Qt::WindowMaximized);
+  }
+  UpdateTitle();
+
+  qApp->installEventFilter(this);
+  connect(&timer_, &QTimer::timeout, this, &MainDlg::OnTimer);
+  timer_.start(kTimerMs);
+
+  // The pages of the start: the what-to-do tab last, an SQL console when asked for, then the
+  // views the configuration opens at once.
+  EnsureWhatToDoTab();
+  bool console = false;
+  if (app_.general.addSqlPageAtStart) {
+    for (int i = 0; i < ViewCount(app_.config) && !console; ++i)
+      if (app_.config.GetInt(Format("View_%d", i), "Type", "0") == 1)
+        console = OpenView(app_.config, *this, i, nullptr, 2, {});
+  }
+  AutoLoadViews(app_.config, *this);
+  SelectTab(console && TabCount() > 1 ? 1 : 0);
+}
+
+// ---- toolbar ----
+
+void MainDlg::BuildToolbar() {
+  QWidget* central = centralWidget();
+  for (const ToolButtonDef& def : ToolbarButtons()) {
+    auto* button = new QToolButton(central);
+    button->setObjectName(QString::number(def.id));
+    button->setToolTip(ToQ(def.tooltip));
+    button->setCheckable(def.kind == ToolButtonKind::Check);
+    button->setAutoRaise(true);
+    const QString picture = ToQ(app_.picsDir) + "/" + def.picture;
+    if (*def.picture && QFileInfo::exists(picture)) {
+      button->setIcon(QIcon(QPixmap(picture)));
+      button->setIconSize(IsImportanceButton(def.id) ? QSize(28, 28) : QSize(40, 40));
+    } else {
+      button->setText(QString::fromUtf8(def.caption));
+    }
+    const bool hidden = def.hidden || (def.id == 1081 && !app_.general.addThinkAboutMeButton);
+    button->setVisible(!hidden);
+    connect(button, &QToolButton::clicked, this,
+            [this, id = def.id](bool checked) { OnButton(id, checked); });
+    buttons_[def.id] = button;
+  }
+  buttons_[1043]->setChecked(true);  // importance "1" at start
+  buttons_[1041]->setChecked(app_.settings.hebrewDate == 0);
+  toggles_.importanceMode = "1";
+}
+
+QAbstractButton* MainDlg::Button(int id) const {
+  const auto it = buttons_.find(id);
+  return it == buttons_.end() ? nullptr : it->second;
+}
+
+void MainDlg::LayOut() {
+  QWidget* central = centralWidget();
+  std::vector<int> visible;
+  for (const ToolButtonDef& def : ToolbarButtons())
+    if (!buttons_[def.id]->isHidden()) visible.push_back(def.id);
+  for (const ButtonRect& r : ToolbarLayout(visible, vertical_, central->width()))
+    buttons_[r.id]->setGeometry(r.x, r.y, r.width, r.height);
+  const PageArea m = TabAreaMargins(vertical_);
+  central->findChild<QWidget*>("TabArea")->setGeometry(
+      m.left, m.top, central->width() - m.left - m.right, central->height() - m.top - m.bottom);
+}
+
+void MainDlg::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  LayOut();
+}
+
+void MainDlg::UpdateTitle() {
+  const QString title = ToQ(app_.WindowTitle());
+  if (windowTitle() != title) setWindowTitle(title);
+}
+
+void MainDlg::OnButton(int id, bool checked) {
+  static constexpr std::string_view kNotHere = "פעולה זו - אינה אפשרית בדף הנבחר"_he;
+  switch (id) {
+    case 1026:  // Refresh
+      if (app_.general.refreshOnlyCurrentViewWhenPressRefresh) {
+        if (PageDlg* page = CurrentDataPage(nullptr)) page->Refresh();
+      } else {
+        RefreshAll();
+        malloc_trim(0);
+      }
+      break;
+    case 1025:
+      if (PageDlg* page = CurrentDataPage(kNotHere.data())) page->Edit(false);
+      break;
+    case 1018:
+      if (PageDlg* page = CurrentDataPage(kNotHere.data())) page->InsertWithBothTables();
+      break;
+    case 1020:
+      if (PageDlg* page =
+              CurrentDataPage(std::string("פעולת מחיקה - אינה אפשרית בדף הנבחר"_he).c_str()))
+        page->DeleteMarked();
+      break;
+    case 1040:
+      toggles_.sortByStar = checked;
+      OnButton(1026, false);
+      break;
+    case 1041:
+      app_.settings.hebrewDate = checked ? 0 : 1;
+      SetShowHebrewDates(!checked);
+      OnButton(1026, false);
+      app_.SaveRuntimeSettings();
+      break;
+    case 1043:
+    case 1044:
+    case 1047:
+      for (const int other : {1043, 1044, 1047}) buttons_[other]->setChecked(other == id);
+      toggles_.importanceMode = std::string(ImportanceModeOf(id));
+      refreshingForImportance_ = true;
+      RefreshAll();
+      refreshingForImportance_ = false;
+      break;
+    case 1042:
+      toggles_.showAlarms = checked;
+      RefreshAll();
+      break;
+    case 1024:
+      SelectTab(TabCount() - 1);
+      break;
+    case 1027:
+      vertical_ = !vertical_;
+      app_.settings.verticalMenu = vertical_ ? 1 : 0;
+      LayOut();
+      break;
+    case 1021:
+      CreateAllTables(app_.config, app_.db);
+      break;
+    default:
+      if (id == 1023 || id == 1022 || id == 1029 || id == 1085 || id == 1081)
+        AskUser("שים לב"_he, "%s", std::string("פעולה זו עדיין אינה זמינה בגרסה זו!"_he).c_str());
+      break;
+  }
+}
+
+// ---- pages ----
+
+PageDlg* MainDlg::Page(int index) const {
+  return index >= 0 && index < TabCount() ? pages_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+PageDlg* MainDlg::CurrentPage() const {
+  return Page(CurrentTab());
+}
+
+PageDlg* MainDlg::CurrentDataPage(const char* refusal) const {
+  PageDlg* page = CurrentPage();
+  if (page && page->Kind() == PageKind::DataView) return page;
+  if (refusal) AskUser("שים לב"_he, "%s", refusal);
+  return nullptr;
+}
+
+void MainDlg::EnsureWhatToDoTab() {
+  if (!pages_.empty() && pages_.back()->Kind() == PageKind::WhatToDo) return;
+  ViewDef view;
+  view.kind = PageKind::WhatToDo;
+  view.title = "דף חדש"_he;
+  view.hasCloseButton = false;
+  view.makesPage = true;
+  CreatePage(view);
+}
+
+void MainDlg::CreatePage(const ViewDef& view) {
+  if (view.kind != PageKind::WhatToDo) EnsureWhatToDoTab();
+  const int position = TabInsertPosition(view.kind, TabCount());
+  PageDlg* page = nullptr;
+  switch (view.makesPage ? view.kind : PageKind::None) {
+    case PageKind::DataView:
+      page = new DataQueryDlg(view, app_.config, app_.db, toggles_, stack_);
+      break;
+    case PageKind::WhatToDo:
+      page = new PlaceholderPage(view, ToQ("בחר תצוגה לפתיחה"_he), stack_);
+      break;
+    case PageKind::SqlConsole:
+      page = new PlaceholderPage(view, ToQ("שאילתות SQL"_he), stack_);
+      break;
+    case PageKind::Reports:
+    case PageKind::PrintReport:
+      page = new PlaceholderPage(view, ToQ(view.title), stack_);
+      break;
+    default:
+      page = new PlaceholderPage(view, QString(), stack_);  // a tab without a page
+      break;
+  }
+  pages_.insert(pages_.begin() + position, page);
+  stack_->insertWidget(position, page);
+  tabs_->insertTab(position, ToQ(view.title));
+  tabs_->setTabData(position, view.hasCloseButton);
+  tabs_->setTabsClosable(true);
+  for (int i = 0; i < TabCount(); ++i) {
+    // Only tabs with a close button keep theirs.
+    if (!tabs_->tabData(i).toBool()) {
+      for (const auto side : {QTabBar::LeftSide, QTabBar::RightSide})
+        if (QWidget* button = tabs_->tabButton(i, side)) button->hide();
+    }
+  }
+  if (view.kind == PageKind::DataView) {
+    SelectTab(position);
+    page->setFocus();
+  } else {
+    SelectTab(CurrentTab() < 0 ? 0 : CurrentTab());
+  }
+}
+
+bool MainDlg::SelectOpenView(int viewIndex, const ViewFilter* filter) {
+  std::vector<TabInfo> tabs;
+  for (const PageDlg* page : pages_)
+    tabs.push_back({page->Kind(), page->View().section, page->TableName()});
+  const int index = FindOpenTab(tabs, app_.config, viewIndex,
+                                app_.general.loadEveryPageOneTimeOnly != 0, ControlHeld());
+  if (index < 0) return false;
+  PageDlg* page = Page(index);
+  page->SetRestriction(filter ? *filter : ViewFilter());
+  if (page->Kind() != PageKind::DataView) page->Refresh();
+  SelectTab(index);
+  return true;
+}
+
+bool MainDlg::SelectSqlConsole() {
+  for (int i = 0; i < TabCount(); ++i) {
+    if (Page(i)->Kind() == PageKind::SqlConsole) {
+      SelectTab(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void MainDlg::SelectTab(int index) {
+  if (index < 0 || index >= TabCount()) return;
+  tabs_->setCurrentIndex(index);
+  stack_->setCurrentIndex(index);
+  LayOut();
+}
+
+void MainDlg::ClosePage(int index) {
+  PageDlg* page = Page(index);
+  if (!page || !tabs_->tabData(index).toBool()) return;
+  pages_.erase(pages_.begin() + index);
+  tabs_->removeTab(index);
+  stack_->removeWidget(page);
+  SelectTab(std::min(index, TabCount() - 1));
+  page->OnClose();
+  page->deleteLater();
+}
+
+void MainDlg::RefreshAll() {
+  for (PageDlg* page : pages_) page->Refresh();
+}
+
+// ---- timer, keys, files, closing ----
+
+void MainDlg::OnTimer() {
+  ++ticks_;
+  if (requestedView_ >= 0 && !opening_) {
+    const int view = requestedView_;
+    requestedView_ = -1;
+    opening_ = true;
+    WaitCursor wait;
+    OpenView(app_.config, *this, view, nullptr, 2, {});
+    opening_ = false;
+  }
+  if (ticks_ % 100 == 0 || GetForcedDate().active) RefreshToday();
+  if (ticks_ % 600 == 0) malloc_trim(0);
+}
+
+void MainDlg::keyPressEvent(QKeyEvent* event) {
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();  // the window does not close on Escape
+  } else if (event->key() == Qt::Key_F6) {
+    SelectTab(NextTab(CurrentTab(), TabCount(), control));
+  } else if (PageDlg* page = CurrentDataPage(nullptr);
+             page && page->KeyDown(event->key(), control)) {
+    event->accept();
+  } else {
+    QMainWindow::keyPressEvent(event);
+  }
+}
+
+bool MainDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_F6) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainDlg::dropEvent(QDropEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls()) {
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || path.size() > 512) continue;
+    if (const auto cp = PathToCp1255(path.toStdString()); cp && CurrentPage())
+      CurrentPage()->DropFile(*cp);
+  }
+  event->acceptProposedAction();
+}
+
+void MainDlg::ShowAbout() {
+  QMessageBox box(QMessageBox::Information, ToQ("אודות Quorvane"_he),
+                  ToQ(app_.general.displayProjectName) + "\n" + "Quorvane " + QV_VERSION + "\n\n" +
+                      ToQ("תיקיית הנתונים: "_he) + Ltr(ToQ(app_.dataDir)),
+                  QMessageBox::Ok, this);
+  box.setLayoutDirection(Qt::RightToLeft);
+  box.exec();
+}
+
+void MainDlg::closeEvent(QCloseEvent* event) {
+  const QRect g = normalGeometry();
+  app_.settings.location = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  app_.settings.maximized = isMaximized() ? 1 : 0;
+  app_.settings.verticalMenu = vertical_ ? 1 : 0;
+  app_.SaveRuntimeSettings();
+  event->accept();
+}
+
+}  // namespace qv

@@ -1,0 +1,78 @@
+// The program's one top-level window: the toolbar, the tabs of the open pages, the program-wide
+// view toggles and the 100 ms timer.
+#pragma once
+
+#include <QAbstractButton>
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <map>
+#include <vector>
+
+#include "pages/view_query.h"
+#include "schema/view_def.h"
+
+namespace qv {
+
+class PageDlg;
+class Program;
+
+class MainDlg : public QMainWindow, public ViewHost {
+  Q_OBJECT
+ public:
+  explicit MainDlg(Program& app, QWidget* parent = nullptr);
+
+  // ViewHost: what opening a view needs of the main window.
+  bool SelectOpenView(int viewIndex, const ViewFilter* filter) override;
+  bool SelectSqlConsole() override;
+  void CreatePage(const ViewDef& view) override;
+
+  // The view is opened by the next timer tick (the what-to-do page's links).
+  void RequestOpenView(int viewIndex) { requestedView_ = viewIndex; }
+  void SelectTab(int index);
+  void ClosePage(int index);
+  void RefreshAll();
+  int TabCount() const { return static_cast<int>(pages_.size()); }
+  int CurrentTab() const { return tabs_->currentIndex(); }
+  PageDlg* Page(int index) const;
+  const QueryToggles& Toggles() const { return toggles_; }
+  // A toolbar button by its id (1023, 1043, ...).
+  QAbstractButton* Button(int id) const;
+  // One tick of the timer (tests drive it directly).
+  void OnTimer();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // Escape and F6 reach the main window before any page or control sees them.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildToolbar();
+  void LayOut();
+  void UpdateTitle();
+  void EnsureWhatToDoTab();
+  void OnButton(int id, bool checked);
+  void ShowAbout();
+  PageDlg* CurrentPage() const;
+  PageDlg* CurrentDataPage(const char* refusal) const;
+
+  Program& app_;
+  QTabBar* tabs_;
+  QStackedWidget* stack_;
+  std::vector<PageDlg*> pages_;  // in tab order
+  std::map<int, QAbstractButton*> buttons_;
+  QTimer timer_;
+  QueryToggles toggles_;
+  int requestedView_ = -1;
+  bool opening_ = false;
+  int ticks_ = 0;
+  bool vertical_ = true;
+  bool refreshingForImportance_ = false;
+};
+
+}  // namespace qv

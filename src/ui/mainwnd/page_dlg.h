@@ -1,0 +1,50 @@
+// The base of every tab page: the operations the main window routes to the current page.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "schema/view_def.h"
+
+namespace qv {
+
+class PageDlg : public QWidget {
+  Q_OBJECT
+ public:
+  PageDlg(const ViewDef& view, QWidget* parent);
+
+  PageKind Kind() const { return view_.kind; }
+  const ViewDef& View() const { return view_; }
+  // The table a data-view page shows (empty for other pages): the main window reuses tabs by it.
+  virtual std::string TableName() const { return {}; }
+
+  // The page is being closed.
+  virtual void OnClose() {}
+  // Runs the page's query again.
+  virtual void Refresh() {}
+  // Gives the page a new restriction (a fresh one when reopened without one) and its title.
+  virtual void SetRestriction(const ViewFilter& filter) { view_.filter = filter; }
+  // Stores column widths and panel sizes in the runtime settings.
+  virtual void SaveLayout() {}
+  virtual void DeleteAll(bool /*wholeTable*/) {}
+  virtual void InsertWithBothTables() {}
+  virtual void DeleteMarked() {}
+  virtual void Edit(bool /*flag*/) {}
+  // A key the main window did not take; true when the page handled it.
+  virtual bool KeyDown(int /*key*/, bool /*control*/) { return false; }
+  // A file dropped on the main window (a person's picture on a data-view page).
+  virtual void DropFile(const std::string& /*path*/) {}
+
+ protected:
+  ViewDef view_;
+};
+
+// A page of a kind whose window arrives later, or a tab without a page: its title and a word
+// on what it will show.
+class PlaceholderPage final : public PageDlg {
+  Q_OBJECT
+ public:
+  PlaceholderPage(const ViewDef& view, const QString& text, QWidget* parent);
+};
+
+}  // namespace qv

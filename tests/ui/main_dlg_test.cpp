@@ -1,0 +1,142 @@
+// The main window: right to left, titled from the configuration, its tabs and their order, the
+// timer that opens requested views, tab reuse, F6, the importance buttons, settings on close.
+#include "mainwnd/main_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "mainwnd/page_dlg.h"
+#include "program/program.h"
+#include "qt_text.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+TEST(MainDlg, ShowsTheDataFolderAndSavesItsPlacement) {
+  test::TempDir dir;
+  test::FakeUI ui;
+  test::WriteFile(dir / "QuorvaneConfig.txt",
+                  "[General]\r\nDisplayProjectName=" + std::string("שידוכים"_he) + "\r\n");
+  Program app;
+  ProgramOptions options;
+  options.programDir = dir.Path().string();
+  options.dataDir = dir / "data";
+  options.commandLine = " -nsecond.db";
+  app.Run(options);
+
+  MainDlg window(app);
+  window.show();
+  EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("שידוכים - <<<<<<<<< second.db >>>>>>>>>>"));
+  auto* label = window.findChild<QLabel*>("DataFolder");
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->text().contains(ToQ(app.dataDir)));
+  // With no views there is only the what-to-do tab.
+  ASSERT_EQ(window.TabCount(), 1);
+  EXPECT_EQ(window.Page(0)->Kind(), PageKind::WhatToDo);
+
+  window.close();
+  ConfigFile saved;
+  ASSERT_TRUE(saved.Load(app.runtimeConfigPath));
+  EXPECT_GT(saved.GetRect("General", "Location").right, 0);
+}
+
+// The program on the shipped configuration, with an empty data folder.
+class ShippedMainDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramOptions options;
+    options.programDir = QV_BIN_DIR;
+    options.dataDir = dir / "data";
+    app.Run(options);
+    window = std::make_unique<MainDlg>(app);
+    window->show();
+  }
+  std::vector<std::string> Sections() {
+    std::vector<std::string> sections;
+    for (int i = 0; i < window->TabCount(); ++i)
+      sections.push_back(window->Page(i)->View().section);
+    return sections;
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(window.get(), &press);
+  }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  Program app;
+  std::unique_ptr<MainDlg> window;
+};
+
+TEST_F(ShippedMainDlgTest, AutoLoadedViewsThenRequestedOnesOpenBeforeTheWhatToDoTab) {
+  EXPECT_EQ(Sections(), (std::vector<std::string>{"View_0", "View_1", "View_2", ""}));
+  EXPECT_EQ(window->Page(3)->Kind(), PageKind::WhatToDo);
+  EXPECT_EQ(window->CurrentTab(), 0);
+
+  // A menu link asks for the rabbis' view: the next tick opens it just before the last tab.
+  window->RequestOpenView(3);
+  EXPECT_EQ(window->TabCount(), 4) << "nothing happens before the timer ticks";
+  window->OnTimer();
+  EXPECT_EQ(Sections(), (std::vector<std::string>{"View_0", "View_1", "View_2", "View_3", ""}));
+  EXPECT_EQ(window->CurrentTab(), 3);
+
+  // Pages open once: the men's view again selects its tab; the recommended men (same table)
+  // reuse it too. Held Control asks for another tab.
+  window->RequestOpenView(0);
+  window->OnTimer();
+  EXPECT_EQ(window->TabCount(), 5);
+  EXPECT_EQ(window->CurrentTab(), 0);
+  ui.control = true;
+  window->RequestOpenView(0);
+  window->OnTimer();
+  EXPECT_EQ(window->TabCount(), 6);
+  EXPECT_EQ(window->Page(4)->View().section, "View_0");
+  EXPECT_EQ(window->Page(5)->Kind(), PageKind::WhatToDo);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ShippedMainDlgTest, F6WrapsEscapeIsSwallowedAndOnlyClosableTabsClose) {
+  window->SelectTab(3);
+  Key(Qt::Key_F6);
+  EXPECT_EQ(window->CurrentTab(), 0);
+  Key(Qt::Key_F6, Qt::ControlModifier);
+  EXPECT_EQ(window->CurrentTab(), 3);
+  Key(Qt::Key_Escape);
+  EXPECT_TRUE(window->isVisible());
+
+  window->ClosePage(0);  // the auto-loaded pages have no close button
+  EXPECT_EQ(window->TabCount(), 4);
+  window->RequestOpenView(3);
+  window->OnTimer();
+  window->ClosePage(3);
+  EXPECT_EQ(window->TabCount(), 4);
+}
+
+TEST_F(ShippedMainDlgTest, ImportanceButtonsActAsOneGroup) {
+  QAbstractButton* one = window->Button(1043);
+  QAbstractButton* two = window->Button(1044);
+  QAbstractButton* all = window->Button(1047);
+  ASSERT_TRUE(one && two && all);
+  EXPECT_TRUE(one->isChecked());
+  EXPECT_EQ(window->Toggles().importanceMode, "1");
+  two->click();
+  EXPECT_FALSE(one->isChecked());
+  EXPECT_TRUE(two->isChecked());
+  EXPECT_FALSE(all->isChecked());
+  EXPECT_EQ(window->Toggles().importanceMode, "2");
+  all->click();
+  EXPECT_EQ(window->Toggles().importanceMode, "ALL");
+  EXPECT_FALSE(two->isChecked());
+  // The hidden buttons exist (their ids are findable) but are not shown.
+  ASSERT_NE(window->Button(1027), nullptr);
+  EXPECT_TRUE(window->Button(1027)->isHidden());
+  EXPECT_FALSE(window->Button(1081)->isHidden()) << "the shipped configuration turns it on";
+}
+
+}  // namespace
+}  // namespace qv
