@@ -31,8 +31,8 @@ std::string Heading(std::string_view title) {
 }
 
 std::string Link(int view, std::string_view text) {
-  return "<a href='#main_menu_select=" + std::to_string(view) +
-         "!' style='color:RGB(0,83,165);'>" + std::string(text) + "</a><br><br>";
+  return "<a href='#main_menu_select=" + std::to_string(view) + "!' style='color:RGB(0,83,165);'>" +
+         std::string(text) + "</a><br><br>";
 }
 
 // Views: a visible Hebrew one, a hidden one, one without a name, one whose name holds HTML.
