@@ -1,0 +1,252 @@
+// The HTML view and the what-to-do page: Windows-1255 pages, link commands instead of
+// navigation, missing files, scrolling, printing to PDF, the menu's links.
+#include "controls/html_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <filesystem>
+#include <vector>
+
+#include "foundation/text_codec.h"
+#include "mainwnd/what_to_do_dlg.h"
+#include "program/page_links.h"
+#include "program/program.h"
+#include "qt_text.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Clicks the middle of the first occurrence of text (UTF-8) in the view, as the user does.
+void Click(HtmlView& view, const char* text) {
+  const QTextCursor found = view.document()->find(QString::fromUtf8(text));
+  ASSERT_FALSE(found.isNull()) << text;
+  QTextCursor middle(view.document());
+  middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+  const QPointF at = view.cursorRect(middle).center();
+  const QPointF global = view.viewport()->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(view.viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(view.viewport(), &release);
+}
+
+void RunEventsFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A page as the program writes them: Windows-1255 bytes, with command and file links.
+class HtmlViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    page = dir / "page.html";
+    test::WriteFile(page, std::string("<html dir='rtl'><head><meta http-equiv=Content-Type "
+                                      "content=\"text/html; charset=windows-1255\"></head>"
+                                      "<body><p>שלום עולם</p>"
+                                      "<p><a href='#zoom_plus'>הגדל</a></p>"
+                                      "<p><a href='missing.html'>חסר</a></p>"
+                                      "<p><a href='other.html'>אחר</a></p>"
+                                      "<p><img src='pic.png'></p></body></html>"_he));
+    test::WriteFile(dir / "other.html", "<html><body><p>other page</p></body></html>");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.save(QString::fromStdString(dir / "pic.png"));
+    previousZoom_ = SetLinkHandler(LinkHandlerSlot::Zoom, [this](std::string_view command) {
+      commands.emplace_back(command);
+      return command == "#zoom_plus";
+    });
+    view.resize(500, 400);
+    view.show();
+  }
+  void TearDown() override { SetLinkHandler(LinkHandlerSlot::Zoom, previousZoom_); }
+
+  test::TempDir dir;
+  std::string page;
+  HtmlView view;
+  std::vector<std::string> commands;
+
+ private:
+  LinkHandler previousZoom_;
+};
+
+TEST_F(HtmlViewTest, ShowsAWindows1255PageRightToLeftWithItsPictures) {
+  view.Navigate(page);
+  EXPECT_EQ(view.Document(), page);
+  EXPECT_TRUE(view.toPlainText().contains(QString::fromUtf8("שלום עולם")))
+      << view.toPlainText().toStdString();
+  EXPECT_EQ(view.layoutDirection(), Qt::RightToLeft);
+  const QVariant picture = view.document()->resource(QTextDocument::ImageResource, QUrl("pic.png"));
+  EXPECT_FALSE(picture.isNull()) << "pictures beside the page load";
+
+  // Without a declaration a page is the program's own code page; one that says UTF-8 is UTF-8.
+  const struct {
+    const char* name;
+    std::string bytes;
+  } pages[] = {
+      {"bare.html", std::string("<html><body>שלום</body></html>"_he)},
+      {"utf8.html", "<html><head><meta charset=\"UTF-8\"></head><body>שלום</body></html>"},
+  };
+  for (const auto& p : pages) {
+    test::WriteFile(dir / p.name, p.bytes);
+    view.Navigate(dir / p.name);
+    EXPECT_EQ(view.toPlainText(), QString::fromUtf8("שלום")) << p.name;
+  }
+}
+
+TEST_F(HtmlViewTest, ACommandLinkRunsItsCommandAndTheViewStays) {
+  view.Navigate(page);
+  const QString before = view.toHtml();
+  Click(view, "הגדל");
+  EXPECT_EQ(commands, (std::vector<std::string>{"#zoom_plus"}));
+  EXPECT_EQ(view.source(), QUrl::fromLocalFile(QString::fromStdString(page)));
+  EXPECT_EQ(view.toHtml(), before);
+}
+
+TEST_F(HtmlViewTest, ALinkToAMissingFileIsNotFollowedOneToAnExistingFileIs) {
+  view.Navigate(page);
+  Click(view, "חסר");
+  EXPECT_EQ(view.Document(), page);
+  EXPECT_TRUE(view.toPlainText().contains(QString::fromUtf8("שלום עולם")));
+
+  Click(view, "אחר");
+  EXPECT_EQ(view.Document(), dir / "other.html");
+  EXPECT_TRUE(view.toPlainText().contains("other page"));
+
+  // A page's own file gone missing is not shown either: the view keeps what it had.
+  view.Navigate(dir / "gone.html");
+  EXPECT_EQ(view.Document(), dir / "other.html");
+}
+
+TEST_F(HtmlViewTest, ReloadReadsTheFileAgainAndScrollToReachesTopAndEnd) {
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "<p>line " + std::to_string(i) + "</p>";
+  test::WriteFile(page, "<html><body>" + lines + "</body></html>");
+  view.Navigate(page);
+  view.ScrollTo(-1);
+  const QScrollBar* bar = view.verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  view.ScrollTo(50);
+  EXPECT_EQ(bar->value(), 50);
+
+  test::WriteFile(page, "<html><body>" + lines + "<p>added</p></body></html>");
+  view.Reload();
+  EXPECT_TRUE(view.toPlainText().contains("added"));
+  EXPECT_EQ(bar->value(), 50) << "the reader keeps his place";
+  view.ScrollTo(0);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(HtmlViewTest, PrintsToAPdfFile) {
+  view.Navigate(page);
+  const QString pdf = QString::fromStdString(dir / "page.pdf");
+  ASSERT_TRUE(view.PrintToPdf(pdf));
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+class RecordingHost : public MenuHost {
+ public:
+  void RequestOpenView(int viewIndex) override { requested.push_back(viewIndex); }
+  std::vector<int> requested;
+};
+
+class WhatToDoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.tempDir = dir / "temp";
+    fs::create_directories(app.tempDir);
+    app.config.SetString("General", "WhatToDoDlgTitle", "מה לעשות"_he);
+    app.config.SetInt("General", "ViewsSize", 3);
+    app.config.SetString("View_0", "Name", "לקוחות"_he);
+    app.config.SetString("View_1", "Name", "נסתר"_he);
+    app.config.SetInt("View_1", "VisibleOnMenu", 0);
+    app.config.SetString("View_2", "Name", "ספקים"_he);
+  }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  Program app;
+  RecordingHost host;
+};
+
+TEST_F(WhatToDoTest, ListsTheVisibleViewsAndALinkRequestsItsView) {
+  WhatToDoDlg page(app, host);
+  page.resize(600, 400);
+  page.show();
+  HtmlView& view = page.View();
+  EXPECT_EQ(view.objectName(), "1234");
+  EXPECT_TRUE(fs::exists(dir.Path() / "temp/WhatToDo.html"));
+  const QString text = view.toPlainText();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("מה לעשות"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("לקוחות"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("ספקים"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QString::fromUtf8("נסתר"))) << text.toStdString();
+  // The page's look survives Qt's rich text: heading size and colour, the list's inset.
+  const QTextCursor heading = view.document()->find(QString::fromUtf8("מה לעשות"));
+  EXPECT_EQ(heading.charFormat().font().pixelSize(), 30);
+  EXPECT_EQ(heading.charFormat().foreground().color(), QColor(138, 165, 219));
+  const QTextCursor link = view.document()->find(QString::fromUtf8("ספקים"));
+  EXPECT_EQ(link.charFormat().foreground().color(), QColor(0, 83, 165));
+  EXPECT_EQ(link.blockFormat().rightMargin(), 64);
+
+  const QUrl shown = view.source();
+  Click(view, "ספקים");
+  EXPECT_EQ(host.requested, (std::vector<int>{2}));
+  EXPECT_EQ(view.source(), shown) << "the menu stays";
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(WhatToDoTest, ReloadMenuShowsTheReloadedConfigurationAndAResizeRereadsThePage) {
+  WhatToDoDlg page(app, host);
+  page.resize(600, 400);
+  page.show();
+  app.config.SetString("View_2", "Name", "ספקים חדשים"_he);
+  page.ReloadMenu();
+  EXPECT_TRUE(page.View().toPlainText().contains(QString::fromUtf8("ספקים חדשים")));
+
+  // Read again once, shortly after the last resize.
+  RunEventsFor(300);
+  test::WriteFile(dir / "temp/WhatToDo.html", "<html><body>changed on disk</body></html>");
+  page.resize(700, 500);
+  EXPECT_FALSE(page.View().toPlainText().contains("changed on disk"));
+  RunEventsFor(350);
+  EXPECT_TRUE(page.View().toPlainText().contains("changed on disk"));
+  EXPECT_EQ(page.View().geometry(), QRect(0, 0, 701, 489));
+}
+
+TEST_F(WhatToDoTest, AMenuThatCannotBeWrittenIsToldAndLeavesThePageEmpty) {
+  WhatToDoDlg page(app, host);
+  ASSERT_FALSE(page.View().toPlainText().isEmpty());
+  const fs::path file = dir.Path() / "temp/WhatToDo.html";
+  // A folder in the file's place: the earlier menu cannot be replaced.
+  fs::remove(file);
+  fs::create_directory(file);
+  page.ReloadMenu();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "ERROR: fail to create HTML file '" + file.string() + "!");
+  EXPECT_TRUE(page.View().toPlainText().isEmpty());
+  EXPECT_TRUE(page.View().Document().empty());
+
+  fs::remove(file);
+  page.ReloadMenu();
+  EXPECT_TRUE(page.View().toPlainText().contains(QString::fromUtf8("ספקים")));
+}
+
+}  // namespace
+}  // namespace qv
