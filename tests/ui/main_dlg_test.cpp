@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include "mainwnd/page_dlg.h"
+#include "program/page_links.h"
 #include "program/program.h"
 #include "qt_text.h"
 #include "test_support.h"
@@ -78,8 +79,12 @@ TEST_F(ShippedMainDlgTest, AutoLoadedViewsThenRequestedOnesOpenBeforeTheWhatToDo
   EXPECT_EQ(window->Page(3)->Kind(), PageKind::WhatToDo);
   EXPECT_EQ(window->CurrentTab(), 0);
 
-  // A menu link asks for the rabbis' view: the next tick opens it just before the last tab.
-  window->RequestOpenView(3);
+  // The menu page lists the views; its link for the rabbis' view asks for it, and the next tick
+  // opens it just before the last tab.
+  const std::string menu = test::ReadFile(app.tempDir + "/WhatToDo.html");
+  EXPECT_NE(menu.find("charset=windows-1255"), std::string::npos);
+  EXPECT_NE(menu.find("#main_menu_select=3!"), std::string::npos);
+  EXPECT_TRUE(OfferPageLink("WhatToDo.html#main_menu_select=3!"));
   EXPECT_EQ(window->TabCount(), 4) << "nothing happens before the timer ticks";
   window->OnTimer();
   EXPECT_EQ(Sections(), (std::vector<std::string>{"View_0", "View_1", "View_2", "View_3", ""}));

@@ -21,6 +21,7 @@
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "mainwnd/page_dlg.h"
+#include "mainwnd/what_to_do_dlg.h"
 #include "pages/data_query_dlg.h"
 #include "program/main_window_rules.h"
 #include "program/program.h"
@@ -268,7 +269,7 @@ void MainDlg::CreatePage(const ViewDef& view) {
       page = new DataQueryDlg(view, app_.config, app_.db, toggles_, stack_);
       break;
     case PageKind::WhatToDo:
-      page = new PlaceholderPage(view, ToQ("בחר תצוגה לפתיחה"_he), stack_);
+      page = new WhatToDoPage(view, app_, *this, stack_);
       break;
     case PageKind::SqlConsole:
       page = new PlaceholderPage(view, ToQ("שאילתות SQL"_he), stack_);

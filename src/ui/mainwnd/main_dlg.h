@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pages/view_query.h"
+#include "program/what_to_do.h"
 #include "schema/view_def.h"
 
 namespace qv {
@@ -18,7 +19,7 @@ namespace qv {
 class PageDlg;
 class Program;
 
-class MainDlg : public QMainWindow, public ViewHost {
+class MainDlg : public QMainWindow, public ViewHost, public MenuHost {
   Q_OBJECT
  public:
   explicit MainDlg(Program& app, QWidget* parent = nullptr);
@@ -29,7 +30,7 @@ class MainDlg : public QMainWindow, public ViewHost {
   void CreatePage(const ViewDef& view) override;
 
   // The view is opened by the next timer tick (the what-to-do page's links).
-  void RequestOpenView(int viewIndex) { requestedView_ = viewIndex; }
+  void RequestOpenView(int viewIndex) override { requestedView_ = viewIndex; }
   void SelectTab(int index);
   void ClosePage(int index);
   void RefreshAll();

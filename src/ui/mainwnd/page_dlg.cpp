@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "mainwnd/what_to_do_dlg.h"
+
 namespace qv {
 
 PageDlg::PageDlg(const ViewDef& view, QWidget* parent) : QWidget(parent), view_(view) {
@@ -22,6 +24,13 @@ PlaceholderPage::PlaceholderPage(const ViewDef& view, const QString& text, QWidg
   font.setPointSize(font.pointSize() + 4);
   label->setFont(font);
   layout->addWidget(label);
+}
+
+WhatToDoPage::WhatToDoPage(const ViewDef& view, Program& app, MenuHost& host, QWidget* parent)
+    : PageDlg(view, parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new WhatToDoDlg(app, host, this));
 }
 
 }  // namespace qv

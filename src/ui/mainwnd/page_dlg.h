@@ -8,6 +8,9 @@
 
 namespace qv {
 
+class MenuHost;
+class Program;
+
 class PageDlg : public QWidget {
   Q_OBJECT
  public:
@@ -45,6 +48,13 @@ class PlaceholderPage final : public PageDlg {
   Q_OBJECT
  public:
   PlaceholderPage(const ViewDef& view, const QString& text, QWidget* parent);
+};
+
+// The what-to-do page in its tab: the menu of every view.
+class WhatToDoPage final : public PageDlg {
+  Q_OBJECT
+ public:
+  WhatToDoPage(const ViewDef& view, Program& app, MenuHost& host, QWidget* parent);
 };
 
 }  // namespace qv
