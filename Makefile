@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test install-desktop bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +23,11 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j2
+
+# Puts the program in the desktop's application menu (for this user; it points at this build).
+install-desktop: build
+	install -D -m 644 $(BUILD_DIR)/bin/quorvane.desktop \
+	  "$${XDG_DATA_HOME:-$$HOME/.local/share}/applications/quorvane.desktop"
 
 clean:
 	rm -rf $(BUILD_DIR)
