@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build run test install-desktop bench clean
+.PHONY: deps configure build run test screenshots install-desktop bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +23,11 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j2
+
+# Each window rendered offscreen with demonstration data into build/screenshots/*.png, and every
+# picture of Pics on one sheet (pictures.png).
+screenshots: configure
+	@cmake --build $(BUILD_DIR) --target screenshots
 
 # Puts the program in the desktop's application menu (for this user; it points at this build).
 install-desktop: build
