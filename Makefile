@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test screenshots install-desktop bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +23,16 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j2
+
+# Each window rendered offscreen with demonstration data into build/screenshots/*.png, and every
+# picture of Pics on one sheet (pictures.png).
+screenshots: configure
+	@cmake --build $(BUILD_DIR) --target screenshots
+
+# Puts the program in the desktop's application menu (for this user; it points at this build).
+install-desktop: build
+	install -D -m 644 $(BUILD_DIR)/bin/quorvane.desktop \
+	  "$${XDG_DATA_HOME:-$$HOME/.local/share}/applications/quorvane.desktop"
 
 clean:
 	rm -rf $(BUILD_DIR)

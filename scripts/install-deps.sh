@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   libgtest-dev libbenchmark-dev
   fonts-liberation2 culmus
+  oxygen-icon-theme
 )
 
 missing=()

@@ -1,0 +1,181 @@
+// Build tool: renders the program's windows offscreen into PNG files, so anyone can look at what
+// the program shows without a display. Each run starts like the program, on a fresh data folder
+// filled with demonstration data, and also draws a contact sheet of every picture in Pics.
+//
+// usage: qv-screenshots PROGRAM_DIR OUTPUT_DIR
+//   PROGRAM_DIR  the program folder (the built QuorvaneConfig.txt and Pics)
+//   OUTPUT_DIR   receives NAME.png for each shot, pictures.png, and data/ (rebuilt every run)
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLibraryInfo>
+#include <QPainter>
+#include <QTranslator>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "demo/demo_data.h"
+#include "foundation/text_codec.h"
+#include "foundation/user_interface.h"
+#include "mainwnd/main_window.h"
+#include "program/program.h"
+
+namespace {
+
+// Nobody is there to answer: every message is printed, and answered No, so that start-up and the
+// windows go on as they would when the user declines.
+class UnattendedUI final : public qv::UserInterface {
+ public:
+  qv::Answer ShowMessage(std::string_view caption, std::string_view text,
+                         qv::BoxKind kind) override {
+    std::fprintf(stderr, "qv-screenshots: message [%s] %s\n", qv::Cp1255ToUtf8(caption).c_str(),
+                 qv::Cp1255ToUtf8(text).c_str());
+    return kind == qv::BoxKind::Question ? qv::Answer::No : qv::Answer::Ok;
+  }
+};
+
+// One picture of one window: the window is made from the started program, shown at the given
+// size (or its own when empty), left to settle, grabbed and closed.
+struct Shot {
+  const char* name;  // the file is NAME.png
+  QSize size;
+  std::function<std::unique_ptr<QWidget>(qv::Program&)> make;
+};
+
+// Windows to render, in order; a new window adds one line here.
+const Shot kShots[] = {
+    {"main_window", QSize(1280, 800),
+     [](qv::Program& app) { return std::make_unique<qv::MainWindow>(app); }},
+};
+
+// Lets timers and deferred work run: the main window opens its views on its timer.
+void Settle(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+bool Save(const QImage& image, const QString& path) {
+  if (image.save(path)) {
+    std::printf("  %s\n", qPrintable(QDir::current().relativeFilePath(path)));
+    return true;
+  }
+  std::fprintf(stderr, "qv-screenshots: cannot write %s\n", qPrintable(path));
+  return false;
+}
+
+// Every picture of Pics in a grid: as stored, and beside it as shown on the window colour with
+// the key colour (pure green) left out, the way the buttons and lists show it.
+QImage ContactSheet(const QString& picsDir) {
+  const QFileInfoList files =
+      QDir(picsDir).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+  const int columns = 6, cellWidth = 200, cellHeight = 150, box = 88;
+  const int rows = (static_cast<int>(files.size()) + columns - 1) / columns;
+  QImage sheet(columns * cellWidth, std::max(rows, 1) * cellHeight, QImage::Format_RGB32);
+  sheet.fill(QColor(220, 231, 245));
+  QPainter p(&sheet);
+  QFont font("Liberation Sans");
+  font.setPixelSize(11);
+  p.setFont(font);
+  for (int i = 0; i < files.size(); ++i) {
+    const QRect cell((i % columns) * cellWidth, (i / columns) * cellHeight, cellWidth, cellHeight);
+    QImage image(files[i].filePath());
+    const QString size =
+        image.isNull() ? "unreadable" : QString("%1 x %2").arg(image.width()).arg(image.height());
+    if (!image.isNull()) {
+      // Large pictures are shown smaller, small ones twice their size so their pixels show.
+      QSize shown = image.size();
+      if (shown.width() > box || shown.height() > box)
+        shown.scale(box, box, Qt::KeepAspectRatio);
+      else if (shown.width() <= 24 && shown.height() <= 24)
+        shown *= 2;
+      QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
+      for (int y = 0; y < keyed.height(); ++y)
+        for (int x = 0; x < keyed.width(); ++x)
+          if ((keyed.pixel(x, y) & 0xFFFFFF) == 0x00FF00) keyed.setPixel(x, y, 0);
+      const int top = cell.top() + 10 + (box - shown.height()) / 2;
+      const int gap = 12;
+      const int left = cell.left() + (cellWidth - 2 * shown.width() - gap) / 2;
+      p.drawImage(QRect(QPoint(left, top), shown), image);
+      p.drawImage(QRect(QPoint(left + shown.width() + gap, top), shown), keyed);
+    }
+    p.setPen(Qt::black);
+    p.drawText(QRect(cell.left(), cell.top() + box + 16, cellWidth, 16), Qt::AlignHCenter,
+               files[i].fileName());
+    p.setPen(QColor(90, 90, 90));
+    p.drawText(QRect(cell.left(), cell.top() + box + 30, cellWidth, 16), Qt::AlignHCenter, size);
+  }
+  return sheet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: qv-screenshots PROGRAM_DIR OUTPUT_DIR\n");
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The same application setup as the program: right to left, its font, Hebrew buttons.
+  QApplication application(argc, argv);
+  QApplication::setLayoutDirection(Qt::RightToLeft);
+  QFont font("Liberation Sans");
+  font.setPointSize(10);
+  QApplication::setFont(font);
+  QTranslator qtHebrew;
+  if (qtHebrew.load(QLocale(QLocale::Hebrew), "qtbase", "_",
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtHebrew);
+
+  UnattendedUI ui;
+  qv::SetUserInterface(&ui);
+
+  const QString programDir = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+  const QDir out(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
+  QDir data(out.filePath("data"));
+  if ((data.exists() && !data.removeRecursively()) || !out.mkpath("data")) {
+    std::fprintf(stderr, "qv-screenshots: cannot prepare %s\n", qPrintable(data.path()));
+    return 1;
+  }
+
+  qv::ProgramOptions options;
+  options.programDir = qv::Utf8ToCp1255(programDir.toStdString());
+  options.dataDir = qv::Utf8ToCp1255(data.path().toStdString());
+  qv::Program app;
+  app.Run(options);
+  if (!app.db.IsOpen()) {
+    std::fprintf(stderr, "qv-screenshots: the database did not open\n");
+    return 1;
+  }
+  qv::DemoOptions demo;
+  demo.men = 300;
+  demo.women = 300;
+  demo.pairs = 400;
+  std::string error;
+  if (!qv::FillDemoData(app.db, app.config, app.creator, demo, &error))
+    std::fprintf(stderr, "qv-screenshots: demonstration data: %s\n", error.c_str());
+
+  bool ok = true;
+  std::printf("Screenshots:\n");
+  for (const Shot& shot : kShots) {
+    std::unique_ptr<QWidget> window = shot.make(app);
+    if (!shot.size.isEmpty()) window->resize(shot.size);
+    window->show();
+    Settle(1500);
+    ok = Save(window->grab().toImage(), out.filePath(QString(shot.name) + ".png")) && ok;
+    window->close();
+    Settle(50);
+  }
+  ok = Save(ContactSheet(QDir(programDir).filePath("Pics")), out.filePath("pictures.png")) && ok;
+  qv::SetUserInterface(nullptr);
+  return ok ? 0 : 1;
+}
