@@ -23,7 +23,7 @@
 #include "demo/demo_data.h"
 #include "foundation/text_codec.h"
 #include "foundation/user_interface.h"
-#include "mainwnd/main_window.h"
+#include "mainwnd/main_dlg.h"
 #include "program/program.h"
 
 namespace {
@@ -51,7 +51,13 @@ struct Shot {
 // Windows to render, in order; a new window adds one line here.
 const Shot kShots[] = {
     {"main_window", QSize(1280, 800),
-     [](qv::Program& app) { return std::make_unique<qv::MainWindow>(app); }},
+     [](qv::Program& app) { return std::make_unique<qv::MainDlg>(app); }},
+    {"what_to_do", QSize(1280, 800),
+     [](qv::Program& app) {
+       auto window = std::make_unique<qv::MainDlg>(app);
+       window->SelectTab(window->TabCount() - 1);
+       return window;
+     }},
 };
 
 // Lets timers and deferred work run: the main window opens its views on its timer.

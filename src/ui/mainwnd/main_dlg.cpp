@@ -45,6 +45,7 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
   setObjectName("102");
   setLayoutDirection(Qt::RightToLeft);
   setAcceptDrops(true);
+  setWindowIcon(QIcon(ToQ(app_.picsDir) + "/quorvane.png"));
   const Rgb bg = app_.BackgroundColour();
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, QColor(bg.r, bg.g, bg.b));
@@ -127,8 +128,11 @@ void MainDlg::BuildToolbar() {
     button->setAutoRaise(true);
     const QString picture = ToQ(app_.picsDir) + "/" + def.picture;
     if (*def.picture && QFileInfo::exists(picture)) {
-      button->setIcon(QIcon(QPixmap(picture)));
-      button->setIconSize(IsImportanceButton(def.id) ? QSize(28, 28) : QSize(40, 40));
+      // Pictures keep pure green where the button shows through.
+      QPixmap pixmap(picture);
+      pixmap.setMask(pixmap.createMaskFromColor(QColor(0, 255, 0)));
+      button->setIcon(QIcon(pixmap));
+      button->setIconSize(pixmap.size());
     } else {
       button->setText(QString::fromUtf8(def.caption));
     }
