@@ -10,9 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QLibraryInfo>
 #include <QPainter>
-#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +22,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/user_interface.h"
 #include "mainwnd/main_dlg.h"
+#include "platform/application_setup.h"
 #include "program/program.h"
 
 namespace {
@@ -133,14 +132,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The same application setup as the program: right to left, its font, Hebrew buttons.
   QApplication application(argc, argv);
-  QApplication::setLayoutDirection(Qt::RightToLeft);
-  QFont font("Liberation Sans");
-  font.setPointSize(10);
-  QApplication::setFont(font);
-  QTranslator qtHebrew;
-  if (qtHebrew.load(QLocale(QLocale::Hebrew), "qtbase", "_",
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtHebrew);
+  qv::SetUpApplication();
 
   UnattendedUI ui;
   qv::SetUserInterface(&ui);

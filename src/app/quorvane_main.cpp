@@ -1,25 +1,15 @@
 // quorvane: the right-to-left Hebrew database program.
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include "foundation/text_codec.h"
 #include "mainwnd/main_dlg.h"
+#include "platform/application_setup.h"
 #include "program/program.h"
 #include "qt_user_interface.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QApplication::setLayoutDirection(Qt::RightToLeft);
-  QFont font("Liberation Sans");
-  font.setPointSize(10);
-  QApplication::setFont(font);
-
-  // Hebrew standard buttons (Yes / No / Cancel) come from Qt's own translations.
-  QTranslator qtHebrew;
-  if (qtHebrew.load(QLocale(QLocale::Hebrew), "qtbase", "_",
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtHebrew);
+  qv::SetUpApplication();
 
   qv::QtUserInterface ui;
   qv::SetUserInterface(&ui);
