@@ -14,9 +14,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
+#include "controls/tab_ctrl.h"
+#include "controls/x_button.h"
 #include "foundation/file_util.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
@@ -54,22 +54,10 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
 
   auto* central = new QWidget(this);
   setCentralWidget(central);
-  auto* area = new QWidget(central);
-  area->setObjectName("TabArea");
-  auto* areaLayout = new QVBoxLayout(area);
-  areaLayout->setContentsMargins(0, 0, 0, 0);
-  areaLayout->setSpacing(0);
-  tabs_ = new QTabBar(area);
-  tabs_->setObjectName("1000");
-  tabs_->setExpanding(false);
-  tabs_->setDocumentMode(true);
-  stack_ = new QStackedWidget(area);
-  areaLayout->addWidget(tabs_);
-  areaLayout->addWidget(stack_, 1);
-  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-    if (index >= 0 && index < stack_->count()) stack_->setCurrentIndex(index);
-  });
-  connect(tabs_, &QTabBar::tabCloseRequested, this, &MainDlg::ClosePage);
+  tabs_ = new NiceTabCtrl(1000, central);
+  tabs_->SetBackgroundColour(QColor(bg.r, bg.g, bg.b));
+  connect(tabs_, &NiceTabCtrl::CurrentChangedByUser, this, &MainDlg::SelectTab);
+  connect(tabs_, &NiceTabCtrl::CloseRequested, this, &MainDlg::ClosePage);
 
   // Where the data lives, for the user who looks for the file.
   auto* dataFolder = new QLabel(ToQ("תיקיית הנתונים: "_he) + Ltr(ToQ(app_.dataDir)), this);
@@ -120,30 +108,31 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
 
 void MainDlg::BuildToolbar() {
   QWidget* central = centralWidget();
+  const QString pics = ToQ(app_.picsDir) + "/";
   for (const ToolButtonDef& def : ToolbarButtons()) {
-    auto* button = new QToolButton(central);
-    button->setObjectName(QString::number(def.id));
-    button->setToolTip(ToQ(def.tooltip));
-    button->setCheckable(def.kind == ToolButtonKind::Check);
-    button->setAutoRaise(true);
-    const QString picture = ToQ(app_.picsDir) + "/" + def.picture;
-    if (*def.picture && QFileInfo::exists(picture)) {
-      // Pictures keep pure green where the button shows through.
-      QPixmap pixmap(picture);
-      pixmap.setMask(pixmap.createMaskFromColor(QColor(0, 255, 0)));
-      button->setIcon(QIcon(pixmap));
-      button->setIconSize(pixmap.size());
-    } else {
-      button->setText(QString::fromUtf8(def.caption));
+    // A button with a picture shows the picture alone; its caption stays its accessible name.
+    auto* button =
+        new XButton(def.id, *def.picture ? QString() : QString::fromUtf8(def.caption), central);
+    button->setAccessibleName(QString::fromUtf8(def.caption));
+    if (*def.picture) {
+      // Three faces, normal, hover and pressed; the importance buttons have one of their own.
+      ButtonSkin skin;
+      skin.background =
+          IsImportanceButton(def.id)
+              ? std::array<QString, 3>{pics + "bg333.bmp", pics + "bg333.bmp", pics + "bg333.bmp"}
+              : std::array<QString, 3>{pics + "bg1.bmp", pics + "bg2.bmp", pics + "bg3.bmp"};
+      button->SetPicture(pics + def.picture, skin);
     }
+    button->SetTooltip(ToQ(def.tooltip));
+    if (def.kind == ToolButtonKind::Check) button->SetCheckMode();
     const bool hidden = def.hidden || (def.id == 1081 && !app_.general.addThinkAboutMeButton);
     button->setVisible(!hidden);
-    connect(button, &QToolButton::clicked, this,
-            [this, id = def.id](bool checked) { OnButton(id, checked); });
+    connect(button, &XButton::Command, this,
+            [this, button](int id) { OnButton(id, button->IsChecked()); });
     buttons_[def.id] = button;
   }
-  buttons_[1043]->setChecked(true);  // importance "1" at start
-  buttons_[1041]->setChecked(app_.settings.hebrewDate == 0);
+  buttons_[1043]->SetCheck(true);  // importance "1" at start
+  buttons_[1041]->SetCheck(app_.settings.hebrewDate == 0);
   toggles_.importanceMode = "1";
 }
 
@@ -160,8 +149,8 @@ void MainDlg::LayOut() {
   for (const ButtonRect& r : ToolbarLayout(visible, vertical_, central->width()))
     buttons_[r.id]->setGeometry(r.x, r.y, r.width, r.height);
   const PageArea m = TabAreaMargins(vertical_);
-  central->findChild<QWidget*>("TabArea")->setGeometry(
-      m.left, m.top, central->width() - m.left - m.right, central->height() - m.top - m.bottom);
+  tabs_->setGeometry(m.left, m.top, central->width() - m.left - m.right,
+                     central->height() - m.top - m.bottom);
 }
 
 void MainDlg::resizeEvent(QResizeEvent* event) {
@@ -209,7 +198,7 @@ void MainDlg::OnButton(int id, bool checked) {
     case 1043:
     case 1044:
     case 1047:
-      for (const int other : {1043, 1044, 1047}) buttons_[other]->setChecked(other == id);
+      for (const int other : {1043, 1044, 1047}) buttons_[other]->SetCheck(other == id);
       toggles_.importanceMode = std::string(ImportanceModeOf(id));
       refreshingForImportance_ = true;
       RefreshAll();
@@ -270,34 +259,25 @@ void MainDlg::CreatePage(const ViewDef& view) {
   PageDlg* page = nullptr;
   switch (view.makesPage ? view.kind : PageKind::None) {
     case PageKind::DataView:
-      page = new DataQueryDlg(view, app_.config, app_.db, toggles_, stack_);
+      page = new DataQueryDlg(view, app_.config, app_.db, toggles_, tabs_);
       break;
     case PageKind::WhatToDo:
-      page = new WhatToDoPage(view, app_, *this, stack_);
+      page = new WhatToDoPage(view, app_, *this, tabs_);
       break;
     case PageKind::SqlConsole:
-      page = new PlaceholderPage(view, ToQ("שאילתות SQL"_he), stack_);
+      page = new PlaceholderPage(view, ToQ("שאילתות SQL"_he), tabs_);
       break;
     case PageKind::Reports:
     case PageKind::PrintReport:
-      page = new PlaceholderPage(view, ToQ(view.title), stack_);
+      page = new PlaceholderPage(view, ToQ(view.title), tabs_);
       break;
     default:
-      page = new PlaceholderPage(view, QString(), stack_);  // a tab without a page
+      page = new PlaceholderPage(view, QString(), tabs_);  // a tab without a page
       break;
   }
   pages_.insert(pages_.begin() + position, page);
-  stack_->insertWidget(position, page);
-  tabs_->insertTab(position, ToQ(view.title));
-  tabs_->setTabData(position, view.hasCloseButton);
-  tabs_->setTabsClosable(true);
-  for (int i = 0; i < TabCount(); ++i) {
-    // Only tabs with a close button keep theirs.
-    if (!tabs_->tabData(i).toBool()) {
-      for (const auto side : {QTabBar::LeftSide, QTabBar::RightSide})
-        if (QWidget* button = tabs_->tabButton(i, side)) button->hide();
-    }
-  }
+  tabs_->InsertTab(position, ToQ(view.title), view.hasCloseButton);
+  tabs_->SetPage(position, page);
   if (view.kind == PageKind::DataView) {
     SelectTab(position);
     page->setFocus();
@@ -330,19 +310,21 @@ bool MainDlg::SelectSqlConsole() {
   return false;
 }
 
+int MainDlg::CurrentTab() const {
+  return tabs_->Current();
+}
+
 void MainDlg::SelectTab(int index) {
   if (index < 0 || index >= TabCount()) return;
-  tabs_->setCurrentIndex(index);
-  stack_->setCurrentIndex(index);
+  tabs_->SetCurrent(index);
   LayOut();
 }
 
 void MainDlg::ClosePage(int index) {
   PageDlg* page = Page(index);
-  if (!page || !tabs_->tabData(index).toBool()) return;
+  if (!page || !tabs_->HasCloseButton(index)) return;
   pages_.erase(pages_.begin() + index);
-  tabs_->removeTab(index);
-  stack_->removeWidget(page);
+  tabs_->RemoveTab(index);
   SelectTab(std::min(index, TabCount() - 1));
   page->OnClose();
   page->deleteLater();

@@ -4,8 +4,6 @@
 
 #include <QAbstractButton>
 #include <QMainWindow>
-#include <QStackedWidget>
-#include <QTabBar>
 #include <QTimer>
 #include <map>
 #include <vector>
@@ -16,8 +14,10 @@
 
 namespace qv {
 
+class NiceTabCtrl;
 class PageDlg;
 class Program;
+class XButton;
 
 class MainDlg : public QMainWindow, public ViewHost, public MenuHost {
   Q_OBJECT
@@ -35,7 +35,7 @@ class MainDlg : public QMainWindow, public ViewHost, public MenuHost {
   void ClosePage(int index);
   void RefreshAll();
   int TabCount() const { return static_cast<int>(pages_.size()); }
-  int CurrentTab() const { return tabs_->currentIndex(); }
+  int CurrentTab() const;
   PageDlg* Page(int index) const;
   const QueryToggles& Toggles() const { return toggles_; }
   // A toolbar button by its id (1023, 1043, ...).
@@ -63,10 +63,9 @@ class MainDlg : public QMainWindow, public ViewHost, public MenuHost {
   PageDlg* CurrentDataPage(const char* refusal) const;
 
   Program& app_;
-  QTabBar* tabs_;
-  QStackedWidget* stack_;
+  NiceTabCtrl* tabs_;
   std::vector<PageDlg*> pages_;  // in tab order
-  std::map<int, QAbstractButton*> buttons_;
+  std::map<int, XButton*> buttons_;
   QTimer timer_;
   QueryToggles toggles_;
   int requestedView_ = -1;
