@@ -20,12 +20,14 @@ struct BoxClicker {
   QStringList buttons;
   Qt::LayoutDirection direction = Qt::LeftToRight;
   QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
   void Arm() {
     QTimer::singleShot(0, [this] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       direction = box->layoutDirection();
       text = box->text();
+      icon = box->icon();
       for (QAbstractButton* b : box->buttons()) buttons << b->text().remove('&');
       for (QAbstractButton* b : box->buttons())
         if (b->text().remove('&') == label) b->click();
@@ -47,6 +49,29 @@ TEST(QtUserInterface, QuestionsAreRightToLeftWithHebrewButtons) {
   BoxClicker no("לא");
   no.Arm();
   EXPECT_FALSE(AskUser("", "?"));
+  SetUserInterface(nullptr);
+}
+
+// "?" asks Yes/No/Cancel, "!" informs, anything else is a plain box; only Yes answers true.
+TEST(QtUserInterface, AskUserKindsFollowTheText) {
+  QtUserInterface ui;
+  SetUserInterface(&ui);
+  struct Case {
+    const char* text;
+    QMessageBox::Icon icon;
+    int buttons;
+  } cases[] = {{"x ?", QMessageBox::Question, 3},
+               {"x !", QMessageBox::Information, 1},
+               {"x", QMessageBox::NoIcon, 1}};
+  for (const Case& c : cases) {
+    BoxClicker clicker("אישור");
+    if (c.buttons == 3) clicker.label = QString::fromUtf8("ביטול");
+    clicker.Arm();
+    EXPECT_FALSE(AskUser("", "%s", c.text)) << c.text;
+    EXPECT_EQ(clicker.icon, c.icon) << c.text;
+    EXPECT_EQ(clicker.buttons.size(), c.buttons) << clicker.buttons.join(",").toStdString();
+    EXPECT_EQ(clicker.direction, Qt::RightToLeft);
+  }
   SetUserInterface(nullptr);
 }
 
