@@ -382,9 +382,9 @@ std::string PreferenceText(Rng& rng, Dates& dates, const TableDef& table, bool w
 
   const int divorced = kohen ? 1 : single ? rng.Range(1, 2) : 4;
   AddWishGroup(set, table, words::kStatusColumn, [&](std::string_view v) {
-    return v == "רווק"_he   ? (single ? 4 : 0)
-           : v == kDivorced ? divorced
-           : v == "אלמן"_he ? (single ? 1 : 3)
+    return v == "רווק"_he    ? (single ? 4 : 0)
+           : v == kDivorced  ? divorced
+           : v == "אלמן"_he  ? (single ? 1 : 3)
            : v == kSeparated ? (single ? 1 : 2)
                              : 0;
   });

@@ -46,8 +46,9 @@ class PrefsCommandTest : public ::testing::Test {
 
 TEST_F(PrefsCommandTest, PrintsTheWishesItemByItem) {
   ASSERT_EQ(Cli("tables").code, 0);  // makes the database and its tables
-  AddMan("$Pshara;r;מחפש בחורה|עם לב טוב;;0;0;$Height;r;160;175;5;-1;"
-         "$Eda;e;אלג'יריה;3;*;1;$Eda2;e;אלג'יריה;3;*;1;more;2;");
+  AddMan(
+      "$Pshara;r;מחפש בחורה|עם לב טוב;;0;0;$Height;r;160;175;5;-1;"
+      "$Eda;e;אלג'יריה;3;*;1;$Eda2;e;אלג'יריה;3;*;1;more;2;");
   AddMan("");
   AddMan("$Height;r;160;");  // cut short: nothing can be read
 
@@ -69,8 +70,8 @@ TEST_F(PrefsCommandTest, PrintsTheWishesItemByItem) {
     const char* args;
     int code;
   } const errors[] = {
-      {"prefs man 4", 1},      {"prefs nosuch 1", 1}, {"prefs pairs 1", 1},
-      {"prefs man x", 2},      {"prefs man", 2},      {"prefs man 1 2", 2},
+      {"prefs man 4", 1}, {"prefs nosuch 1", 1}, {"prefs pairs 1", 1},
+      {"prefs man x", 2}, {"prefs man", 2},      {"prefs man 1 2", 2},
   };
   for (const Case& c : errors) {
     const Result e = Cli(c.args);

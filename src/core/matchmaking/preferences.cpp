@@ -27,10 +27,17 @@ std::string HtmlText(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -279,7 +286,7 @@ constexpr const char* kRowStart = "\n<tr><td valign='top' style='padding:valign:
 const char* LevelImage(int level) {
   // A level no writer gives (a hand-made text) is shown as neutral.
   return level >= 0 && level < static_cast<int>(kLevelImages.size()) ? kLevelImages[level]
-                                                                      : kLevelImages[0];
+                                                                     : kLevelImages[0];
 }
 
 std::string ColumnTitle(const TableDef& table, std::string_view name) {
@@ -329,8 +336,8 @@ std::string RangeCell(const PreferenceItem& item, const PreferenceTolerances& to
   else if (low == fromN && high == toN)
     cell = Format(he("מ - %s עד - %s"_he).c_str(), f.c_str(), t.c_str());
   else
-    cell = Format(he("מ - %s עד - %s &nbsp; (%d עד %d)"_he).c_str(), f.c_str(), t.c_str(), low,
-                  high);
+    cell =
+        Format(he("מ - %s עד - %s &nbsp; (%d עד %d)"_he).c_str(), f.c_str(), t.c_str(), low, high);
   cell = ReplaceAll(cell, "מ - מלידה"_he, "מלידה"_he);
   cell = ReplaceAll(cell, "(", "\n<span style='color:cccccc;'>(");
   cell = ReplaceAll(cell, ")", ")</span>");
@@ -339,9 +346,8 @@ std::string RangeCell(const PreferenceItem& item, const PreferenceTolerances& to
 
 }  // namespace
 
-std::string PreferenceSummary(std::string_view preferenceText, bool withPage,
-                              const TableDef& table, bool withRanges,
-                              const PreferenceTolerances& tolerances) {
+std::string PreferenceSummary(std::string_view preferenceText, bool withPage, const TableDef& table,
+                              bool withRanges, const PreferenceTolerances& tolerances) {
   std::string html;
   if (withPage)
     html +=
@@ -359,8 +365,7 @@ std::string PreferenceSummary(std::string_view preferenceText, bool withPage,
     for (const PreferenceItem& item : set.Items()) {
       if (item.kind != PreferenceKind::Range) break;
       if (item.name == words::kPsharaRange) {
-        remarks =
-            ReplaceAll(HtmlText(set.GetText(words::kPsharaRange).value_or("")), "|", "<br>");
+        remarks = ReplaceAll(HtmlText(set.GetText(words::kPsharaRange).value_or("")), "|", "<br>");
         continue;
       }
       html += kRowStart;
@@ -431,8 +436,9 @@ std::string PreferenceSummary(std::string_view preferenceText, bool withPage,
   }
   if (rowOpen) html += "\n</td></tr>";
   if (!remarks.empty()) {
-    html += "<tr><td valign='top' style='padding:valign:'top';'><b>הערות:</b></td><td></td>"
-            "<td valign='top' style='padding:valign:'top';'>"_he;
+    html +=
+        "<tr><td valign='top' style='padding:valign:'top';'><b>הערות:</b></td><td></td>"
+        "<td valign='top' style='padding:valign:'top';'>"_he;
     html += remarks + "\n</td></tr>";
   }
   html += "\n</tbody></table>";

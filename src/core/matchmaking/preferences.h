@@ -69,8 +69,8 @@ class PreferenceSet {
   // case) from the group of the last header appended here. Always true: memory never fails
   // short of the program ending.
   bool AddOption(std::string_view group, std::string_view option, int level);
-  void AddRange(std::string_view name, std::string_view text1, std::string_view text2,
-                int number1, int number2);
+  void AddRange(std::string_view name, std::string_view text1, std::string_view text2, int number1,
+                int number2);
   // A range holding only a text: AddRange(name, text, "", 0, 0).
   void AddText(std::string_view name, std::string_view text);
   // AddRange with the numbers as typed: an empty text counts as -1, others read as decimals.
@@ -136,8 +136,7 @@ struct PreferenceTolerances {
 // The HTML summary of a preference text for a person of table: a whole page (Windows-1255)
 // with withPage, the ranges with withRanges, and always the groups and the remarks. Images are
 // named relative to the temporary pages folder.
-std::string PreferenceSummary(std::string_view preferenceText, bool withPage,
-                              const TableDef& table, bool withRanges,
-                              const PreferenceTolerances& tolerances);
+std::string PreferenceSummary(std::string_view preferenceText, bool withPage, const TableDef& table,
+                              bool withRanges, const PreferenceTolerances& tolerances);
 
 }  // namespace qv

@@ -315,7 +315,8 @@ TEST(PreferenceSummary, Ranges) {
   } const cases[] = {
       {"", ""},
       {"$Height;r;160;175;0;0;", RangeRow("גובה", "מ - 160 עד - 175")},
-      {"$Height;r;160;175;5;-1;", RangeRow("גובה", "מ - 160 עד - 175 &nbsp; " + Grey("155 עד 177"))},
+      {"$Height;r;160;175;5;-1;",
+       RangeRow("גובה", "מ - 160 עד - 175 &nbsp; " + Grey("155 עד 177"))},
       {"$Height;r;160;;-1;0;", RangeRow("גובה", "מ - 160 &nbsp; " + Grey("159"))},
       {"$Height;r;;175;0;-1;", RangeRow("גובה", "עד - 175 &nbsp; " + Grey("177"))},
       {"$ChildWithHim;r;;2;-1;-1;", RangeRow("ילדים", "עד - 2")},
@@ -337,8 +338,7 @@ TEST(PreferenceSummary, Ranges) {
         << U(c.text);
   }
   // Without ranges the remarks, kept among them, are not shown either.
-  EXPECT_EQ(PreferenceSummary("$Pshara;r;x;;0;0;$Height;r;1;2;0;0;", false, table, false,
-                              defaults),
+  EXPECT_EQ(PreferenceSummary("$Pshara;r;x;;0;0;$Height;r;1;2;0;0;", false, table, false, defaults),
             "\n<table><tbody>\n</tbody></table>");
 }
 
@@ -364,8 +364,8 @@ TEST(PreferenceSummary, Groups) {
       // Everything blocked: nothing at all is allowed.
       {"woman", "$Eda;e;a;1;b;1;*;1;",
        GroupStart("עדה") + kNone + Image("only.bmp", 32) + kEnd + "\n</td></tr>"},
-      {"woman", "$Eda;e;*;1;", GroupStart("עדה") + kNone + Image("only.bmp", 32) + kEnd +
-                                   "\n</td></tr>"},
+      {"woman", "$Eda;e;*;1;",
+       GroupStart("עדה") + kNone + Image("only.bmp", 32) + kEnd + "\n</td></tr>"},
       // Only a neutral "*": the title is never written.
       {"woman", "$Spirit;e;*;0;$Eda;e;a;2;",
        GroupStart("עדה") + Image("p2.bmp") + "a" + kEnd + "\n</td></tr>"},
