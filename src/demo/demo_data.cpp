@@ -20,6 +20,7 @@
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "foundation/vocabulary.h"
+#include "matchmaking/preferences.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
 #include "values/hebrew_calendar.h"
@@ -140,7 +141,7 @@ class TableWriter {
       *error = Format("the configuration declares no table '%s'", std::string(table).c_str());
       return false;
     }
-    TableDef def;
+    TableDef& def = def_;
     def.Read(config, table, false);
     std::string names;
     for (const ColumnDef& col : def.columns) {
@@ -164,6 +165,8 @@ class TableWriter {
   }
 
   bool IsOpen() const { return db_ != nullptr; }
+  // The definition of the table the rows go to.
+  const TableDef& Def() const { return def_; }
   // The value of a field of the row being built; empty until set.
   std::string& operator[](int field) { return values_[field]; }
 
@@ -196,6 +199,7 @@ class TableWriter {
     bool numeric;
   };
   Dbase* db_ = nullptr;
+  TableDef def_;
   std::vector<Column> columns_;
   std::vector<std::string> values_;
   std::string prefix_, creator_, table_, sql_;
@@ -324,52 +328,90 @@ std::string IdentityNumber(uint32_t serial) {
   return digits;
 }
 
-// A plausible preference text: the wishes of a person about a partner. A kohen rules out a
-// divorced woman and a convert; a woman he may not marry rules out a kohen.
-std::string PreferenceText(Rng& rng, Dates& dates, bool woman, int age, int height,
-                           std::string_view status, std::string_view spirit, std::string_view eda,
-                           bool kohen, bool forbiddenToKohen) {
-  std::string pref = "$Pshara;r;;;0;0;";
-  const std::string tolerance =
-      rng.Percent(50) ? "-1;-1;" : Format("%d;%d;", rng.Range(1, 3), rng.Range(0, 3));
+// Appends the group of one list column of the person's table, every value the column offers
+// graded by level (a value it does not name stays neutral). A column the table does not offer
+// for wishes gets no group.
+template <typename LevelOf>
+void AddWishGroup(PreferenceSet& set, const TableDef& table, std::string_view column,
+                  LevelOf levelOf) {
+  const ColumnDef* c = table.FindColumn(column);
+  if (!c || !IsPreferenceColumn(table, *c)) return;
+  std::vector<PreferenceOption> options;
+  for (std::string& value : PreferenceOptionNames(*c, nullptr)) {
+    const int level = levelOf(std::string_view(value));
+    options.push_back({std::move(value), level});
+  }
+  AddPreferenceGroup(set, column, options);
+}
+
+// A tolerance as the wishes editor keeps it: -1 (none typed, the default applies) or a few.
+int Tolerance(Rng& rng, int most) {
+  return rng.Percent(50) ? -1 : rng.Range(0, most);
+}
+
+// The plausible wishes of a person about a partner, as the wishes editor stores them: remarks,
+// the ranges of height and age, sometimes of years since repentance and of children, and grades
+// for the values of the list columns. A kohen rules out a divorced woman and a convert; a woman
+// he may not marry rules out a kohen.
+std::string PreferenceText(Rng& rng, Dates& dates, const TableDef& table, bool woman, int age,
+                           int height, std::string_view status, std::string_view spirit,
+                           std::string_view eda, bool kohen, bool forbiddenToKohen) {
+  PreferenceSet set;
+  set.AddText(words::kPsharaRange,
+              rng.Percent(35) ? (woman ? rng.Pick(kWomanWishRemarks) : rng.Pick(kManWishRemarks))
+                              : std::string_view());
   const int low = woman ? height + rng.Range(-2, 6) : 150 + rng.Range(0, 8);
   const int high = woman ? low + rng.Range(15, 25) : std::max(low + 5, height - rng.Range(0, 6));
-  pref += Format("$Height;r;%d;%d;", low, high) + tolerance;
+  set.AddRange(words::kHeightRange, std::to_string(low), std::to_string(high), Tolerance(rng, 3),
+               Tolerance(rng, 3));
+  // An age bound is kept as the birth date of someone of that age today: the oldest first.
   const int minAge = std::max(18, woman ? age - rng.Range(0, 2) : age - rng.Range(5, 9));
   const int maxAge = woman ? age + rng.Range(4, 9) : age + rng.Range(0, 2);
-  pref += "$Age;r;" + dates.Text(dates.YearsAgo(maxAge), false) + ";" +
-          dates.Text(dates.YearsAgo(minAge), false) + ";-1;-1;";
+  set.AddRange(words::kAgeRange, dates.Text(dates.YearsAgo(maxAge), false),
+               dates.Text(dates.YearsAgo(minAge), false), Tolerance(rng, 2), Tolerance(rng, 2));
   const bool single = status == "רווק"_he;
-  if (!single && rng.Percent(50)) pref += Format("$ChildWithHim;r;;%d;-1;-1;", rng.Range(0, 4));
+  const bool haredi = spirit == "חרדי"_he;
+  if (rng.Percent(haredi ? 30 : 10)) {
+    // Years since repentance: from birth (a date a century ago), or at least a few years.
+    const int years = rng.Percent(50) ? 100 : rng.Range(2, 8);
+    set.AddRange(words::kTshuvaAgeRange, "", dates.Text(dates.YearsAgo(years), false), 0,
+                 years == 100 ? -1 : Tolerance(rng, 1));
+  }
+  if (!single && rng.Percent(50))
+    set.AddRange(words::kChildWithHimRange, "", std::to_string(rng.Range(0, 4)), -1, -1);
+
   const int divorced = kohen ? 1 : single ? rng.Range(1, 2) : 4;
-  pref +=
-      Format("$Status;e;%s;%d;%s;%d;%s;%d;%s;%d;", std::string("רווק"_he).c_str(), single ? 4 : 0,
-             std::string(kDivorced).c_str(), divorced, std::string("אלמן"_he).c_str(),
-             single ? 1 : 3, std::string(kSeparated).c_str(), single ? 1 : 2);
+  AddWishGroup(set, table, words::kStatusColumn, [&](std::string_view v) {
+    return v == "רווק"_he    ? (single ? 4 : 0)
+           : v == kDivorced  ? divorced
+           : v == "אלמן"_he  ? (single ? 1 : 3)
+           : v == kSeparated ? (single ? 1 : 2)
+                             : 0;
+  });
   if (rng.Percent(70)) {
-    pref += "$Spirit;e;";
-    for (const Weighted& s : kSpirits) {
-      const int level = s.value == spirit ? 4 : (rng.Percent(50) ? 0 : 1);
-      pref += std::string(s.value) + ";" + std::to_string(level) + ";";
-    }
-    pref += "*;0;";
+    AddWishGroup(set, table, "Spirit", [&](std::string_view v) {
+      return v == spirit ? 4 : rng.Percent(40) ? 0 : rng.Percent(60) ? 1 : 2;
+    });
   }
   if (rng.Percent(25)) {
-    std::string options;
+    // Some want their own communities only: everything else is blocked.
     const std::string_view also = PickWeighted(rng, kEdot);
-    for (const Weighted& e : kEdot)
-      options += std::string(e.value) + ";" + (e.value == eda || e.value == also ? "3" : "0") + ";";
-    options += "*;0;";
-    pref += "$Eda;e;" + options + "$Eda2;e;" + options;
+    const int rest = rng.Percent(30) ? 1 : 0;
+    AddWishGroup(set, table, words::kEdaColumn, [&](std::string_view v) {
+      return v == eda || v == also ? 3 : v == kRestOption ? rest : 0;
+    });
   }
-  if (forbiddenToKohen) {
-    pref += "$Lineage;e;";
-    for (const Weighted& l : kLineages)
-      pref += std::string(l.value) + (l.value == kKohen ? ";1;" : ";0;");
-    pref += "*;0;";
+  if (rng.Percent(30)) {
+    const int sometimes = rng.Percent(50) ? 2 : 0;
+    AddWishGroup(set, table, "Smoker", [&](std::string_view v) {
+      return v == kYes ? 1 : v == "לעיתים"_he ? sometimes : 0;
+    });
   }
-  if (kohen) pref += "$Convert;e;" + std::string(kNo) + ";0;" + std::string(kYes) + ";1;*;0;";
-  return pref;
+  if (forbiddenToKohen)
+    AddWishGroup(set, table, "Lineage", [](std::string_view v) { return v == kKohen ? 1 : 0; });
+  if (kohen)
+    AddWishGroup(set, table, "Convert", [](std::string_view v) { return v == kYes ? 1 : 0; });
+  return set.Serialize();
 }
 
 bool AddPersons(TableWriter& out, Rng& rng, Dates& dates, bool woman, int count,
@@ -460,9 +502,9 @@ bool AddPersons(TableWriter& out, Rng& rng, Dates& dates, bool woman, int count,
                            : std::string(rng.Pick(kReferrers));
     if (rng.Percent(4)) out[kAlarm] = dates.Text(dates.today() + rng.Range(-30, 60), false);
     if (rng.Percent(25)) out[kRemarks] = woman ? rng.Pick(kFemaleRemarks) : rng.Pick(kMaleRemarks);
-    if (rng.Percent(55))
+    if (rng.Percent(85))
       out[kPref] =
-          PreferenceText(rng, dates, woman, age, height, status, spirit, eda,
+          PreferenceText(rng, dates, out.Def(), woman, age, height, status, spirit, eda,
                          !woman && lineage == kKohen, woman && (status == kDivorced || convert));
 
     const int star = rng.Percent(96) ? 0 : rng.Percent(75) ? 1 : 2;

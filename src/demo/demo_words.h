@@ -234,6 +234,22 @@ constexpr std::array kFemalePshara = {
     "מוכנה להכיר גם גרוש ללא ילדים"_he,
     "גמישה בעניין העדה\r\nמוכנה לגור בכל מקום"_he,
 };
+// Remarks of a person's wishes about a partner, as the wishes editor keeps them ("|" between
+// lines).
+constexpr std::array kManWishRemarks = {
+    "מחפש בחורה בעלת מידות טובות"_he,
+    "חשוב שתהיה שמחה ונעימה|מעדיף בת ממשפחה תומכת"_he,
+    "חשוב לו שהבחורה תעבוד בהוראה"_he,
+    "גמיש בעניין הגובה אם יש התאמה בהשקפה"_he,
+    "מעדיף לגור בעיר שלו|מוכן לעבור אחרי שנה"_he,
+};
+constexpr std::array kWomanWishRemarks = {
+    "מחפשת בחור לומד ורציני"_he,
+    "חשוב שיהיה בעל מידות טובות|ומשפחה חמה"_he,
+    "מעדיפה בחור שקובע עתים לתורה וגם עובד"_he,
+    "גמישה בעניין הגיל אם יש התאמה"_he,
+    "רוצה לגור קרוב להורים|לא בצפון"_he,
+};
 constexpr std::array kMaleRemarks = {
     "בחור רציני ומתמיד"_he,
     "בעל מידות טובות, שקט ונעים הליכות"_he,

@@ -15,6 +15,7 @@
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
+#include "matchmaking/preferences.h"
 #include "pages/view_page.h"
 #include "program/program.h"
 #include "schema/table_def.h"
@@ -485,6 +486,47 @@ TEST_F(DefaultConfigTest, DemonstrationDataFitsTheLists) {
   EXPECT_FALSE(rows.empty());
   EXPECT_EQ(static_cast<int>(rows.size()),
             CountRows(db(), "woman", "Status='" + H("גרוש") + "' and Spirit='" + H("חרדי") + "'"));
+}
+
+// Most persons carry wishes, written the way the wishes editor writes them: each decodes and
+// encodes back to the same text, its groups are the columns the table offers with every value
+// of the column, Eda is repeated as Eda2, and the grades, ranges and remarks are varied.
+TEST_F(DefaultConfigTest, DemonstrationWishesAreWholeAndVaried) {
+  std::map<std::string, int> seen;  // what the wishes hold, over both tables
+  for (const char* table : {"man", "woman"}) {
+    TableDef t;
+    t.Read(config(), table, false);
+    const auto rows = Run(Format("select Pref from %s", table));
+    int with = 0;
+    for (const auto& row : rows) {
+      const std::string text = DecodeForDisplay(row.at("Pref"), true);
+      if (text.empty()) continue;
+      ++with;
+      PreferenceSet set;
+      set.Parse(text);
+      ASSERT_EQ(set.Serialize(), text) << table;
+      ASSERT_TRUE(set.IsRange("Pshara") && set.IsRange("Height") && set.IsRange("Age"));
+      for (const char* range : {"TshuvaAge", "ChildWithHim"}) seen[range] += set.IsRange(range);
+      seen["remarks"] += !set.GetText("Pshara")->empty();
+      for (const PreferenceItem& item : set.Items()) {
+        if (item.kind == PreferenceKind::Option)
+          seen[Format("%s %d", item.name == "*" ? "rest" : "value", item.level)]++;
+        if (item.kind != PreferenceKind::Group) continue;
+        std::vector<std::string> names;
+        for (const PreferenceOption& o : set.ListOptions(item.name, 1000)) names.push_back(o.name);
+        const ColumnDef* c = t.FindColumn(item.name == "Eda2" ? "Eda" : item.name);
+        ASSERT_TRUE(c && IsPreferenceColumn(t, *c)) << table << " " << item.name;
+        EXPECT_EQ(names, PreferenceOptionNames(*c, &db())) << table << " " << item.name;
+        if (item.name == "Eda") {
+          EXPECT_EQ(set.ListOptions("Eda2", 1000), set.ListOptions("Eda", 1000));
+        }
+      }
+    }
+    EXPECT_GT(with, static_cast<int>(rows.size()) * 3 / 4) << table;
+  }
+  for (const char* kind : {"TshuvaAge", "ChildWithHim", "remarks", "rest 1", "value 1", "value 2",
+                           "value 3", "value 4"})
+    EXPECT_GT(seen[kind], 5) << kind;
 }
 
 // The range inputs of the person views select the persons whose shown age and height lie in

@@ -23,9 +23,23 @@ inline constexpr std::string_view kImportantColumn = "Important";
 inline constexpr std::string_view kRecomColumn = "Recom";
 inline constexpr std::string_view kGradeColumn = "Grade";
 inline constexpr std::string_view kStatusColumn = "Status";
+// The two community columns: a wish about Eda covers Eda2 too.
+inline constexpr std::string_view kEdaColumn = "Eda";
+inline constexpr std::string_view kEda2Column = "Eda2";
 inline constexpr std::string_view kZevetMeetingColumn = "ZevetMeeting";
 // The column of the woman table whose words stay in their masculine form when shown.
 inline constexpr std::string_view kZeremColumn = "Zerem";
+
+// Names of the range wishes of a preference text; Pshara holds the remarks.
+inline constexpr std::string_view kPsharaRange = "Pshara";
+inline constexpr std::string_view kHeightRange = "Height";
+inline constexpr std::string_view kAgeRange = "Age";
+inline constexpr std::string_view kTshuvaAgeRange = "TshuvaAge";
+inline constexpr std::string_view kChildWithHimRange = "ChildWithHim";
+
+// The status of a married person, as stored (masculine) and as a woman's form shows it.
+inline constexpr std::string_view kMarriedStatus = "נשוי"_he;
+inline constexpr std::string_view kMarriedFemaleStatus = "נשואה"_he;
 
 // Importance values of a proposal.
 inline constexpr std::string_view kImportanceDeleted = "מחוק"_he;
