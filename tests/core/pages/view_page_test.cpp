@@ -177,8 +177,8 @@ TEST_F(ViewPageTest, FailuresAreToldAndLeaveAnEmptyList) {
   EXPECT_NE(page.LastError().find("no such table"), std::string::npos) << page.LastError();
 }
 
-// A recommendation page opens best grade first; a view whose order is refused opens in the
-// table's order, as one without an order does.
+// A recommendation page opens best grade first until the user sorts it otherwise; a view whose
+// order is refused opens in the table's order, as one without an order does.
 TEST(ViewPageOrder, OpensInTheViewsOrderUntilSortedOtherwise) {
   test::TempDir dir;
   test::FakeUI ui;
@@ -224,6 +224,11 @@ OrderBy=Grade desc limit 1
       EXPECT_EQ(page.SortByColumn("Grade", 0), SortMark::Ascending);
       ASSERT_TRUE(page.RunQuery());
       EXPECT_EQ(rowids(page), (std::vector<int>{3, 1, 4, 2}));
+      // Opened again for a new restriction, the page keeps the user's order.
+      view.filter.condition = "Grade > 0";
+      ASSERT_TRUE(page.Open(config, db, view));
+      ASSERT_TRUE(page.RunQuery());
+      EXPECT_EQ(rowids(page), (std::vector<int>{1, 4, 2}));
     } else {
       EXPECT_EQ(rowids(page), (std::vector<int>{1, 2, 3, 4}));
       EXPECT_EQ(page.QueryState().orderBy, "");
