@@ -72,7 +72,7 @@ bool ParseViewOrder(std::string_view setting, const TableDef& table, std::vector
     if (!word.empty()) words.push_back(std::move(word));
     if (words.empty()) return refuse("a column is missing between the commas");
     if (words.size() > 2)
-      return refuse("'" + std::string(text, begin, end - begin) +
+      return refuse("'" + TrimValue(std::string_view(text).substr(begin, end - begin)) +
                     "' is more than a column and a direction");
     const ColumnDef* col = nullptr;
     for (const ColumnDef& c : table.columns)

@@ -185,7 +185,8 @@ TEST(ConfigurationCheck, AViewOrderIsColumnsOfItsTableWithDirections) {
       {",Grade", "!", "a column is missing between the commas"},
       {"Grade desc; drop table person", "!",
        "'Grade desc; drop table person' is more than a column and a direction"},
-      {"Name collate nocase", "!", "'Name collate nocase' is more than a column and a direction"},
+      {"Grade, Name collate nocase", "!",
+       "'Name collate nocase' is more than a column and a direction"},
       {"(select 1)", "!", "'(select' is no column of table 'person'"},
   };
   test::TempDir dir;
