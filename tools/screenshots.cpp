@@ -22,6 +22,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/user_interface.h"
 #include "mainwnd/main_dlg.h"
+#include "matchmaking/recommend_settings_dlg.h"
 #include "platform/application_setup.h"
 #include "program/program.h"
 
@@ -57,6 +58,8 @@ const Shot kShots[] = {
        window->SelectTab(window->TabCount() - 1);
        return window;
      }},
+    {"recommend_settings", QSize(),
+     [](qv::Program& app) { return std::make_unique<qv::RecommendSettingsDlg>(app); }},
 };
 
 // Lets timers and deferred work run: the main window opens its views on its timer.

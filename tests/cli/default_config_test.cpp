@@ -237,6 +237,9 @@ TEST_F(DefaultConfigTest, SubTablesFollowTheCurrentRowThroughSharedKeys) {
     ViewPage fatherPage = Page(father);
     const TableDef& fatherTable = fatherPage.Table();
     std::string sql = fatherPage.Statement();
+    // A recommendation page opens in an order: the condition goes before it.
+    if (const std::string& order = fatherPage.QueryState().currentOrder; !order.empty())
+      sql.resize(sql.size() - order.size() - 1);
     if (fatherTable.name != "pairs")
       sql += Format(" %s %s.rowid in (select %s from pairs)",
                     sql.find(" where ") == std::string::npos ? "where" : "and",
@@ -286,6 +289,49 @@ TEST_F(DefaultConfigTest, SubTablesFollowTheCurrentRowThroughSharedKeys) {
       EXPECT_FALSE(showsGrade(plain));
     }
   }
+}
+
+// The recommendation pages open best grade first, with the star first when it is asked for;
+// every other page keeps the table's order.
+TEST_F(DefaultConfigTest, RecommendationPagesOpenBestGradeFirst) {
+  std::set<int> recommendation;
+  for (const ViewDef& v : DataViews())
+    for (const SubTableDef& sub : v.subTables)
+      if (sub.buildRecom) recommendation.insert(sub.viewIndex);
+  EXPECT_EQ(recommendation.size(), 2u);
+  for (const ViewDef& v : DataViews()) {
+    SCOPED_TRACE(v.section);
+    ViewDef view = v;
+    view.filter.condition = "Recom=1";
+    view.filter.showHiddenTwo = true;
+    ViewPage page;
+    ASSERT_TRUE(page.Open(config(), db(), view));
+    page.SetToggles({false, "ALL", false});
+    const std::string sql = page.Statement();
+    if (!recommendation.count(v.viewIndex)) {
+      EXPECT_EQ(page.QueryState().currentOrder, "");
+      continue;
+    }
+    EXPECT_TRUE(sql.ends_with(" where Recom=1 order by Grade DESC")) << sql;
+    page.SetToggles({false, "ALL", true});
+    EXPECT_TRUE(page.Statement().ends_with(" order by star desc, Grade DESC"));
+
+    const std::string& table = page.Table().name;
+    ASSERT_TRUE(db().Execute("begin"));
+    ASSERT_TRUE(db().Execute(
+        Format("update %s set Recom=rowid%%3=0, Grade=rowid*37%%1001", table.c_str())));
+    page.SetToggles({false, "ALL", false});
+    ASSERT_TRUE(page.RunQuery()) << page.LastError();
+    std::vector<int> grades;
+    for (const auto& row : Run(page.LastStatement()))
+      grades.push_back(ReadDecimal(row.at("Grade")));
+    ASSERT_TRUE(db().Execute("rollback"));
+    EXPECT_EQ(static_cast<int>(grades.size()), page.RowCount());
+    EXPECT_GT(grades.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(grades.rbegin(), grades.rend()));
+    EXPECT_NE(grades.front(), grades.back());
+  }
+  for (const auto& m : ui.messages) ADD_FAILURE() << Cp1255ToUtf8(m.text);
 }
 
 // The columns, lists and settings that the matchmaking features read by name.

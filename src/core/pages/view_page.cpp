@@ -46,6 +46,12 @@ bool ViewPage::Open(const ConfigFile& config, Dbase& db, const ViewDef& view) {
   filter_ = ParseFilterTemplate(config.GetString(view_.section, "Filter"));
   PrepareFilterInputs(filter_, table_);
   typed_.assign(filter_.inputs.size(), std::string());
+  // The order the page opens in, when the view sets one (start-up has told a refused one). A
+  // page opened again for a new restriction keeps an order the user chose.
+  std::vector<OrderTerm> order;
+  if (query_.lastSortColumn == ViewQuery().lastSortColumn &&
+      ParseViewOrder(config.GetString(view_.section, "OrderBy"), table_, order, nullptr))
+    query_.SetInitialOrder(table_, order);
   return true;
 }
 

@@ -50,7 +50,8 @@ class ViewPage {
   // Opens a data view on db: reads its table (and, for a person table, the opposite one), parses
   // its filter template and prepares the inputs. A view whose section names no table is told
   // to the user and opened without one (the page then shows nothing); returns false for it and
-  // for a view that is no data view.
+  // for a view that is no data view. The view's OrderBy setting, when valid, is the page's
+  // first order, as if sorted by it; opened again, the page keeps a sort made since.
   bool Open(const ConfigFile& config, Dbase& db, const ViewDef& view);
 
   const ViewDef& View() const { return view_; }

@@ -22,6 +22,30 @@ void AppendWith(std::string& text, std::string_view separator, std::string_view 
   text += part;
 }
 
+// The ORDER BY term of a column in one direction: its SortClause when it has one (lower-cased,
+// its directions swapped for descending order), else its name and ASC or DESC.
+std::string ColumnOrder(const TableDef& table, const std::string& column, bool ascending) {
+  const char* direction = ascending ? "ASC" : "DESC";
+  const ColumnDef* col = table.FindColumn(column);
+  if (!col || col->sortClause.empty()) return Format("%s %s", column.c_str(), direction);
+  std::string s = ToLowerAscii(TrimValue(col->sortClause));
+  if (s == "asc" || s == "desc") s = col->selectExpr + " " + s;
+  s = ReplaceAll(s, "\t", " ");
+  s = ReplaceAll(s, "  ", " ");
+  s = ReplaceAll(s, "order by ", "");
+  s = ReplaceAll(s, "ORDER BY ", "");
+  if (!ascending) {
+    s = ReplaceAll(s, "asc", "\x01");
+    s = ReplaceAll(s, "desc", "asc");
+    s = ReplaceAll(s, "\x01", "desc");
+  }
+  // s is the lowered clause: the meeting column is looked for, and ordered by, in lower case.
+  const std::string zevetMeeting = ToLowerAscii(words::kZevetMeetingColumn);
+  if (s.find(zevetMeeting) != std::string::npos)
+    return "round(" + zevetMeeting + (s.find("asc") != std::string::npos ? ",1) asc" : ",1) desc");
+  return s + " ";
+}
+
 }  // namespace
 
 std::string ViewSelectList(const ConfigFile& config, const std::string& viewSection,
@@ -120,39 +144,27 @@ SortMark ViewQuery::SortByColumn(const TableDef& table, const std::string& colum
     sortAscending = true;
     if (!column.empty()) mark = SortMark::Ascending;
   }
-  const char* direction = sortAscending ? "ASC" : "DESC";
-
+  sortMark = mark;
   if (column.empty()) {
     lastSortColumn.clear();
-    orderBy = Format("order by %s %s", "rowid", direction);
+    orderBy = Format("order by %s %s", "rowid", sortAscending ? "ASC" : "DESC");
     return mark;
   }
   lastSortColumn = column;
-  const ColumnDef* col = table.FindColumn(column);
-  if (!col || col->sortClause.empty()) {
-    orderBy = Format("order by %s %s", column.c_str(), direction);
-    return mark;
-  }
-  std::string s = ToLowerAscii(TrimValue(col->sortClause));
-  if (s == "asc" || s == "desc") s = col->selectExpr + " " + s;
-  s = ReplaceAll(s, "\t", " ");
-  s = ReplaceAll(s, "  ", " ");
-  s = ReplaceAll(s, "order by ", "");
-  s = ReplaceAll(s, "ORDER BY ", "");
-  if (!sortAscending) {
-    s = ReplaceAll(s, "asc", "\x01");
-    s = ReplaceAll(s, "desc", "asc");
-    s = ReplaceAll(s, "\x01", "desc");
-  }
-  // s is the lowered clause: the meeting column is looked for, and ordered by, in lower case.
-  const std::string zevetMeeting = ToLowerAscii(words::kZevetMeetingColumn);
-  if (s.find(zevetMeeting) != std::string::npos) {
-    orderBy = "order by round(" + zevetMeeting +
-              (s.find("asc") != std::string::npos ? ",1) asc" : ",1) desc");
-  } else {
-    orderBy = Format("order by %s ", s.c_str());
-  }
+  orderBy = "order by " + ColumnOrder(table, column, sortAscending);
   return mark;
+}
+
+SortMark ViewQuery::SetInitialOrder(const TableDef& table, const std::vector<OrderTerm>& terms) {
+  if (terms.empty()) return sortMark;
+  SortByColumn(table, terms[0].column, terms[0].ascending ? 1 : 2);
+  for (std::size_t i = 1; i < terms.size(); ++i) {
+    while (orderBy.ends_with(' ')) orderBy.pop_back();
+    orderBy += ", " + ColumnOrder(table, terms[i].column, terms[i].ascending);
+  }
+  if (terms.size() > 1)
+    while (orderBy.ends_with(' ')) orderBy.pop_back();
+  return sortMark;
 }
 
 }  // namespace qv

@@ -4,12 +4,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
 class ConfigFile;
 class TableDef;
 struct ViewFilter;
+struct OrderTerm;
 
 // The program-wide toolbar toggles the statement depends on.
 struct QueryToggles {
@@ -39,10 +41,14 @@ class ViewQuery {
   // empty column sorts by rowid. Returns the mark the column's header gets. The caller then
   // builds the statement again.
   SortMark SortByColumn(const TableDef& table, const std::string& column, int mode);
+  // Sets the order a page opens in, as a sort command on the first column would, with the
+  // further columns after it. Nothing changes for no terms. Returns the first column's mark.
+  SortMark SetInitialOrder(const TableDef& table, const std::vector<OrderTerm>& terms);
 
   std::string orderBy;
   std::string lastSortColumn = "?";
   bool sortAscending = false;
+  SortMark sortMark = SortMark::None;  // the mark the header of lastSortColumn shows
   // Pieces of the last statement, reused by other commands; selectList is also what a row of
   // the page is read with (RowStatement).
   std::string selectList, currentWhere, filterCondition, joinCondition, restrictionCondition,

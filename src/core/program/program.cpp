@@ -318,6 +318,7 @@ void Program::SaveRuntimeSettings() {
   runtime.SetInt("General", "TshuvaAgeFromAddition", s.tshuvaAgeFromAddition);
   runtime.SetInt("General", "TshuvaAgeToAddition", s.tshuvaAgeToAddition);
   runtime.SetInt("General", "ZoomZoom", s.zoomZoom);
+  runtime.SetInt("General", "IgnoreDisableOnEmptyFieldRecom", s.ignoreDisableOnEmptyFieldRecom);
   runtime.Write(runtimeConfigPath);
 }
 

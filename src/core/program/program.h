@@ -101,6 +101,9 @@ class Program {
   Dbase db;
   GeneralSettings general;
   RuntimeSettings settings;
+  // Recommendations by this side's wishes only: set in the recommendation settings and kept
+  // until the run ends, never saved.
+  bool oneDirectionalRecom = false;
   bool debugMode = false;
   std::string nName;  // the -n database name, empty when not given
   std::string creator;

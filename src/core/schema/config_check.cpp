@@ -8,6 +8,7 @@
 #include "foundation/user_interface.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
+#include "values/column_types.h"
 
 namespace qv {
 namespace {
@@ -95,6 +96,23 @@ void CheckView(const ConfigFile& config, const std::string& section,
                            CountError(config, section, "SharedKeysSize",
                                       static_cast<int>(ViewDef::kMaxSharedKeys), "shared keys")}) {
     if (!line.empty()) errors.push_back(std::move(line));
+  }
+  // The order a data view's page opens in: a wrong one is left out, the page opens unsorted.
+  const std::string order = config.GetString(section, "OrderBy");
+  if (TrimValue(order).empty() || config.GetInt(section, "Type", "0") != 0) return;
+  const std::string tableName = config.GetString(section, "DbName");
+  std::string why;
+  if (FindTableSection(config, tableName).empty()) {
+    why = "the view has no table to order";
+  } else {
+    TableDef table;
+    table.Read(config, tableName, false);
+    std::vector<OrderTerm> terms;
+    ParseViewOrder(order, table, terms, &why);
+  }
+  if (!why.empty()) {
+    errors.push_back(Format("ERROR: [%s] OrderBy=%s is refused: %s; the page opens unsorted!",
+                            section.c_str(), order.c_str(), why.c_str()));
   }
 }
 

@@ -1,5 +1,5 @@
 // The checks start-up makes of the main configuration: counts beyond the slots the program
-// fills, and column key groups without a name.
+// fills, column key groups without a name, and the opening orders of views.
 #pragma once
 
 #include <string>

@@ -45,6 +45,52 @@ std::string Cut255(std::string text) {
 
 }  // namespace
 
+bool ParseViewOrder(std::string_view setting, const TableDef& table, std::vector<OrderTerm>& terms,
+                    std::string* error) {
+  terms.clear();
+  auto refuse = [&](std::string why) {
+    terms.clear();
+    if (error) *error = std::move(why);
+    return false;
+  };
+  const std::string text = TrimValue(setting);
+  if (text.empty()) return true;
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    std::size_t end = text.find(',', begin);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : std::string_view(text).substr(begin, end - begin)) {
+      if (c == ' ' || c == '\t') {
+        if (!word.empty()) words.push_back(std::move(word));
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    if (words.empty()) return refuse("a column is missing between the commas");
+    if (words.size() > 2)
+      return refuse("'" + TrimValue(std::string_view(text).substr(begin, end - begin)) +
+                    "' is more than a column and a direction");
+    const ColumnDef* col = nullptr;
+    for (const ColumnDef& c : table.columns)
+      if (!col && EqualsNoCase(c.name, words[0])) col = &c;
+    if (!col) return refuse("'" + words[0] + "' is no column of table '" + table.name + "'");
+    OrderTerm term{col->name, true};
+    if (words.size() == 2) {
+      if (EqualsNoCase(words[1], "desc"))
+        term.ascending = false;
+      else if (!EqualsNoCase(words[1], "asc"))
+        return refuse("'" + words[1] + "' is neither asc nor desc");
+    }
+    terms.push_back(std::move(term));
+    begin = end + 1;
+  }
+  return true;
+}
+
 int ViewCount(const ConfigFile& config) {
   return config.GetCount("General", "ViewsSize", ViewDef::kMaxViews + 1);
 }

@@ -72,6 +72,19 @@ struct ViewDef {
   std::vector<SharedKey> sharedKeys;
 };
 
+// One column of the order a view's page opens in.
+struct OrderTerm {
+  std::string column;  // as the table defines it
+  bool ascending = true;
+};
+
+// Reads a view's OrderBy setting: "Column [asc|desc]", comma-separated for several, each a
+// column of table (its name in any case; asc when no direction is written). A blank setting
+// is no order. False, with why in error, for anything else: the setting never reaches a
+// statement as typed, only the table's own column names and the two directions do.
+bool ParseViewOrder(std::string_view setting, const TableDef& table, std::vector<OrderTerm>& terms,
+                    std::string* error);
+
 // What OpenView needs of the main window.
 class ViewHost {
  public:

@@ -22,6 +22,7 @@
 #include "foundation/user_interface.h"
 #include "mainwnd/page_dlg.h"
 #include "mainwnd/what_to_do_dlg.h"
+#include "matchmaking/recommend_settings_dlg.h"
 #include "pages/data_query_dlg.h"
 #include "program/main_window_rules.h"
 #include "program/program.h"
@@ -75,6 +76,14 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
   about->setShortcut(Qt::Key_F1);
   connect(about, &QAction::triggered, this, &MainDlg::ShowAbout);
   addAction(about);
+  // Until the maintenance menu holds it, the recommendation settings sit beside About.
+  auto* recommend = new QAction(ToQ("הגדרות המלצה..."_he), this);
+  recommend->setObjectName("RecommendSettings");
+  connect(recommend, &QAction::triggered, this, [this] {
+    RecommendSettingsDlg dialog(app_, this);
+    dialog.exec();
+  });
+  addAction(recommend);
   setContextMenuPolicy(Qt::ActionsContextMenu);
 
   vertical_ = app_.settings.verticalMenu != 0;

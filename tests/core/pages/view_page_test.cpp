@@ -177,5 +177,65 @@ TEST_F(ViewPageTest, FailuresAreToldAndLeaveAnEmptyList) {
   EXPECT_NE(page.LastError().find("no such table"), std::string::npos) << page.LastError();
 }
 
+// A recommendation page opens best grade first until the user sorts it otherwise; a view whose
+// order is refused opens in the table's order, as one without an order does.
+TEST(ViewPageOrder, OpensInTheViewsOrderUntilSortedOtherwise) {
+  test::TempDir dir;
+  test::FakeUI ui;
+  test::WriteFile(dir / "c.txt", R"([General]
+TablesCount=1
+ViewsSize=2
+[Table0]
+Name=person
+Columns=2
+Col0_Name=Name
+Col1_Name=Grade
+Col1_Type=INTEGER
+Col1_Hidden=2
+[View_0]
+DbName=person
+OrderBy=Grade desc
+[View_1]
+DbName=person
+OrderBy=Grade desc limit 1
+)");
+  ConfigFile config;
+  ASSERT_TRUE(config.Load(dir / "c.txt"));
+  Dbase db;
+  ASSERT_TRUE(db.Open(dir / "db.db"));
+  ASSERT_TRUE(db.Execute(
+      "create table person(rowid integer primary key, star, crtime, modtime, creator, Name, Grade);"
+      "insert into person values(1, 0, 0, 0, '', 'a', 333), (2, 0, 0, 0, '', 'b', 1000), "
+      "(3, 0, 0, 0, '', 'c', 0), (4, 0, 0, 0, '', 'd', 667);"));
+  auto rowids = [](const ViewPage& page) {
+    std::vector<int> ids;
+    for (int r = 0; r < page.RowCount(); ++r) ids.push_back(page.Rowid(r));
+    return ids;
+  };
+  for (const int index : {0, 1}) {
+    ViewDef view;
+    ASSERT_TRUE(ReadViewDef(config, index, nullptr, 2, {}, view));
+    ViewPage page;
+    ASSERT_TRUE(page.Open(config, db, view));
+    ASSERT_TRUE(page.RunQuery()) << page.LastError();
+    if (index == 0) {
+      EXPECT_EQ(rowids(page), (std::vector<int>{2, 4, 1, 3}));
+      EXPECT_EQ(page.QueryState().sortMark, SortMark::Descending);
+      EXPECT_EQ(page.SortByColumn("Grade", 0), SortMark::Ascending);
+      ASSERT_TRUE(page.RunQuery());
+      EXPECT_EQ(rowids(page), (std::vector<int>{3, 1, 4, 2}));
+      // Opened again for a new restriction, the page keeps the user's order.
+      view.filter.condition = "Grade > 0";
+      ASSERT_TRUE(page.Open(config, db, view));
+      ASSERT_TRUE(page.RunQuery());
+      EXPECT_EQ(rowids(page), (std::vector<int>{1, 4, 2}));
+    } else {
+      EXPECT_EQ(rowids(page), (std::vector<int>{1, 2, 3, 4}));
+      EXPECT_EQ(page.QueryState().orderBy, "");
+    }
+  }
+  for (const auto& m : ui.messages) ADD_FAILURE() << Cp1255ToUtf8(m.text);
+}
+
 }  // namespace
 }  // namespace qv

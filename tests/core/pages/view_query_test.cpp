@@ -139,5 +139,34 @@ TEST_F(ViewQueryTest, SortingByHeaderClicks) {
   EXPECT_EQ(query.lastSortColumn, "");
 }
 
+// A page's opening order is the state a sort command on its first column leaves: the header
+// shows its mark and the next click on it reverses it; any other sort replaces the whole order.
+TEST_F(ViewQueryTest, AnOpeningOrderIsASortByItsFirstColumn) {
+  ViewQuery sorted;
+  EXPECT_EQ(sorted.SortByColumn(tasks, "Title", 2), SortMark::Descending);
+  EXPECT_EQ(query.SetInitialOrder(tasks, {{"Title", false}}), SortMark::Descending);
+  EXPECT_EQ(query.orderBy, sorted.orderBy);
+  EXPECT_EQ(query.lastSortColumn, "Title");
+  EXPECT_EQ(query.sortMark, SortMark::Descending);
+  EXPECT_EQ(query.SortByColumn(tasks, "Title", 0), SortMark::Ascending);
+
+  ViewQuery several;
+  QueryToggles star;
+  star.sortByStar = true;
+  EXPECT_EQ(
+      several.SetInitialOrder(tasks, {{"Important", true}, {"Title", false}, {"Remind", false}}),
+      SortMark::Ascending);
+  EXPECT_EQ(several.orderBy, "order by Important ASC, title desc, Remind DESC");
+  several.BuildStatement(config, "View_1", tasks, none, "", star);
+  EXPECT_EQ(several.currentOrder, "order by star desc, Important ASC, title desc, Remind DESC");
+  several.SortByColumn(tasks, "Remind", 0);
+  EXPECT_EQ(several.orderBy, "order by Remind ASC");
+
+  ViewQuery plain;
+  EXPECT_EQ(plain.SetInitialOrder(tasks, {}), SortMark::None);
+  EXPECT_EQ(plain.orderBy, "");
+  EXPECT_EQ(plain.lastSortColumn, "?");
+}
+
 }  // namespace
 }  // namespace qv

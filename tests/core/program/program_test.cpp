@@ -301,10 +301,13 @@ TEST_F(StartupTest, AnUnusableDatabaseGetsOneMessageNamingTheCause) {
 
 TEST_F(StartupTest, RuntimeSettingsSurviveARestart) {
   app.Run(options);
+  EXPECT_EQ(app.settings.ignoreDisableOnEmptyFieldRecom, 1);
   app.settings.location = {10, 20, 810, 620};
   app.settings.maximized = 1;
   app.settings.hebrewDate = 0;
   app.settings.ageToAddition = 3;
+  app.settings.ignoreDisableOnEmptyFieldRecom = 0;
+  app.oneDirectionalRecom = true;  // lives until the run ends
   app.SaveRuntimeSettings();
   Program again;
   again.Run(options);
@@ -312,6 +315,8 @@ TEST_F(StartupTest, RuntimeSettingsSurviveARestart) {
   EXPECT_EQ(again.settings.maximized, 1);
   EXPECT_EQ(again.settings.hebrewDate, 0);
   EXPECT_EQ(again.settings.ageToAddition, 3);
+  EXPECT_EQ(again.settings.ignoreDisableOnEmptyFieldRecom, 0);
+  EXPECT_FALSE(again.oneDirectionalRecom);
   EXPECT_EQ(ReadFile(again.runtimeConfigPath).substr(0, 13), "\r\n[General]\r\n");
 }
 

@@ -164,5 +164,74 @@ TEST(ConfigurationCheck, ErrorsAreToldInOneInformationMessage) {
       ui.messages[0].text.ends_with("19!\nERROR: 5 more configuration errors are not listed!"));
 }
 
+// A view's opening order names columns of its table and directions, nothing else: a wrong one
+// is told in one line and read as no order.
+TEST(ConfigurationCheck, AViewOrderIsColumnsOfItsTableWithDirections) {
+  const struct {
+    const char* setting;
+    const char* terms;  // "Column+" or "Column-" each, blank-separated; "!" when refused
+    const char* why;
+  } cases[] = {
+      {"Grade desc", "Grade-", ""},
+      {"grade DESC", "Grade-", ""},
+      {"Grade", "Grade+", ""},
+      {" Grade\tdesc ,Name  asc, Height", "Grade- Name+ Height+", ""},
+      {"   ", "", ""},
+      {"Grde desc", "!", "'Grde' is no column of table 'person'"},
+      {"rowid desc", "!", "'rowid' is no column of table 'person'"},
+      {"person.Grade desc", "!", "'person.Grade' is no column of table 'person'"},
+      {"Grade down", "!", "'down' is neither asc nor desc"},
+      {"Grade desc,", "!", "a column is missing between the commas"},
+      {",Grade", "!", "a column is missing between the commas"},
+      {"Grade desc; drop table person", "!",
+       "'Grade desc; drop table person' is more than a column and a direction"},
+      {"Grade, Name collate nocase", "!",
+       "'Name collate nocase' is more than a column and a direction"},
+      {"(select 1)", "!", "'(select' is no column of table 'person'"},
+  };
+  test::TempDir dir;
+  test::FakeUI ui;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const ConfigFile config = Load(dir, std::string(R"([General]
+TablesCount=1
+ViewsSize=1
+[Table0]
+Name=person
+Columns=3
+Col0_Name=Name
+Col1_Name=Height
+Col2_Name=Grade
+[View_0]
+DbName=person
+OrderBy=)") + c.setting + "\n");
+    TableDef table;
+    table.Read(config, "person", false);
+    std::vector<OrderTerm> terms;
+    std::string why;
+    const bool refused = std::string(c.terms) == "!";
+    EXPECT_EQ(ParseViewOrder(config.GetString("View_0", "OrderBy"), table, terms, &why), !refused);
+    std::string shown;
+    for (const OrderTerm& t : terms)
+      shown += (shown.empty() ? "" : " ") + t.column + (t.ascending ? "+" : "-");
+    EXPECT_EQ(shown, refused ? "" : c.terms);
+    EXPECT_EQ(why, c.why);
+    const std::vector<std::string> errors = ConfigurationErrors(config);
+    if (refused) {
+      EXPECT_EQ(errors, std::vector<std::string>{
+                            "ERROR: [View_0] OrderBy=" + config.GetString("View_0", "OrderBy") +
+                            " is refused: " + c.why + "; the page opens unsorted!"});
+    } else {
+      EXPECT_TRUE(errors.empty());
+    }
+  }
+  EXPECT_EQ(ConfigurationErrors(Load(dir,
+                                     "[General]\nViewsSize=1\n[View_0]\nDbName=none\n"
+                                     "OrderBy=Grade\n")),
+            std::vector<std::string>{"ERROR: [View_0] OrderBy=Grade is refused: the view has no "
+                                     "table to order; the page opens unsorted!"});
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 }  // namespace
 }  // namespace qv
