@@ -27,6 +27,9 @@ inline constexpr std::string_view kStatusColumn = "Status";
 inline constexpr std::string_view kEdaColumn = "Eda";
 inline constexpr std::string_view kEda2Column = "Eda2";
 inline constexpr std::string_view kZevetMeetingColumn = "ZevetMeeting";
+// The two persons of a proposal in pairs.
+inline constexpr std::string_view kManIdColumn = "ManId";
+inline constexpr std::string_view kWomanIdColumn = "WomanId";
 // The column of the woman table whose words stay in their masculine form when shown.
 inline constexpr std::string_view kZeremColumn = "Zerem";
 
