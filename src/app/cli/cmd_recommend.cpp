@@ -1,0 +1,91 @@
+// quorvane-cli recommend: the recommendation pass for one person, and the partners it marked.
+#include <iostream>
+
+#include "cli_command.h"
+#include "foundation/dbase.h"
+#include "foundation/sql_helpers.h"
+#include "foundation/text_codec.h"
+#include "foundation/text_util.h"
+#include "foundation/vocabulary.h"
+#include "matchmaking/recommendation.h"
+#include "program/program.h"
+#include "schema/table_def.h"
+
+namespace qv::cli {
+namespace {
+
+int RunRecommend(Context& ctx) {
+  std::vector<std::string> args;
+  bool oneWay = false;
+  for (const std::string& a : ctx.args) {
+    if (a == "--one-way")
+      oneWay = true;
+    else
+      args.push_back(a);
+  }
+  if (args.size() != 2) {
+    std::cerr << "usage: recommend TABLE ROWID [--one-way]\n";
+    return 2;
+  }
+  Program& app = *ctx.app;
+  const std::string tableName = Utf8ToCp1255(args[0]);
+  const std::string& rowArg = args[1];
+  if (FindTableSection(app.config, tableName).empty()) {
+    std::cerr << "no such table: " << args[0] << "\n";
+    return 1;
+  }
+  if (rowArg.empty() || rowArg.find_first_not_of("0123456789") != std::string::npos) {
+    std::cerr << "not a row id: " << rowArg << "\n";
+    return 2;
+  }
+  TableDef table;
+  table.Read(app.config, tableName, false);
+  if (table.preferancePairTableName.empty()) {
+    std::cerr << "table " << args[0] << " has no partner table\n";
+    return 1;
+  }
+  const int rowid = ReadDecimal(rowArg);
+  if (!app.db.HasRows(Format("select rowid from %s where rowid=%d", table.name.c_str(), rowid))) {
+    std::cerr << "table " << args[0] << " has no row " << rowArg << "\n";
+    return 1;
+  }
+
+  // The settings the zoom panel's link passes: the tolerances and the empty-field rule of the
+  // runtime settings, one-way when the program is set so or when asked.
+  RecommendationSettings settings;
+  const RuntimeSettings& s = app.settings;
+  settings.tolerances = {s.heightFromAddition, s.heightToAddition,      s.ageFromAddition,
+                         s.ageToAddition,      s.tshuvaAgeFromAddition, s.tshuvaAgeToAddition};
+  settings.ignoreDisableOnEmptyField = s.ignoreDisableOnEmptyFieldRecom != 0;
+  settings.oneDirectional = app.oneDirectionalRecom || oneWay;
+
+  switch (RecommendationPass(app.db, app.config, tableName, rowid, settings)) {
+    case RecommendationResult::Done:
+      break;
+    case RecommendationResult::Married:
+      return 1;  // the refusal is already on stderr
+    case RecommendationResult::Stopped:
+      std::cerr << "the partner table lacks rowid or a preference column\n";
+      return 1;
+  }
+  Query query;
+  std::vector<std::string> row;
+  if (!app.db.Execute(Format("select rowid,%s from %s where %s=1 order by %s desc, rowid",
+                             words::kGradeColumn.data(), table.preferancePairTableName.c_str(),
+                             words::kRecomColumn.data(), words::kGradeColumn.data()),
+                      &query, false)) {
+    std::cerr << app.db.LastError() << "\n";
+    return 1;
+  }
+  while (query.Fetch(row) > 0) std::cout << row[0] << "\t" << row[1] << "\n";
+  return 0;
+}
+
+RegisterCommand recommend({"recommend", CommandGroup::Data, "TABLE ROWID [--one-way]",
+                           "runs the recommendation pass for the person, as the zoom panel's\n"
+                           "link does (Recom and Grade written), and prints the recommended\n"
+                           "partners, one a line: ROWID TAB GRADE, best grade first\n",
+                           &RunRecommend});
+
+}  // namespace
+}  // namespace qv::cli
