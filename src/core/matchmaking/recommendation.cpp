@@ -210,7 +210,9 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
   }
 
   TransactionScope transaction(db);
-  db.Execute(Format("UPDATE %s SET %s=0", candidates.c_str(), words::kRecomColumn.data()));
+  // Every row ends with Recom=0; rows that already hold it are not written again.
+  db.Execute(Format("UPDATE %s SET %s=0 where %s is not 0", candidates.c_str(),
+                    words::kRecomColumn.data(), words::kRecomColumn.data()));
 
   // The person: every column of the row, as the zoom panel holds it.
   std::vector<std::string> personNames, personValues;
