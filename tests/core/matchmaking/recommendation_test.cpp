@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/vocabulary.h"
+#include "matchmaking/preference_assets.h"
 #include "schema/table_def.h"
 #include "test_support.h"
 #include "values/hebrew_date.h"
@@ -304,6 +307,25 @@ TEST_F(RecommendationPassTest, StoredValuesMeetStoredWishes) {
                                 EncodeForStorage(H("ג'רבה")).c_str())));
   EXPECT_EQ(RecommendationPass(db, config, "man", 1, {}), RecommendationResult::Done);
   EXPECT_EQ(Recommended("woman"), std::vector<std::string>{"1:1000"});
+}
+
+TEST(PreferenceAssets, CopiedBesideThePagesOnceARun) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "prog/Pics");
+  std::filesystem::create_directories(dir.Path() / "temp");
+  test::WriteFile(dir / "prog/preferences.js", "js");
+  for (const char* name : {"p1.bmp", "p5.bmp", "wp3.bmp", "only.bmp"})
+    test::WriteFile(dir / ("prog/Pics/" + std::string(name)), name);
+  test::WriteFile(dir / "temp/p1.bmp", "old");
+  EXPECT_TRUE(CopyPreferenceAssets(dir / "prog", dir / "prog/Pics", dir / "temp"));
+  // What is missing is left out; older copies are replaced.
+  EXPECT_EQ(
+      test::FolderNames(dir.Path() / "temp"),
+      (std::vector<std::string>{"only.bmp", "p1.bmp", "p5.bmp", "preferences.js", "wp3.bmp"}));
+  EXPECT_EQ(test::ReadFile(dir / "temp/p1.bmp"), "p1.bmp");
+  test::WriteFile(dir / "temp/p1.bmp", "changed");
+  EXPECT_FALSE(CopyPreferenceAssets(dir / "prog", dir / "prog/Pics", dir / "temp"));
+  EXPECT_EQ(test::ReadFile(dir / "temp/p1.bmp"), "changed");
 }
 
 }  // namespace
