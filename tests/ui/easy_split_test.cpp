@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QMouseEvent>
 #include <memory>
 
@@ -133,6 +135,20 @@ TEST(EasySplit, FollowsTheParentAndPlacesWindows) {
   EXPECT_EQ(b.geometry(), Cols(0, 687, 0, 385));
 }
 
+TEST(EasySplit, TimerFitsAndLaysOutOnItsOwn) {
+  Fixture f(500, 300);
+  f.split->AddPane(1, EasySplit::kRootId, true);
+  f.split->AddPane(2, EasySplit::kRootId, true);
+  QWidget a(f.split);
+  f.split->AttachWindow(2, &a);
+  f.parent->show();
+  QElapsedTimer clock;
+  clock.start();
+  while (a.geometry() != Cols(85, 499, 0, 299) && clock.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(a.geometry(), Cols(85, 499, 0, 299));
+}
+
 TEST(EasySplit, DraggingABarStopsAtEdgesAndLimits) {
   Fixture f(500, 300);
   f.split->AddPane(1, EasySplit::kRootId, true);
@@ -173,6 +189,20 @@ TEST(EasySplit, DraggingABarStopsAtEdgesAndLimits) {
   EXPECT_EQ(f.split->GetPaneSize(1), 0);
 }
 
+TEST(EasySplit, SqueezedBottomPaneDragsFromWhereItShows) {
+  Fixture f(400, 600, true);
+  f.split->SetRootStacked(true);
+  f.split->AddPane(1, EasySplit::kRootId, true);
+  f.split->AddPane(2, EasySplit::kRootId, true);
+  f.split->SetPaneSize(1, 700, 0, 2147483647, false);
+  f.split->Tick();
+  ASSERT_EQ(f.split->PaneRect(1), Cols(0, 399, 10, 599));
+  ASSERT_EQ(f.split->BarRect(1), Cols(-1, 399, 0, 9));
+  Drag(*f.split, QPoint(50, 5), {QPoint(50, 105)});
+  EXPECT_EQ(f.split->GetPaneSize(1), 494);
+  EXPECT_TRUE(f.split->BarRect(1).contains(QPoint(50, 105)));
+}
+
 // The data page: filter pane 1 along the start edge, zoom pane 5 along the bottom, list pane 4.
 TEST(EasySplit, DataPageArrangementRightToLeft) {
   QWidget page;
@@ -211,6 +241,20 @@ TEST(EasySplit, DataPageArrangementRightToLeft) {
   EXPECT_EQ(filter.geometry(), QRect(550, 0, 250, 600));
   EXPECT_EQ(zoom.geometry(), QRect(0, 400, 540, 200));
   EXPECT_EQ(list.geometry(), QRect(0, 0, 540, 390));
+
+  // Both bars in the page's colour.
+  const QImage shot = split->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(545, 100), QColor(199, 226, 244));
+  EXPECT_EQ(shot.pixelColor(100, 395), QColor(199, 226, 244));
+
+  Mouse(*split, QEvent::MouseMove, QPoint(545, 100));
+  EXPECT_EQ(split->cursor().shape(), Qt::SizeHorCursor);
+  Mouse(*split, QEvent::MouseMove, QPoint(100, 395));
+  EXPECT_EQ(split->cursor().shape(), Qt::SizeVerCursor);
+  split->SetPaneSize(5, 200, 0, 2147483647, true);
+  split->Tick();
+  Mouse(*split, QEvent::MouseMove, QPoint(100, 395));
+  EXPECT_EQ(split->cursor().shape(), Qt::ArrowCursor);
 
   split->ShowPane(1, false);
   split->Tick();
