@@ -1,5 +1,7 @@
 // The panel splitter: pane rectangles and bars, hiding, stacking from the bottom, squeezing,
 // following the parent, dragging bars within limits, and the data page's arrangement.
+#include "controls/easy_split.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,7 +10,6 @@
 #include <QMouseEvent>
 #include <memory>
 
-#include "controls/easy_split.h"
 #include "test_support.h"
 
 namespace qv {

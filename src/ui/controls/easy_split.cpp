@@ -316,7 +316,7 @@ QRect EasySplit::PaneRect(int id) const {
   if (!pane) return {};
   const size_t i = IndexOf(pane);
   return i < layout_.size() && (layout_[i].laidOut || !pane->children.empty()) ? layout_[i].rect
-                                                                                : QRect();
+                                                                               : QRect();
 }
 
 QRect EasySplit::BarRect(int id) const {
@@ -394,7 +394,8 @@ void EasySplit::mouseMoveEvent(QMouseEvent* event) {
   }
   // The bar cannot leave the area its pane shares with its siblings.
   const int parentIndex = IndexOf(dragged_->parent);
-  const QRect bounds = dragged_->parent == panes_.front().get() ? rect() : layout_[parentIndex].rect;
+  const QRect bounds =
+      dragged_->parent == panes_.front().get() ? rect() : layout_[parentIndex].rect;
   pos.setX(std::clamp(pos.x(), bounds.left(), bounds.right()));
   pos.setY(std::clamp(pos.y(), bounds.top(), bounds.bottom()));
   if (pos == lastPos_) return;
