@@ -19,7 +19,9 @@ namespace {
 constexpr std::size_t kMaxSharedKeyValues = 16;
 constexpr std::size_t kMaxRowFields = 512;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string Trim(std::string_view text) {
   std::size_t b = 0, e = text.size();
@@ -53,7 +55,8 @@ const ColumnDef* ColumnNamedNoCase(const TableDef& table, std::string_view name)
 const ColumnDef* ShownColumn(const TableDef& table, std::string_view field, ZoomPage& page,
                              std::string_view value) {
   for (const ColumnDef& column : table.columns) {
-    if (!EqualsNoCase(column.name, field) || column.hidden != 0 || column.name == words::kGradeColumn)
+    if (!EqualsNoCase(column.name, field) || column.hidden != 0 ||
+        column.name == words::kGradeColumn)
       continue;
     if (column.IsSpecial(SpecialType::Preferences)) {
       page.preferenceText = std::string(value);
@@ -95,12 +98,23 @@ std::string EscapeHtml(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -184,10 +198,13 @@ ZoomPage BuildZoomPage(const TableDef& table, const ViewDef& view, const ZoomRow
       print ? BlendColours(table.colorOfBg, "255,255,255", 50) : table.colorOfDataBg;
   const std::string titleDark = BlendColours(table.colorOfTitle, "0,0,0", 10);
 
-  out += "<html dir='rtl' style='padding:0; margin:0;' style='border-style:none; "
-         "background-color:RGB(" + background + ");'>\r\n";
-  out += "<head> <meta http-equiv=Content-Type content=\"text/html; charset=windows-1255\"> "
-         "</head>\r\n";
+  out +=
+      "<html dir='rtl' style='padding:0; margin:0;' style='border-style:none; "
+      "background-color:RGB(" +
+      background + ");'>\r\n";
+  out +=
+      "<head> <meta http-equiv=Content-Type content=\"text/html; charset=windows-1255\"> "
+      "</head>\r\n";
 
   if (row.rowid >= 0) {
     out += "<table width=100% style='background-color:RGB(" + table.colorOfTitle +
@@ -197,14 +214,20 @@ ZoomPage BuildZoomPage(const TableDef& table, const ViewDef& view, const ZoomRow
     out += "</td>";
     std::string bandTitle = ReplaceAll(shownTitle, "(", TitleParenOpen(table.name));
     bandTitle = ReplaceAll(bandTitle, ")", ")</small></small>");
-    out += "<td><big style='font-size:30px; font-family:arial; color:RGB(255,255,255);'> "
-           "<center>" + bandTitle + "</center> </big></td>";
+    out +=
+        "<td><big style='font-size:30px; font-family:arial; color:RGB(255,255,255);'> "
+        "<center>" +
+        bandTitle + "</center> </big></td>";
     out += "<td width=50 dir=ltr style='padding-left:8; '>";
     if (!print) {
-      out += "<a href='#zoom_plus' style='font-size:14; text-decoration:none; background-color: "
-             "RGB(" + titleDark + "); color:white;'>&nbsp;+&nbsp;</a> ";
-      out += "<a href='#zoom_minus' style='font-size:14; text-decoration:none; background-color: "
-             "RGB(" + titleDark + "); color:white;'>&nbsp;&nbsp;-&nbsp;&nbsp;</a> ";
+      out +=
+          "<a href='#zoom_plus' style='font-size:14; text-decoration:none; background-color: "
+          "RGB(" +
+          titleDark + "); color:white;'>&nbsp;+&nbsp;</a> ";
+      out +=
+          "<a href='#zoom_minus' style='font-size:14; text-decoration:none; background-color: "
+          "RGB(" +
+          titleDark + "); color:white;'>&nbsp;&nbsp;-&nbsp;&nbsp;</a> ";
     }
     out += "</td></tr></tbody></table>";
 
@@ -225,7 +248,8 @@ ZoomPage BuildZoomPage(const TableDef& table, const ViewDef& view, const ZoomRow
         };
         if (state.preferencesMode) {
           out += "<a href='#show_details_insetead_of_pref' style='color:RGB(" + light60 +
-                 "); text-decoration:none;'> <b> " + std::string("פרטים"_he) + "</b></a> &nbsp;&nbsp";
+                 "); text-decoration:none;'> <b> " + std::string("פרטים"_he) +
+                 "</b></a> &nbsp;&nbsp";
           out += tab("העדפות"_he);
         } else {
           out += tab("פרטים"_he);
@@ -300,24 +324,29 @@ ZoomPage BuildZoomPage(const TableDef& table, const ViewDef& view, const ZoomRow
       text = DateSlashes(std::move(text));
     const bool multiLine = column->height > 1 && !text.empty();
     if (state.preferencesMode) continue;
-    if (table.name == words::kWomanTable && column->name != words::kZeremColumn) text = MaleToFemale(text);
+    if (table.name == words::kWomanTable && column->name != words::kZeremColumn)
+      text = MaleToFemale(text);
     text = EscapeHtml(text);
     if (multiLine) text = ReplaceAll(text, "|", ",<br>");
 
     if (multiLine) {
-      out += "<div width=100% style='margin-top:4; margin-bottom:4; padding:8; "
-             "background-color:white;'>";
+      out +=
+          "<div width=100% style='margin-top:4; margin-bottom:4; padding:8; "
+          "background-color:white;'>";
       out += "<span style='color:gray;'>" + column->disp + ": </span><b>" + text + "</b>";
       out += "</div>";
     } else {
       const std::string mark = hooks.mark ? hooks.mark(column->name, rawText) : std::string();
       out += "\r\n<nobr><span style='color:RGB(" + table.colorOfFieldName + ");'>" +
-             ReplaceAll(column->disp, "*", "") + ":</span> <span dir=ltr;\tstyle='dir=ltr; "
-             "background-color:RGB(" + dataBox + "); border-style:solid; border-width:2; "
-             "border-color:RGB(" + dataBox + "); '>&nbsp;<b>" +
-             (text.empty() ? std::string("&nbsp;&nbsp;") : text) + "</b>&nbsp;</span>" + mark +
-             "</nobr>&nbsp;&nbsp;" + Format("<span style='font-size:%d;'>&nbsp; </span>", gapSize) +
-             column->htmlSuffix;
+             ReplaceAll(column->disp, "*", "") +
+             ":</span> <span dir=ltr;\tstyle='dir=ltr; "
+             "background-color:RGB(" +
+             dataBox +
+             "); border-style:solid; border-width:2; "
+             "border-color:RGB(" +
+             dataBox + "); '>&nbsp;<b>" + (text.empty() ? std::string("&nbsp;&nbsp;") : text) +
+             "</b>&nbsp;</span>" + mark + "</nobr>&nbsp;&nbsp;" +
+             Format("<span style='font-size:%d;'>&nbsp; </span>", gapSize) + column->htmlSuffix;
     }
   }
   if (recomKeyNamed) page.sharedKeys.emplace_back(recomKey->commonName, "1");
@@ -337,14 +366,14 @@ ZoomPage BuildZoomPage(const TableDef& table, const ViewDef& view, const ZoomRow
     const std::string missing =
         state.programFolder + "/Pics/" +
         (!table.missingPictureImage.empty() ? table.missingPictureImage
-         : table.name == words::kWomanTable        ? std::string("MissingPicture2.PNG")
+         : table.name == words::kWomanTable ? std::string("MissingPicture2.PNG")
                                             : std::string("MissingPicture1.PNG"));
-    std::string file = Format("%s/%s_%d.jpg", state.userPicturesFolder.c_str(),
-                              table.name.c_str(), row.rowid);
+    std::string file =
+        Format("%s/%s_%d.jpg", state.userPicturesFolder.c_str(), table.name.c_str(), row.rowid);
     bool present = true;
     if (!CanRead(file)) {
-      file = Format("%s/%s_%d.bmp", state.userPicturesFolder.c_str(), table.name.c_str(),
-                    row.rowid);
+      file =
+          Format("%s/%s_%d.bmp", state.userPicturesFolder.c_str(), table.name.c_str(), row.rowid);
       if (!CanRead(file)) {
         file = missing;
         present = false;
@@ -361,19 +390,22 @@ ZoomPage BuildZoomPage(const TableDef& table, const ViewDef& view, const ZoomRow
                  std::string(present ? "שנה"_he : "הוסף"_he) + "</a>\t</small><br>";
     }
     const std::string src = EscapeHtml(file);
-    const std::string img = Format("<img src='%s' width=%d style='border-style:none; "
-                                   "margin-top:3; margin-bottom:12; margin-right:12; "
-                                   "style='background-color:white;'></img>",
-                                   src.c_str(), state.pictureWidth);
+    const std::string img = Format(
+        "<img src='%s' width=%d style='border-style:none; "
+        "margin-top:3; margin-bottom:12; margin-right:12; "
+        "style='background-color:white;'></img>",
+        src.c_str(), state.pictureWidth);
     const std::string image =
-        present ? Format("<a href='#open_picture=%s_%d' style='text-decoration:none; "
-                         "border-size:0;'>",
-                         table.name.c_str(), row.rowid) +
+        present ? Format(
+                      "<a href='#open_picture=%s_%d' style='text-decoration:none; "
+                      "border-size:0;'>",
+                      table.name.c_str(), row.rowid) +
                       img + "</a>"
                 : img;
-    out += Format("</td><td width=8></td><td align='left'  valign='top' width=%d "
-                  "style='padding-botton:10; background-color:RGB(%s); padding-left:14;'>",
-                  state.pictureWidth, dataBox.c_str()) +
+    out += Format(
+               "</td><td width=8></td><td align='left'  valign='top' width=%d "
+               "style='padding-botton:10; background-color:RGB(%s); padding-left:14;'>",
+               state.pictureWidth, dataBox.c_str()) +
            commands + image + "</td></tr></tbody></table>";
   }
   out += "</body></html>";

@@ -25,9 +25,9 @@ std::string EscapeHtml(std::string_view text);
 struct ZoomPageState {
   bool preferencesMode = false;  // the preference summary instead of the fields
   bool pictureShown = false;
-  int pictureWidth = 150;  // 150..400, in steps of 50
-  int zoomZoom = 100;      // the ZoomZoom setting, percent
-  bool printMode = false;  // written for the printable report: no commands, white sections
+  int pictureWidth = 150;     // 150..400, in steps of 50
+  int zoomZoom = 100;         // the ZoomZoom setting, percent
+  bool printMode = false;     // written for the printable report: no commands, white sections
   std::string titlePrefix;    // the table's HtmlZoomTitlePrefix
   std::string titleTemplate;  // a sub-table page's title, "{SQL}" standing for the title text
   std::string userPicturesFolder;

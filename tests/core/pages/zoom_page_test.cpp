@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
 #include "foundation/text_codec.h"
+#include "pages/view_page.h"
 #include "test_support.h"
 
 namespace qv {
@@ -52,7 +55,8 @@ const std::string kHead =
     "content=\"text/html; charset=windows-1255\"> </head>\r\n";
 
 TEST(ZoomPage, NoRowGivesTheHeadAnEmptySectionAndTheClosingTags) {
-  const ZoomPage page = BuildZoomPage(PersonTable("man"), ViewDef(), ZoomRow(), ZoomPageState(), {});
+  const ZoomPage page =
+      BuildZoomPage(PersonTable("man"), ViewDef(), ZoomRow(), ZoomPageState(), {});
   EXPECT_EQ(page.html, kHead +
                            "<div dwidth=100% style='padding:8; text-align: justify; "
                            "background-color:RGB(1,2,3);'>\r\n<span style='font-size:14;'>"
@@ -71,19 +75,20 @@ TEST(ZoomPage, FieldIsWrittenWithItsPrefixSuffixMarkAndSizes) {
   };
   ZoomPageState state;
   state.zoomZoom = 120;
-  const ZoomPage page =
-      BuildZoomPage(table, ViewDef(), Row(12, {{"Name", "Cohen"}, {"City", "Haifa^"}}), state, hooks);
+  const ZoomPage page = BuildZoomPage(
+      table, ViewDef(), Row(12, {{"Name", "Cohen"}, {"City", "Haifa^"}}), state, hooks);
   EXPECT_EQ(page.titleText, "Cohen (12)");
   EXPECT_NE(page.html.find("<center> Cohen <small><small style='color:#7AA1CE;'>(12)"
                            "</small></small></center>"),
             std::string::npos);
-  EXPECT_NE(page.html.find("<span style='font-size:17;'><i><p class=x>\r\n<nobr><span "
-                           "style='color:RGB(10,11,12);'>City:</span> <span dir=ltr;\tstyle='dir=ltr; "
-                           "background-color:RGB(7,8,9); border-style:solid; border-width:2; "
-                           "border-color:RGB(7,8,9); '>&nbsp;<b>Haifa&#39;</b>&nbsp;</span>"
-                           "[City=Haifa']</nobr>&nbsp;&nbsp;<span style='font-size:30;'>&nbsp; "
-                           "</span><br></div></body></html>"),
-            std::string::npos)
+  EXPECT_NE(
+      page.html.find("<span style='font-size:17;'><i><p class=x>\r\n<nobr><span "
+                     "style='color:RGB(10,11,12);'>City:</span> <span dir=ltr;\tstyle='dir=ltr; "
+                     "background-color:RGB(7,8,9); border-style:solid; border-width:2; "
+                     "border-color:RGB(7,8,9); '>&nbsp;<b>Haifa&#39;</b>&nbsp;</span>"
+                     "[City=Haifa']</nobr>&nbsp;&nbsp;<span style='font-size:30;'>&nbsp; "
+                     "</span><br></div></body></html>"),
+      std::string::npos)
       << page.html;
   EXPECT_EQ(page.html.find("Cohen</b>"), std::string::npos);  // not in the body
 }
@@ -135,8 +140,8 @@ TEST(ZoomPage, WomanRowIsWordedInTheFeminineExceptZerem) {
                                         Row(4, {{c.field, married}}), ZoomPageState(), {});
     EXPECT_NE(page.html.find(c.expected), std::string::npos);
   }
-  const ZoomPage woman = BuildZoomPage(PersonTable("woman"), ViewDef(), Row(4, {}),
-                                       ZoomPageState(), {});
+  const ZoomPage woman =
+      BuildZoomPage(PersonTable("woman"), ViewDef(), Row(4, {}), ZoomPageState(), {});
   EXPECT_NE(woman.html.find("<small><small style='color:#9A6B9D;'>(4)"), std::string::npos);
 }
 
@@ -200,7 +205,8 @@ TEST(ZoomPage, PictureLinksOnlyToAPresentPictureOfTheRow) {
   state.programFolder = "/prog";
   const ZoomPage present = BuildZoomPage(table, ViewDef(), Row(3, {}), state, {});
   EXPECT_NE(present.html.find("<a href='#open_picture=man_3' style='text-decoration:none; "
-                              "border-size:0;'><img src='" + (dir / "man_3.jpg") + "' width=200 "),
+                              "border-size:0;'><img src='" +
+                              (dir / "man_3.jpg") + "' width=200 "),
             std::string::npos);
   EXPECT_NE(present.html.find(std::string(">שנה<"_he)), std::string::npos);
 
@@ -214,8 +220,8 @@ TEST(ZoomPage, PictureLinksOnlyToAPresentPictureOfTheRow) {
 TEST(ZoomPage, SharedKeysAreRecordedWithTheRecommendationKeyLast) {
   ViewDef view;
   view.sharedKeys = {{"Recommended", "Recom", 2}, {"PersonId", "rowid", 2}, {"Town", "city", 0}};
-  const ZoomPage page = BuildZoomPage(PersonTable("man"), view,
-                                      Row(6, {{"rowid", "6"}, {"City", "Haifa"}}), ZoomPageState(), {});
+  const ZoomPage page = BuildZoomPage(
+      PersonTable("man"), view, Row(6, {{"rowid", "6"}, {"City", "Haifa"}}), ZoomPageState(), {});
   const SharedKeyValues expected = {{"PersonId", "6"}, {"Town", "Haifa"}, {"Recommended", "1"}};
   EXPECT_EQ(page.sharedKeys, expected);
 }
@@ -226,6 +232,76 @@ TEST(ZoomPage, QueriesReadTheTitleAndTheRow) {
   EXPECT_EQ(ZoomTitleQuery(table, 5),
             "select man.Name Name,rowid from man where man.rowid=5 and man.x=1");
   EXPECT_EQ(ZoomDetailsQuery(table, "a,b", 5), "select a,b from man where man.rowid=5 and man.x=1");
+}
+
+TEST(ZoomPage, SectionsAlternateTheirColours) {
+  TableDef table = PersonTable("man");
+  table.columns[1].newSection = "a";
+  table.columns[2].newSection = "b";
+  const ZoomPage page =
+      BuildZoomPage(table, ViewDef(), Row(1, {{"City", "x"}, {"Status", "y"}, {"Zerem", "z"}}),
+                    ZoomPageState(), {});
+  const std::string div =
+      "</div><div width=100% style='padding:8; text-align: justify; "
+      "background-color:RGB(";
+  const std::size_t first = page.html.find(div + "4,5,6);'>\r\n");
+  const std::size_t second = page.html.find(div + "1,2,3);'>\r\n");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(first, page.html.find(">x<"));
+  EXPECT_LT(page.html.find(">x<"), second);
+  EXPECT_LT(second, page.html.find(">y<"));
+}
+
+TEST(ZoomPage, CurrentRowOfAViewPageIsShown) {
+  test::TempDir dir;
+  test::FakeUI ui;
+  test::WriteFile(dir / "c.txt", Utf8ToCp1255(R"([General]
+TablesCount=1
+ViewsSize=1
+[Table0]
+Name=woman
+TextualIdFields=Name
+Columns=3
+Col0_Name=Name
+Col0_Disp=שם
+Col1_Name=Status
+Col1_Disp=מצב
+Col2_Name=Remarks
+Col2_Disp=הערות
+[View_0]
+Name=נשים
+DbName=woman
+Type=0
+)"));
+  ConfigFile config;
+  ASSERT_TRUE(config.Load(dir / "c.txt"));
+  Dbase db;
+  ASSERT_TRUE(db.Open(dir / "db.db"));
+  ASSERT_TRUE(db.Execute(
+      "create table woman(rowid integer primary key, star, crtime, modtime, creator, Name, "
+      "Status, Remarks);" +
+      Utf8ToCp1255("insert into woman values(7, 0, 0, 0, '', 'רחל', 'נשוי', "
+                   "'<script>x</script>');")));
+  ViewDef view;
+  ASSERT_TRUE(ReadViewDef(config, 0, nullptr, 2, {}, view));
+  ViewPage page;
+  ASSERT_TRUE(page.Open(config, db, view));
+  EXPECT_EQ(CurrentZoomRow(page, db).rowid, -1);
+  ASSERT_TRUE(page.RunQuery());
+  ASSERT_TRUE(page.SelectRowid(7));
+  const ZoomRow row = CurrentZoomRow(page, db);
+  EXPECT_EQ(row.rowid, 7);
+  const ZoomPage zoom = BuildZoomPage(page.Table(), page.View(), row, ZoomPageState(), {});
+  EXPECT_EQ(zoom.titleText, Utf8ToCp1255("רחל"));
+  const std::string html = Cp1255ToUtf8(zoom.html);
+  EXPECT_NE(html.find("מצב:</span>"), std::string::npos);
+  EXPECT_NE(html.find("<b>נשואה</b>"), std::string::npos);
+  EXPECT_NE(html.find("<b>&lt;script&gt;x&lt;/script&gt;</b>"), std::string::npos);
+  EXPECT_EQ(html.find("<b>רחל</b>"), std::string::npos);  // a title field stays in the title
+
+  ASSERT_TRUE(db.Execute("delete from woman"));
+  EXPECT_EQ(CurrentZoomRow(page, db).rowid, -1);  // a deleted row is shown as no row
 }
 
 TEST(ZoomPageFile, NamedByPanelAndWrittenWhole) {
@@ -272,13 +348,27 @@ TEST(ZoomLinks, CommandsAreReadAndMalformedOnesRefused) {
   EXPECT_EQ(picture->pictureTable, "some_table");
   EXPECT_EQ(picture->pictureRowid, 42);
 
-  for (const char* bad : {
-           "#open_sub_table=1,2", "#open_sub_table=1,2,3", "#open_sub_table=1,2,1,4",
-           "#open_sub_table=a,2,1", "#open_sub_table=1, 2,1", "#open_sub_table=-1,0,0",
-           "#open_sub_table=1,2,1x", "#open_sub_table=", "#open_sub_table=99999999999,0,0",
-           "#open_picture=man_", "#open_picture=_3", "#open_picture=man3",
-           "#open_picture=../etc/passwd_1", "#open_picture=man_3.jpg", "#open_picture=man_-3",
-           "#open_picture=a/b_1", "#zoom_plus2", "#pref_level", "#", "", "edit_current"})
+  for (const char* bad : {"#open_sub_table=1,2",
+                          "#open_sub_table=1,2,3",
+                          "#open_sub_table=1,2,1,4",
+                          "#open_sub_table=a,2,1",
+                          "#open_sub_table=1, 2,1",
+                          "#open_sub_table=-1,0,0",
+                          "#open_sub_table=1,2,1x",
+                          "#open_sub_table=",
+                          "#open_sub_table=99999999999,0,0",
+                          "#open_picture=man_",
+                          "#open_picture=_3",
+                          "#open_picture=man3",
+                          "#open_picture=../etc/passwd_1",
+                          "#open_picture=man_3.jpg",
+                          "#open_picture=man_-3",
+                          "#open_picture=a/b_1",
+                          "#zoom_plus2",
+                          "#pref_level",
+                          "#",
+                          "",
+                          "edit_current"})
     EXPECT_FALSE(ParseZoomLink(bad)) << bad;
 }
 
