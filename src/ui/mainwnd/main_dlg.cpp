@@ -268,7 +268,7 @@ void MainDlg::CreatePage(const ViewDef& view) {
   PageDlg* page = nullptr;
   switch (view.makesPage ? view.kind : PageKind::None) {
     case PageKind::DataView:
-      page = new DataQueryDlg(view, app_.config, app_.db, toggles_, tabs_);
+      page = new DataQueryDlg(view, app_, toggles_, tabs_);
       break;
     case PageKind::WhatToDo:
       page = new WhatToDoPage(view, app_, *this, tabs_);

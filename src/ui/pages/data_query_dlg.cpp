@@ -1,31 +1,122 @@
 // The page of a data view.
 #include "pages/data_query_dlg.h"
 
+#include <QDir>
+#include <QFormLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <atomic>
 
+#include "controls/easy_split.h"
+#include "controls/html_view.h"
+#include "foundation/config_file.h"
 #include "foundation/text_util.h"
+#include "pages/zoom_page.h"
+#include "program/program.h"
 #include "qt_text.h"
 
 namespace qv {
+namespace {
 
-DataQueryDlg::DataQueryDlg(const ViewDef& view, const ConfigFile& config, Dbase& db,
-                           const QueryToggles& toggles, QWidget* parent)
-    : PageDlg(view, parent), config_(config), db_(db), toggles_(toggles) {
+// Panes of the page: the filter at the start edge, the zoom panel along the bottom of the rest,
+// the list filling what remains.
+enum Pane { kOuter = 0, kFilter = 1, kRow = 2, kColumn = 3, kList = 4, kZoom = 5 };
+
+uint32_t NextPanelNumber() {
+  static std::atomic<uint32_t> next{1};
+  return next++;
+}
+
+}  // namespace
+
+// ---- filter panel ----
+
+QueryFilderDlg::QueryFilderDlg(ViewPage& page, QWidget* parent) : QWidget(parent), page_(page) {
+  setObjectName("136");
+  setLayoutDirection(Qt::RightToLeft);
   auto* layout = new QVBoxLayout(this);
-  title_ = new QLabel(this);
+  auto* form = new QFormLayout();
+  for (const FilterInput& input : page_.FilterInputs()) {
+    auto* edit = new QLineEdit(this);
+    connect(edit, &QLineEdit::returnPressed, this, &QueryFilderDlg::Apply);
+    form->addRow(ToQ(input.title), edit);
+    edits_.push_back(edit);
+  }
+  layout->addLayout(form);
+  auto* apply = new QPushButton(ToQ("סנן"_he), this);
+  connect(apply, &QPushButton::clicked, this, &QueryFilderDlg::Apply);
+  layout->addWidget(apply);
+  layout->addStretch();
+}
+
+void QueryFilderDlg::Apply() {
+  const std::vector<FilterInput>& inputs = page_.FilterInputs();
+  for (std::size_t i = 0; i < inputs.size() && i < edits_.size(); ++i)
+    page_.SetFilterText(inputs[i].title, FromQ(edits_[i]->text()));
+  emit Applied();
+}
+
+// ---- page ----
+
+DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles& toggles,
+                           QWidget* parent)
+    : PageDlg(view, parent), app_(app), toggles_(toggles) {
+  page_.Open(app_.config, app_.db, view_);
+
+  split_ = new EasySplit(this);
+  split_->SetStackFromBottom(true);
+  split_->SetRootStacked(false);
+  split_->SetFollowParent(true, true);
+  split_->SetMargins(0, 0, 0, 0);
+  split_->SetBarColour(QColor(199, 226, 244));
+  split_->AddPane(kOuter, EasySplit::kRootId, true);
+  split_->AddPane(kRow, kOuter, true);
+  split_->AddPane(kFilter, kRow, true);
+  split_->AddPane(kColumn, kRow, true);
+  split_->AddPane(kZoom, kColumn, true);
+  split_->AddPane(kList, kColumn, true);
+  const std::string section = LayoutSection();
+  split_->SetPaneSize(kFilter, app_.runtime.GetInt(section, "FilterPanelWidth", "200"), 0,
+                      2147483647, false);
+  split_->SetPaneSize(kZoom, app_.runtime.GetInt(section, "ZoomPanelHeight", "200"), 0,
+                      2147483647, false);
+
+  filter_ = new QueryFilderDlg(page_, split_);
+  connect(filter_, &QueryFilderDlg::Applied, this, &DataQueryDlg::RunQuery);
+  split_->AttachWindow(kFilter, filter_);
+  split_->ShowPane(kFilter, !page_.FilterInputs().empty());
+
+  list_ = new QWidget(split_);
+  list_->setObjectName("138");
+  auto* listLayout = new QVBoxLayout(list_);
+  title_ = new QLabel(list_);
   title_->setObjectName("ListTitle");
   QFont big = title_->font();
   big.setPointSize(big.pointSize() + 8);
   title_->setFont(big);
-  count_ = new QLabel(this);
+  count_ = new QLabel(list_);
   count_->setObjectName("RowCount");
   for (QLabel* label : {title_, count_}) {
     label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    listLayout->addWidget(label);
   }
-  layout->addStretch();
-  page_.Open(config_, db_, view_);
+  listLayout->addStretch();
+  split_->AttachWindow(kList, list_);
+
+  zoom_ = new HtmlView(split_, 137);
+  split_->AttachWindow(kZoom, zoom_);
+  zoomFile_ = ZoomPageFileName(app_.tempDir, NextPanelNumber());
+
   RunQuery();
+}
+
+DataQueryDlg::~DataQueryDlg() {
+  // The page file of this panel goes with it.
+  QDir().remove(ToQ(zoomFile_));
+}
+
+std::string DataQueryDlg::LayoutSection() const {
+  return Format("TableLayout_%s", page_.Table().name.c_str());
 }
 
 void DataQueryDlg::RunQuery() {
@@ -39,16 +130,42 @@ void DataQueryDlg::RunQuery() {
   } else {
     count_->setText(QString::number(page_.RowCount()) + " " + ToQ("שורות"_he));
   }
+  if (page_.CurrentRow() < 0 && page_.RowCount() > 0) page_.SetCurrentRow(0);
+  ShowZoom();
 }
 
-void DataQueryDlg::Refresh() {
-  RunQuery();
+void DataQueryDlg::SelectRow(int row) {
+  page_.SetCurrentRow(row);
+  ShowZoom();
 }
+
+void DataQueryDlg::ShowZoom() {
+  ZoomPageState state;
+  state.zoomZoom = app_.settings.zoomZoom;
+  state.titlePrefix = app_.config.GetString(page_.View().tableSection, "HtmlZoomTitlePrefix");
+  state.userPicturesFolder = app_.userPicsDir;
+  state.programFolder = app_.programDir;
+  const ZoomPage zoom =
+      BuildZoomPage(page_.Table(), page_.View(), CurrentZoomRow(page_, app_.db), state, {});
+  // A page that cannot be written leaves the panel empty; the program goes on.
+  if (WriteZoomPageFile(zoomFile_, zoom.html))
+    zoom_->Navigate(zoomFile_);
+  else
+    zoom_->Clear();
+}
+
+void DataQueryDlg::Refresh() { RunQuery(); }
 
 void DataQueryDlg::SetRestriction(const ViewFilter& filter) {
   PageDlg::SetRestriction(filter);
-  page_.Open(config_, db_, view_);
+  page_.Open(app_.config, app_.db, view_);
   RunQuery();
+}
+
+void DataQueryDlg::SaveLayout() {
+  const std::string section = LayoutSection();
+  app_.runtime.SetInt(section, "FilterPanelWidth", split_->GetPaneSize(kFilter));
+  app_.runtime.SetInt(section, "ZoomPanelHeight", split_->GetPaneSize(kZoom));
 }
 
 }  // namespace qv

@@ -1,37 +1,67 @@
-// The page of a data view: the view's rows through the core's ViewPage.
+// The page of a data view: the filter panel, the list and the zoom panel of one view, arranged by
+// the panel splitter, all thin views of the core's ViewPage.
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
+#include <vector>
 
 #include "mainwnd/page_dlg.h"
 #include "pages/view_page.h"
 
 namespace qv {
 
-class ConfigFile;
-class Dbase;
+class EasySplit;
+class HtmlView;
+class Program;
+
+// The filter panel: one input per placeholder of the view's filter; Enter or the button applies
+// what is typed.
+class QueryFilderDlg final : public QWidget {
+  Q_OBJECT
+ public:
+  QueryFilderDlg(ViewPage& page, QWidget* parent);
+  // Hands the typed texts to the page.
+  void Apply();
+
+ signals:
+  void Applied();
+
+ private:
+  ViewPage& page_;
+  std::vector<QLineEdit*> edits_;
+};
 
 class DataQueryDlg final : public PageDlg {
   Q_OBJECT
  public:
   // toggles: the main window's program-wide toolbar state, read at every query.
-  DataQueryDlg(const ViewDef& view, const ConfigFile& config, Dbase& db,
-               const QueryToggles& toggles, QWidget* parent);
+  DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles& toggles, QWidget* parent);
+  ~DataQueryDlg() override;
 
   std::string TableName() const override { return page_.Table().name; }
   void Refresh() override;
   void SetRestriction(const ViewFilter& filter) override;
+  void SaveLayout() override;
   const ViewPage& Page() const { return page_; }
+  // Shows the row of the list in the zoom panel (-1: none).
+  void SelectRow(int row);
 
  private:
   void RunQuery();
+  void ShowZoom();
+  std::string LayoutSection() const;
 
-  const ConfigFile& config_;
-  Dbase& db_;
+  Program& app_;
   const QueryToggles& toggles_;
   ViewPage page_;
+  EasySplit* split_;
+  QueryFilderDlg* filter_ = nullptr;
+  QWidget* list_;
+  HtmlView* zoom_;
   QLabel* title_;
   QLabel* count_;
+  std::string zoomFile_;
 };
 
 }  // namespace qv
