@@ -1,18 +1,17 @@
 // The data list over a small view: cells and pictures, star clicks, header sorting, deleting
 // marked rows and remembered column widths.
-#include "pages/data_list_dlg.h"
-
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
-#include <QApplication>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
+#include "pages/data_list_dlg.h"
 #include "pages/data_list_model.h"
 #include "pages/view_page.h"
 #include "qt_text.h"
@@ -69,8 +68,8 @@ Type=0
     QMouseEvent press(QEvent::MouseButtonPress, pos, viewport->mapToGlobal(pos), Qt::LeftButton,
                       Qt::LeftButton, modifiers);
     QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, viewport->mapToGlobal(pos),
-                        Qt::LeftButton, Qt::NoButton, modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, viewport->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, modifiers);
     QApplication::sendEvent(viewport, &release);
   }
 
@@ -87,7 +86,8 @@ TEST_F(DataListTest, ModelListsCellsWithStarPicturesAndMasksGreen) {
   picture.fill(QColor(0, 255, 0));
   picture.setPixel(3, 3, qRgb(200, 0, 0));
   ASSERT_TRUE(picture.save(QString::fromStdString(dir / "bookmark-2.bmp")));
-  const QImage masked = LoadListPicture(QString::fromStdString(dir / "bookmark-2.bmp"), 1).toImage();
+  const QImage masked =
+      LoadListPicture(QString::fromStdString(dir / "bookmark-2.bmp"), 1).toImage();
   EXPECT_EQ(qAlpha(masked.pixel(0, 0)), 0);
   EXPECT_EQ(masked.pixel(3, 3), qRgb(200, 0, 0));
 
@@ -163,6 +163,36 @@ TEST_F(DataListTest, DeletesTheMarkedRowsOnYes) {
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(Cp1255ToUtf8(ui.messages[1].text),
             "סימנת 2 שורות למחיקה\r\n\r\nהאם ברצונך למחוק אותן ?");
+}
+
+TEST_F(DataListTest, CheckBoxesMarkInsteadOfSelectionAndShowAllAreaAsks) {
+  DataListDlg list(page, db, runtime, dir.Path().string(), true);
+  list.resize(600, 300);
+  ASSERT_TRUE(list.RunQuery());
+  EXPECT_EQ(list.List()->columnWidth(0), 50);
+  list.List()->selectionModel()->select(list.Model()->index(0, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ASSERT_TRUE(list.Model()->setData(list.Model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_FALSE(list.IsMarked(0));
+  EXPECT_TRUE(list.IsMarked(1));
+
+  int asked = 0;
+  QObject::connect(&list, &DataListDlg::ShowAllRequested, [&] { ++asked; });
+  auto pressAndRelease = [&](QPoint press, QPoint release) {
+    QMouseEvent down(QEvent::MouseButtonPress, press, list.mapToGlobal(press), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&list, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, release, list.mapToGlobal(release), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&list, &up);
+  };
+  const QPoint inside(list.width() - 10, 10);
+  pressAndRelease(inside, inside);  // a page without a title offers nothing
+  list.SetListTitle("t", true);
+  pressAndRelease(inside, QPoint(list.width() - 100, 10));  // left the area before release
+  EXPECT_EQ(asked, 0);
+  pressAndRelease(inside, inside);
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(DataListTest, WidthsAreSavedPerTableAndComeBackAtMost500) {

@@ -37,8 +37,8 @@ class StarDelegate final : public QStyledItemDelegate {
   }
 };
 
-DataListDlg::DataListDlg(ViewPage& page, Dbase& db, ConfigFile& runtime,
-                         const std::string& picsDir, bool useCheckboxes, QWidget* parent)
+DataListDlg::DataListDlg(ViewPage& page, Dbase& db, ConfigFile& runtime, const std::string& picsDir,
+                         bool useCheckboxes, QWidget* parent)
     : QWidget(parent), page_(page), db_(db), runtime_(runtime) {
   setObjectName("138");
   setLayoutDirection(Qt::RightToLeft);
@@ -252,9 +252,9 @@ void DataListDlg::LoadColumnWidths() {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const int sectionIndex = static_cast<int>(i) + 1;
     if (columns[i].isRowid) {
-      header->resizeSection(sectionIndex,
-                            runtime_.GetInt(section, kRowidWidthKey,
-                                            std::to_string(page_.Table().rowIdColumnWidth)));
+      header->resizeSection(
+          sectionIndex,
+          runtime_.GetInt(section, kRowidWidthKey, std::to_string(page_.Table().rowIdColumnWidth)));
     } else if (!columns[i].name.empty()) {
       const int remembered = runtime_.GetInt(section, ColumnWidthKey(columns[i].name), "-1");
       header->resizeSection(sectionIndex,
@@ -274,8 +274,7 @@ void DataListDlg::paintEvent(QPaintEvent*) {
   const int lineHeight = 17;
   painter.drawText(QRect(10, 3, 120, lineHeight), Qt::AlignLeft | Qt::AlignTop,
                    QString::number(page_.RowCount()));
-  painter.drawText(QRect(10, 19, 120, lineHeight), Qt::AlignLeft | Qt::AlignTop,
-                   ToQ("שורות"_he));
+  painter.drawText(QRect(10, 19, 120, lineHeight), Qt::AlignLeft | Qt::AlignTop, ToQ("שורות"_he));
   if (showAll_) {
     painter.setFont(linkFont_);
     painter.drawText(QRect(w - 8 - 60, 2, 60, lineHeight), Qt::AlignRight | Qt::AlignTop,

@@ -20,8 +20,8 @@ QPixmap LoadListPicture(const QString& path, int fallbackIndex) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     if (fallbackIndex == 1) {
-      const QPolygonF star({{8, 1}, {10, 6}, {15, 6}, {11, 9}, {13, 15}, {8, 11}, {3, 15},
-                            {5, 9}, {1, 6}, {6, 6}});
+      const QPolygonF star(
+          {{8, 1}, {10, 6}, {15, 6}, {11, 9}, {13, 15}, {8, 11}, {3, 15}, {5, 9}, {1, 6}, {6, 6}});
       painter.setBrush(QColor(240, 190, 20));
       painter.setPen(QColor(160, 110, 0));
       painter.drawPolygon(star);

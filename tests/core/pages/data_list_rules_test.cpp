@@ -56,8 +56,9 @@ TEST(DataListRulesTest, DeleteMarkedRowsAsksAndHonoursTheProtectionKeys) {
   TableDef table;
   table.name = "t";
   auto reset = [&] {
-    ASSERT_TRUE(db.Execute("drop table if exists t; create table t(rowid integer primary key, "
-                           "a); insert into t values(1,'a'),(2,'b'),(3,'c'),(4,'d');"));
+    ASSERT_TRUE(
+        db.Execute("drop table if exists t; create table t(rowid integer primary key, "
+                   "a); insert into t values(1,'a'),(2,'b'),(3,'c'),(4,'d');"));
   };
   const std::string notice(std::string_view("שים לב"_he));
 
