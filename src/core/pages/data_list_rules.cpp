@@ -1,0 +1,101 @@
+// Rules of the data list that need no window.
+#include "pages/data_list_rules.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "foundation/dbase.h"
+#include "foundation/text_codec.h"
+#include "foundation/user_interface.h"
+#include "schema/table_def.h"
+#include "values/column_types.h"
+
+namespace qv {
+
+int NextStar(int current, bool control) {
+  if (current != 0) return 0;
+  return control ? 2 : 1;
+}
+
+int InitialColumnWidth(int defined) {
+  return std::min(defined, kMaxInitialColumnWidth);
+}
+
+int RememberedColumnWidth(int remembered, int current) {
+  if (remembered <= 0) return current;
+  return std::min(remembered, kMaxRememberedColumnWidth);
+}
+
+int SavedColumnWidth(int width) {
+  return width == 0 ? 1 : width;
+}
+
+std::string ColumnWidthsSection(std::string_view table) {
+  return "TableLayout_" + std::string(table);
+}
+
+std::string ColumnWidthKey(std::string_view column) {
+  return "ColWidth_" + std::string(column);
+}
+
+uint32_t ListTitleColour(std::string_view colorOfTitle) {
+  const std::string text(colorOfTitle);
+  int r = 0, g = 0, b = 0;
+  if (std::sscanf(text.c_str(), "%d,%d,%d", &r, &g, &b) != 3) return 110 | 148 << 8 | 207 << 16;
+  return ParseColour(text);
+}
+
+std::string DeleteQuestion(int count, std::string_view protection) {
+  std::string text;
+  if (count == 1) {
+    text = "סימנת שורה אחת למחיקה\r\n\r\nהאם ברצונך למחוק אותה ?"_he;
+  } else {
+    text.append("סימנת "_he).append(std::to_string(count));
+    text.append(" שורות למחיקה\r\n\r\nהאם ברצונך למחוק אותן ?"_he);
+  }
+  if (!protection.empty()) {
+    const std::string rule(60, '_');
+    text.append("\r\n\r\n" + rule + "\r\n\r\n").append(protection);
+    text.append("\r\n\r\n" + rule + "\r\n\r\n");
+    text.append(
+        "אם בכל זאת אתה מעוניין בפעולה זו, על מנת למחוק - בזמן הלחיצה על YES, יש להחזיק "
+        "גם את מקשי  CTRL+SHIFT"_he);
+  }
+  return text;
+}
+
+std::vector<int> RowsToDelete(const std::vector<bool>& marked) {
+  std::vector<int> rows;
+  for (int row = static_cast<int>(marked.size()) - 1; row >= 0; --row) {
+    if (marked[row]) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<int> DeleteMarkedRows(Dbase& db, const TableDef& table,
+                                  const std::vector<int>& markedRowids) {
+  const std::string notice(std::string_view("שים לב"_he));
+  if (markedRowids.empty()) {
+    AskUser(notice, "%s", std::string("לא סימנת שורות למחיקה"_he).c_str());
+    return {};
+  }
+  const std::string question =
+      DeleteQuestion(static_cast<int>(markedRowids.size()), table.deleteProtectionComment);
+  if (!AskUser("האם למחוק ?"_he, "%s", question.c_str())) return {};
+  // The keys are read when Yes is pressed, which is now: a protected table asks for both.
+  if (!table.deleteProtectionComment.empty() &&
+      !(UI().IsKeyDown(Key::Control) && UI().IsKeyDown(Key::Shift))) {
+    AskUser(notice, "%s", std::string("הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו"_he).c_str());
+    return {};
+  }
+  WaitCursor wait;
+  std::vector<int> deleted;
+  for (auto it = markedRowids.rbegin(); it != markedRowids.rend(); ++it) {
+    if (db.Execute("delete from " + table.name + " where rowid=" + std::to_string(*it))) {
+      deleted.push_back(*it);
+    }
+  }
+  return deleted;
+}
+
+}  // namespace qv

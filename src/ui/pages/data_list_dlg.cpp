@@ -1,0 +1,375 @@
+// The list panel of a data-view page.
+#include "pages/data_list_dlg.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
+#include "foundation/sql_helpers.h"
+#include "pages/data_list_model.h"
+#include "pages/data_list_rules.h"
+#include "pages/view_page.h"
+#include "qt_text.h"
+
+namespace qv {
+
+namespace {
+constexpr int kBandHeight = 38;
+constexpr int kListTop = 40;  // below the band, where the dialog's list begins
+constexpr int kListLeft = 8, kListBottomGap = 12;
+constexpr int kShowAllWidth = 40, kShowAllHeight = 30;
+}  // namespace
+
+// Knows where the star picture of a row is drawn: only a click on it toggles the star.
+class StarDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QRect ImageRect(const QAbstractItemView* view, const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(index);
+    initStyleOption(&option, index);
+    return view->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, view);
+  }
+};
+
+DataListDlg::DataListDlg(ViewPage& page, Dbase& db, ConfigFile& runtime, const std::string& picsDir,
+                         bool useCheckboxes, QWidget* parent)
+    : QWidget(parent), page_(page), db_(db), runtime_(runtime) {
+  setObjectName("138");
+  setLayoutDirection(Qt::RightToLeft);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+  font_ = QFont("Arial");
+  font_.setPixelSize(17);
+  linkFont_ = font_;
+  linkFont_.setUnderline(true);
+  titleFont_ = font_;
+  titleFont_.setPixelSize(32);
+
+  model_ = new DataListModel(page_, picsDir, useCheckboxes, this);
+  list_ = new QTableView(this);
+  list_->setObjectName("1013");
+  delegate_ = new StarDelegate(list_);
+  list_->setItemDelegate(delegate_);
+  list_->setModel(model_);
+  list_->setLayoutDirection(Qt::RightToLeft);
+  list_->setFont(font_);
+  list_->setShowGrid(true);
+  list_->setWordWrap(false);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setIconSize(QSize(16, 16));
+  // Every row has the same height, so that scrolling through 100,000 rows measures nothing.
+  list_->verticalHeader()->hide();
+  list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font_).height() + 4);
+  QHeaderView* header = list_->horizontalHeader();
+  header->setSectionsClickable(true);
+  header->setStretchLastSection(false);
+  header->setMinimumSectionSize(0);
+  header->setStyleSheet("QHeaderView::section { background-color: rgb(123,170,215); }");
+  connect(header, &QHeaderView::sectionClicked, this, &DataListDlg::OnHeaderClicked);
+  connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { OnCurrentChanged(current); });
+  list_->installEventFilter(this);
+  list_->viewport()->installEventFilter(this);
+  Reload();
+}
+
+bool DataListDlg::RunQuery() {
+  const bool ok = page_.RunQuery();
+  Reload();
+  return ok;
+}
+
+void DataListDlg::Reload() {
+  const uint32_t colour = ListTitleColour(page_.Table().colorOfTitle);
+  titleColour_ = QColor(colour & 0xff, colour >> 8 & 0xff, colour >> 16 & 0xff);
+  selecting_ = true;
+  model_->Reload();
+  if (!columnsBuilt_ && page_.ShownColumnCount() > 0) BuildColumns();
+  const int row = page_.CurrentRow();
+  if (row >= 0 && row < page_.RowCount()) {
+    list_->selectionModel()->setCurrentIndex(
+        model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list_->scrollTo(model_->index(row, 0));
+  }
+  selecting_ = false;
+  update();
+  emit CurrentRowChanged(page_.CurrentRowid());
+}
+
+void DataListDlg::BuildColumns() {
+  QHeaderView* header = list_->horizontalHeader();
+  header->resizeSection(0, model_->UseCheckboxes() ? 50 : 30);
+  const auto& columns = page_.Layout().columns;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ListColumn& column = columns[i];
+    header->resizeSection(static_cast<int>(i) + 1,
+                          column.isRowid ? column.width : InitialColumnWidth(column.width));
+  }
+  LoadColumnWidths();
+  columnsBuilt_ = true;
+}
+
+void DataListDlg::SetListTitle(const std::string& title, bool showAll) {
+  listTitle_ = title;
+  showAll_ = showAll;
+  update();
+}
+
+void DataListDlg::OnCurrentChanged(const QModelIndex& current) {
+  if (selecting_) return;
+  page_.SetCurrentRow(current.isValid() ? current.row() : -1);
+  emit CurrentRowChanged(page_.CurrentRowid());
+}
+
+void DataListDlg::OnHeaderClicked(int section) {
+  const auto& columns = page_.Layout().columns;
+  const int column = DataListModel::PageColumn(section);
+  if (column < 0 || column >= static_cast<int>(columns.size())) return;
+  const std::string name = columns[column].name;
+  const SortMark mark = page_.SortByColumn(name, 0);
+  RunQuery();
+  SetSortMark(name, static_cast<int>(mark));
+}
+
+void DataListDlg::SetSortMark(const std::string& column, int mark) {
+  QHeaderView* header = list_->horizontalHeader();
+  const auto& columns = page_.Layout().columns;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].name != column) continue;
+    const int section = static_cast<int>(i) + 1;
+    if (mark == 0) {
+      if (header->sortIndicatorSection() == section) header->setSortIndicatorShown(false);
+    } else {
+      header->setSortIndicatorShown(true);
+      header->setSortIndicator(section, mark == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    return;
+  }
+}
+
+int DataListDlg::GetSelectedRowid() const {
+  const int row = list_->currentIndex().row();
+  if (row < 0 || !list_->selectionModel()->isRowSelected(row, {})) return -1;
+  return page_.Rowid(row);
+}
+
+int DataListDlg::SelectRowid(int rowid) {
+  const int row = page_.FindRowid(rowid);
+  if (row < 0) return -1;
+  selecting_ = true;
+  list_->selectionModel()->setCurrentIndex(
+      model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  list_->scrollTo(model_->index(row, 0));
+  selecting_ = false;
+  page_.SetCurrentRow(row);
+  emit CurrentRowChanged(page_.CurrentRowid());
+  return row;
+}
+
+int DataListDlg::MoveSelection(int direction) {
+  const int row = list_->currentIndex().row() + (direction < 0 ? -1 : 1);
+  if (row >= 0 && row < page_.RowCount()) SelectRowid(page_.Rowid(row));
+  return page_.CurrentRowid();
+}
+
+bool DataListDlg::IsMarked(int row) const {
+  if (model_->UseCheckboxes()) return model_->IsChecked(row);
+  return list_->selectionModel()->isRowSelected(row, {});
+}
+
+int DataListDlg::DeleteRows(int rowid) {
+  const std::string& table = page_.Table().name;
+  if (rowid > 0) {
+    const bool done = db_.Execute("delete from " + table + " where rowid=" + std::to_string(rowid));
+    RunQuery();
+    return done ? 1 : 0;
+  }
+  std::vector<bool> marked(page_.RowCount(), false);
+  if (model_->UseCheckboxes()) {
+    for (int row = 0; row < page_.RowCount(); ++row) marked[row] = model_->IsChecked(row);
+  } else {
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows()) {
+      marked[index.row()] = true;
+    }
+  }
+  const std::vector<int> rows = RowsToDelete(marked);
+  std::vector<int> rowids;
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) rowids.push_back(page_.Rowid(*it));
+  const std::vector<int> deleted = DeleteMarkedRows(db_, page_.Table(), rowids);
+  if (!deleted.empty()) RunQuery();
+  return static_cast<int>(deleted.size());
+}
+
+void DataListDlg::DeleteAll(bool wholeTable) {
+  const std::string& table = page_.Table().name;
+  if (wholeTable) {
+    db_.Execute("delete from " + table);
+  } else {
+    for (int row = page_.RowCount() - 1; row >= 0; --row) {
+      db_.Execute("delete from " + table + " where rowid=" + std::to_string(page_.Rowid(row)));
+    }
+  }
+  RunQuery();
+}
+
+void DataListDlg::ToggleStar(int row, bool control) {
+  if (row < 0 || row >= page_.RowCount()) return;
+  const std::string& table = page_.Table().name;
+  const int rowid = page_.Rowid(row);  // 0 without a rowid column: matches no record
+  const int star = NextStar(SelectInt(db_, "star", table, rowid), control);
+  UpdateInt(db_, table, rowid, "star", star);
+  model_->SetStar(row, star);
+}
+
+void DataListDlg::SaveColumnWidths() {
+  const std::string section = ColumnWidthsSection(page_.Table().name);
+  const auto& columns = page_.Layout().columns;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const int width = SavedColumnWidth(list_->columnWidth(static_cast<int>(i) + 1));
+    if (columns[i].isRowid) {
+      runtime_.SetInt(section, kRowidWidthKey, width);
+    } else if (!columns[i].name.empty()) {
+      runtime_.SetInt(section, ColumnWidthKey(columns[i].name), width);
+    }
+  }
+}
+
+void DataListDlg::LoadColumnWidths() {
+  const std::string section = ColumnWidthsSection(page_.Table().name);
+  const auto& columns = page_.Layout().columns;
+  QHeaderView* header = list_->horizontalHeader();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const int sectionIndex = static_cast<int>(i) + 1;
+    if (columns[i].isRowid) {
+      header->resizeSection(
+          sectionIndex,
+          runtime_.GetInt(section, kRowidWidthKey, std::to_string(page_.Table().rowIdColumnWidth)));
+    } else if (!columns[i].name.empty()) {
+      const int remembered = runtime_.GetInt(section, ColumnWidthKey(columns[i].name), "-1");
+      header->resizeSection(sectionIndex,
+                            RememberedColumnWidth(remembered, header->sectionSize(sectionIndex)));
+    }
+  }
+}
+
+void DataListDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const int w = width();
+  painter.fillRect(0, 0, w, kBandHeight, titleColour_);
+  painter.setPen(Qt::white);
+  painter.setLayoutDirection(Qt::RightToLeft);
+  // The count and its word sit at the end edge (the left), the show-all words at the start edge.
+  painter.setFont(font_);
+  const int lineHeight = 17;
+  painter.drawText(QRect(10, 3, 120, lineHeight), Qt::AlignLeft | Qt::AlignTop,
+                   QString::number(page_.RowCount()));
+  painter.drawText(QRect(10, 19, 120, lineHeight), Qt::AlignLeft | Qt::AlignTop, ToQ("שורות"_he));
+  if (showAll_) {
+    painter.setFont(linkFont_);
+    painter.drawText(QRect(w - 8 - 60, 2, 60, lineHeight), Qt::AlignRight | Qt::AlignTop,
+                     ToQ("הצג"_he));
+    painter.drawText(QRect(w - 8 - 60, 17, 60, lineHeight), Qt::AlignRight | Qt::AlignTop,
+                     ToQ("הכל"_he));
+  }
+  if (!listTitle_.empty()) {
+    painter.setFont(titleFont_);
+    painter.drawText(QRect(0, 1, w, kBandHeight - 1), Qt::AlignHCenter | Qt::AlignTop,
+                     ToQ(listTitle_));
+  } else {
+    painter.setFont(font_);
+    painter.drawText(QRect(0, 9, w, kBandHeight - 9), Qt::AlignHCenter | Qt::AlignTop,
+                     ToQ("<=  מסך זה נמחק כתוצאה משינוי בחירה בתצוגה המשפיעה עליו, להצגה בשלימות "
+                         "לחץ 'הכל' או פתח מטופס אחר"_he));
+  }
+}
+
+void DataListDlg::resizeEvent(QResizeEvent*) {
+  list_->setGeometry(kListLeft, kListTop, std::max(0, width() - kListLeft),
+                     std::max(0, height() - kListTop - kListBottomGap));
+}
+
+bool DataListDlg::InShowAllArea(const QPoint& pos) const {
+  return showAll_ && pos.x() >= width() - kShowAllWidth && pos.x() < width() && pos.y() >= 0 &&
+         pos.y() < kShowAllHeight;
+}
+
+void DataListDlg::mousePressEvent(QMouseEvent* event) {
+  showAllPressed_ = InShowAllArea(event->position().toPoint());
+  QWidget::mousePressEvent(event);
+}
+
+void DataListDlg::mouseReleaseEvent(QMouseEvent* event) {
+  const bool show = showAllPressed_ && InShowAllArea(event->position().toPoint());
+  showAllPressed_ = false;
+  if (show) emit ShowAllRequested();
+  QWidget::mouseReleaseEvent(event);
+}
+
+bool DataListDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const QPoint pos = mouse->position().toPoint();
+      const QModelIndex index = list_->indexAt(pos);
+      if (mouse->button() == Qt::LeftButton && index.isValid() && index.column() == 0 &&
+          delegate_->ImageRect(list_, index).contains(pos)) {
+        ToggleStar(index.row(), mouse->modifiers() & Qt::ControlModifier);
+      }
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const QModelIndex index = list_->indexAt(mouse->position().toPoint());
+      if (index.isValid()) {
+        emit EditRequested(page_.Rowid(index.row()));
+        return true;
+      }
+    }
+  } else if (watched == list_ && event->type() == QEvent::KeyPress) {
+    return KeyPressed(static_cast<QKeyEvent*>(event));
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool DataListDlg::KeyPressed(QKeyEvent* event) {
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  switch (event->key()) {
+    case Qt::Key_A:
+      if (!control) return false;
+      list_->selectAll();
+      return true;
+    case Qt::Key_Escape:
+      return true;
+    case Qt::Key_I:
+      if (!control) return false;
+      [[fallthrough]];
+    case Qt::Key_F2:
+      emit InsertRequested();
+      return true;
+    case Qt::Key_E:
+      if (!control) return false;
+      [[fallthrough]];
+    case Qt::Key_F3:
+      emit EditRequested(GetSelectedRowid());
+      return true;
+    case Qt::Key_F5:
+      emit RefreshRequested();
+      return true;
+    case Qt::Key_F6:
+      emit NextTabRequested(control);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,215 @@
+// The data list over a small view: cells and pictures, star clicks, header sorting, deleting
+// marked rows and remembered column widths.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QMouseEvent>
+
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
+#include "foundation/sql_helpers.h"
+#include "foundation/text_codec.h"
+#include "pages/data_list_dlg.h"
+#include "pages/data_list_model.h"
+#include "pages/view_page.h"
+#include "qt_text.h"
+#include "schema/view_def.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+class DataListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(R"([General]
+TablesCount=2
+ViewsSize=1
+[Table0]
+Name=man
+Columns=2
+Col0_Name=Name
+Col0_Disp=שם
+Col0_Width=400
+Col1_Name=City
+Col1_Disp=עיר
+Col1_Width=90
+[Table1]
+Name=woman
+Columns=0
+[View_0]
+Name=גברים
+DbName=man
+Type=0
+)"));
+    ASSERT_TRUE(config.Load(dir / "c.txt"));
+    ASSERT_TRUE(db.Open(dir / "db.db"));
+    ASSERT_TRUE(db.Execute(
+        "create table man(rowid integer primary key, star, crtime, modtime, creator, Name, "
+        "City);" +
+        Utf8ToCp1255("insert into man values(1, 0, 0, 0, '', 'משה', 'חיפה');"
+                     "insert into man values(2, 1, 0, 0, '', 'אהרן', 'צפת');"
+                     "insert into man values(3, 2, 0, 0, '', 'יוסף', 'לוד');")));
+    ViewDef view;
+    ASSERT_TRUE(ReadViewDef(config, 0, nullptr, 1, {}, view));
+    ASSERT_TRUE(page.Open(config, db, view));
+  }
+  std::vector<QString> Names(DataListDlg& list) {
+    std::vector<QString> names;
+    for (int r = 0; r < list.Model()->rowCount(); ++r) {
+      names.push_back(list.Model()->index(r, 1).data().toString());
+    }
+    return names;
+  }
+  void Click(DataListDlg& list, const QPoint& pos, Qt::KeyboardModifiers modifiers) {
+    QWidget* viewport = list.List()->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, pos, viewport->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, modifiers);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, viewport->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, modifiers);
+    QApplication::sendEvent(viewport, &release);
+  }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  ConfigFile config, runtime;
+  Dbase db;
+  ViewPage page;
+};
+
+TEST_F(DataListTest, ModelListsCellsWithStarPicturesAndMasksGreen) {
+  // A picture whose green pixels must not show.
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(QColor(0, 255, 0));
+  picture.setPixel(3, 3, qRgb(200, 0, 0));
+  ASSERT_TRUE(picture.save(QString::fromStdString(dir / "bookmark-2.bmp")));
+  const QImage masked =
+      LoadListPicture(QString::fromStdString(dir / "bookmark-2.bmp"), 1).toImage();
+  EXPECT_EQ(qAlpha(masked.pixel(0, 0)), 0);
+  EXPECT_EQ(masked.pixel(3, 3), qRgb(200, 0, 0));
+
+  DataListDlg list(page, db, runtime, dir.Path().string(), false);
+  ASSERT_TRUE(list.RunQuery());
+  DataListModel& model = *list.Model();
+  ASSERT_EQ(model.rowCount(), 3);
+  ASSERT_EQ(model.columnCount(), 3);  // star, Name, City: no rowid column, no system columns
+  EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "שם");
+  EXPECT_EQ(model.index(1, 2).data().toString(), "צפת");
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_FALSE(model.index(row, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+  }
+  EXPECT_EQ(list.List()->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(list.List()->selectionBehavior(), QAbstractItemView::SelectRows);
+  // Widths start at the definition's, never above 150.
+  EXPECT_EQ(list.List()->columnWidth(0), 30);
+  EXPECT_EQ(list.List()->columnWidth(1), 150);
+  EXPECT_EQ(list.List()->columnWidth(2), 90);
+}
+
+TEST_F(DataListTest, ClickOnTheStarPictureTogglesTheStoredStar) {
+  DataListDlg list(page, db, runtime, dir.Path().string(), false);
+  list.resize(600, 300);
+  list.show();
+  ASSERT_TRUE(list.RunQuery());
+  QTableView* view = list.List();
+  const QModelIndex first = list.Model()->index(0, 0);
+  const QRect cell = view->visualRect(first);
+  // A click beside the picture counts for nothing.
+  Click(list, QPoint(cell.left() + 1, cell.center().y()), Qt::NoModifier);
+  ASSERT_EQ(SelectInt(db, "star", "man", 1), 0);
+
+  const QPoint image(cell.center());
+  Click(list, image, Qt::ControlModifier);
+  EXPECT_EQ(SelectInt(db, "star", "man", 1), 2);
+  EXPECT_EQ(list.Model()->Star(0), 2);
+  Click(list, image, Qt::NoModifier);
+  EXPECT_EQ(SelectInt(db, "star", "man", 1), 0);
+  Click(list, image, Qt::NoModifier);
+  EXPECT_EQ(SelectInt(db, "star", "man", 1), 1);
+}
+
+TEST_F(DataListTest, HeaderClickSortsAndReverses) {
+  DataListDlg list(page, db, runtime, dir.Path().string(), false);
+  ASSERT_TRUE(list.RunQuery());
+  QHeaderView* header = list.List()->horizontalHeader();
+  emit header->sectionClicked(1);
+  EXPECT_EQ(Names(list), (std::vector<QString>{"אהרן", "יוסף", "משה"}));
+  EXPECT_EQ(header->sortIndicatorSection(), 1);
+  emit header->sectionClicked(1);
+  EXPECT_EQ(Names(list), (std::vector<QString>{"משה", "יוסף", "אהרן"}));
+}
+
+TEST_F(DataListTest, DeletesTheMarkedRowsOnYes) {
+  DataListDlg list(page, db, runtime, dir.Path().string(), false);
+  ASSERT_TRUE(list.RunQuery());
+  QItemSelectionModel* selection = list.List()->selectionModel();
+  selection->clearSelection();
+  for (int row : {0, 2}) {
+    selection->select(list.Model()->index(row, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  EXPECT_TRUE(list.IsMarked(0) && !list.IsMarked(1) && list.IsMarked(2));
+
+  ui.answers = {Answer::No};
+  EXPECT_EQ(list.DeleteRows(), 0);
+  EXPECT_EQ(CountRows(db, "man", ""), 3);
+  ui.answers = {Answer::Yes};
+  EXPECT_EQ(list.DeleteRows(), 2);
+  EXPECT_EQ(CountRows(db, "man", ""), 1);
+  EXPECT_EQ(list.Model()->rowCount(), 1);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(Cp1255ToUtf8(ui.messages[1].text),
+            "סימנת 2 שורות למחיקה\r\n\r\nהאם ברצונך למחוק אותן ?");
+}
+
+TEST_F(DataListTest, CheckBoxesMarkInsteadOfSelectionAndShowAllAreaAsks) {
+  DataListDlg list(page, db, runtime, dir.Path().string(), true);
+  list.resize(600, 300);
+  ASSERT_TRUE(list.RunQuery());
+  EXPECT_EQ(list.List()->columnWidth(0), 50);
+  list.List()->selectionModel()->select(list.Model()->index(0, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ASSERT_TRUE(list.Model()->setData(list.Model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_FALSE(list.IsMarked(0));
+  EXPECT_TRUE(list.IsMarked(1));
+
+  int asked = 0;
+  QObject::connect(&list, &DataListDlg::ShowAllRequested, [&] { ++asked; });
+  auto pressAndRelease = [&](QPoint press, QPoint release) {
+    QMouseEvent down(QEvent::MouseButtonPress, press, list.mapToGlobal(press), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&list, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, release, list.mapToGlobal(release), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&list, &up);
+  };
+  const QPoint inside(list.width() - 10, 10);
+  pressAndRelease(inside, inside);  // a page without a title offers nothing
+  list.SetListTitle("t", true);
+  pressAndRelease(inside, QPoint(list.width() - 100, 10));  // left the area before release
+  EXPECT_EQ(asked, 0);
+  pressAndRelease(inside, inside);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(DataListTest, WidthsAreSavedPerTableAndComeBackAtMost500) {
+  {
+    DataListDlg list(page, db, runtime, dir.Path().string(), false);
+    ASSERT_TRUE(list.RunQuery());
+    list.List()->horizontalHeader()->resizeSection(1, 800);
+    list.List()->horizontalHeader()->resizeSection(2, 0);
+    list.SaveColumnWidths();
+  }
+  EXPECT_EQ(runtime.GetInt("TableLayout_man", "ColWidth_Name"), 800);
+  EXPECT_EQ(runtime.GetInt("TableLayout_man", "ColWidth_City"), 1);  // hidden is kept as 1
+  DataListDlg list(page, db, runtime, dir.Path().string(), false);
+  ASSERT_TRUE(list.RunQuery());
+  EXPECT_EQ(list.List()->columnWidth(1), 500);
+  EXPECT_EQ(list.List()->columnWidth(2), 1);
+}
+
+}  // namespace
+}  // namespace qv
