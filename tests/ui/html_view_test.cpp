@@ -105,6 +105,11 @@ TEST_F(HtmlViewTest, ShowsAWindows1255PageRightToLeftWithItsPictures) {
     view.Navigate(dir / p.name);
     EXPECT_EQ(view.toPlainText(), QString::fromUtf8("שלום")) << p.name;
   }
+  // "&nbsp" without its ";", as the program's pages write it, is a space as in a browser.
+  test::WriteFile(dir / "nbsp.html", "<html><body>a&nbsp&nbspb&nbsp;c</body></html>");
+  view.Navigate(dir / "nbsp.html");
+  EXPECT_EQ(view.toPlainText(), QString("a  b c"))
+      << "the plain text shows no-break spaces as blanks";
 }
 
 TEST_F(HtmlViewTest, ACommandLinkRunsItsCommandAndTheViewStays) {

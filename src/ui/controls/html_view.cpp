@@ -60,9 +60,12 @@ QString RewriteTags(const QString& html, const QRegularExpression& tag, Edit edi
 // Qt's rich text differs from a browser where the program's pages rely on it: it reads colours
 // only as lower-case "rgb(", it ignores the padding of a <div> (on a block without border or
 // background a margin looks the same), and it lets the size step of <big> override a font-size
-// that the element's own style gives (such a <big> becomes a <span>, which keeps the style).
+// that the element's own style gives (such a <big> becomes a <span>, which keeps the style). It
+// also wants the ";" of "&nbsp;", which browsers do without.
 QString BrowserCompatible(QString html) {
   constexpr auto kNoCase = QRegularExpression::CaseInsensitiveOption;
+  static const QRegularExpression nbsp("&nbsp(?!;)");
+  html.replace(nbsp, "&nbsp;");
   static const QRegularExpression rgb("\\brgb\\(", kNoCase);
   static const QRegularExpression divTag("<div\\b[^>]*>", kNoCase);
   static const QRegularExpression bigTag("<(/?)big\\b[^>]*>", kNoCase);

@@ -11,6 +11,7 @@
 #include "controls/html_view.h"
 #include "foundation/config_file.h"
 #include "foundation/text_util.h"
+#include "pages/data_list_dlg.h"
 #include "pages/zoom_page.h"
 #include "program/program.h"
 #include "qt_text.h"
@@ -78,29 +79,19 @@ DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles
   const std::string section = LayoutSection();
   split_->SetPaneSize(kFilter, app_.runtime.GetInt(section, "FilterPanelWidth", "200"), 0,
                       2147483647, false);
-  split_->SetPaneSize(kZoom, app_.runtime.GetInt(section, "ZoomPanelHeight", "200"), 0,
-                      2147483647, false);
+  split_->SetPaneSize(kZoom, app_.runtime.GetInt(section, "ZoomPanelHeight", "200"), 0, 2147483647,
+                      false);
 
   filter_ = new QueryFilderDlg(page_, split_);
   connect(filter_, &QueryFilderDlg::Applied, this, &DataQueryDlg::RunQuery);
   split_->AttachWindow(kFilter, filter_);
   split_->ShowPane(kFilter, !page_.FilterInputs().empty());
 
-  list_ = new QWidget(split_);
-  list_->setObjectName("138");
-  auto* listLayout = new QVBoxLayout(list_);
-  title_ = new QLabel(list_);
-  title_->setObjectName("ListTitle");
-  QFont big = title_->font();
-  big.setPointSize(big.pointSize() + 8);
-  title_->setFont(big);
-  count_ = new QLabel(list_);
-  count_->setObjectName("RowCount");
-  for (QLabel* label : {title_, count_}) {
-    label->setAlignment(Qt::AlignCenter);
-    listLayout->addWidget(label);
-  }
-  listLayout->addStretch();
+  list_ = new DataListDlg(page_, app_.db, app_.runtime, app_.picsDir,
+                          app_.general.useCheckboxes != 0, split_);
+  connect(list_, &DataListDlg::CurrentRowChanged, this, [this](int) { ShowZoom(); });
+  connect(list_, &DataListDlg::RefreshRequested, this, &DataQueryDlg::Refresh);
+  connect(list_, &DataListDlg::ShowAllRequested, this, [this] { SetRestriction(ViewFilter()); });
   split_->AttachWindow(kList, list_);
 
   zoom_ = new HtmlView(split_, 137);
@@ -121,16 +112,12 @@ std::string DataQueryDlg::LayoutSection() const {
 
 void DataQueryDlg::RunQuery() {
   const ViewFilter& filter = page_.View().filter;
-  title_->setText(ToQ(ReplaceAll(filter.title.empty() ? view_.title : filter.title, "^", "'")));
+  const std::string title = filter.title.empty() ? view_.title : filter.title;
+  list_->SetListTitle(ReplaceAll(title, "^", "'"), !filter.title.empty() && !filter.disableShowAll);
   page_.SetToggles(toggles_);
-  if (!page_.HasTable()) {
-    count_->setText(ToQ("לתצוגה זו לא הוגדרה טבלה"_he));
-  } else if (!page_.RunQuery()) {
-    count_->setText(ToQ("השאילתה נכשלה: "_he) + ToQ(page_.LastError()));
-  } else {
-    count_->setText(QString::number(page_.RowCount()) + " " + ToQ("שורות"_he));
-  }
-  if (page_.CurrentRow() < 0 && page_.RowCount() > 0) page_.SetCurrentRow(0);
+  // The list shows the rows and selects the current one; the zoom panel follows.
+  list_->RunQuery();
+  if (page_.CurrentRow() < 0 && page_.RowCount() > 0) list_->SelectRowid(page_.Rowid(0));
   ShowZoom();
 }
 
@@ -154,7 +141,9 @@ void DataQueryDlg::ShowZoom() {
     zoom_->Clear();
 }
 
-void DataQueryDlg::Refresh() { RunQuery(); }
+void DataQueryDlg::Refresh() {
+  RunQuery();
+}
 
 void DataQueryDlg::SetRestriction(const ViewFilter& filter) {
   PageDlg::SetRestriction(filter);
@@ -163,6 +152,7 @@ void DataQueryDlg::SetRestriction(const ViewFilter& filter) {
 }
 
 void DataQueryDlg::SaveLayout() {
+  list_->SaveColumnWidths();
   const std::string section = LayoutSection();
   app_.runtime.SetInt(section, "FilterPanelWidth", split_->GetPaneSize(kFilter));
   app_.runtime.SetInt(section, "ZoomPanelHeight", split_->GetPaneSize(kZoom));

@@ -2,7 +2,6 @@
 // the panel splitter, all thin views of the core's ViewPage.
 #pragma once
 
-#include <QLabel>
 #include <QLineEdit>
 #include <vector>
 
@@ -11,6 +10,7 @@
 
 namespace qv {
 
+class DataListDlg;
 class EasySplit;
 class HtmlView;
 class Program;
@@ -57,10 +57,8 @@ class DataQueryDlg final : public PageDlg {
   ViewPage page_;
   EasySplit* split_;
   QueryFilderDlg* filter_ = nullptr;
-  QWidget* list_;
+  DataListDlg* list_;
   HtmlView* zoom_;
-  QLabel* title_;
-  QLabel* count_;
   std::string zoomFile_;
 };
 
