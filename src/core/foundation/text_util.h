@@ -24,6 +24,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // Whether needle occurs in text, ignoring the case of ASCII letters.
 bool ContainsNoCase(std::string_view text, std::string_view needle);
 
+// A data value as text of an HTML page, never markup: & < > " and ' as entities.
+std::string EscapeHtml(std::string_view text);
+
 // printf into a std::string of any length.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string VFormat(const char* format, va_list args);

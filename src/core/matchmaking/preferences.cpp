@@ -21,28 +21,6 @@ bool StartsWith(std::string_view text, char c) {
   return !text.empty() && text.front() == c;
 }
 
-// Data values go into the page as text, never as markup.
-std::string HtmlText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string PreferenceFieldText(std::string_view text) {
@@ -322,8 +300,8 @@ std::string RangeCell(const PreferenceItem& item, const PreferenceTolerances& to
   const int fromN = ReadDecimal(from), toN = ReadDecimal(to);
   const int low = fromN - (tLow != -1 ? tLow : dLow);
   const int high = toN + (tHigh != -1 ? tHigh : dHigh);
-  from = HtmlText(from);
-  to = HtmlText(to);
+  from = EscapeHtml(from);
+  to = EscapeHtml(to);
   const std::string f = from, t = to;
   auto he = [](std::string_view format) { return std::string(format); };
   std::string cell;
@@ -365,7 +343,8 @@ std::string PreferenceSummary(std::string_view preferenceText, bool withPage, co
     for (const PreferenceItem& item : set.Items()) {
       if (item.kind != PreferenceKind::Range) break;
       if (item.name == words::kPsharaRange) {
-        remarks = ReplaceAll(HtmlText(set.GetText(words::kPsharaRange).value_or("")), "|", "<br>");
+        remarks =
+            ReplaceAll(EscapeHtml(set.GetText(words::kPsharaRange).value_or("")), "|", "<br>");
         continue;
       }
       html += kRowStart;
@@ -411,7 +390,7 @@ std::string PreferenceSummary(std::string_view preferenceText, bool withPage, co
     }
     int width = 14;
     std::string image = LevelImage(item.level), prefix;
-    std::string text = HtmlText(man ? MaleToFemale(item.name) : item.name);
+    std::string text = EscapeHtml(man ? MaleToFemale(item.name) : item.name);
     if (rest) {
       text = "\n<span style='color:RGB(160,160,160);'>כל השאר</span>"_he;
       prefix = "w";

@@ -17,10 +17,6 @@ namespace qv {
 class Dbase;
 class ViewPage;
 
-// Data values are shown as text: "&", "<", ">", '"' and "'" become entities. HTML from the
-// configuration (prefixes, suffixes, titles) is written as it stands and never goes through it.
-std::string EscapeHtml(std::string_view text);
-
 // What the panel remembers between writes and the program-wide settings the page follows.
 struct ZoomPageState {
   bool preferencesMode = false;  // the preference summary instead of the fields
