@@ -20,6 +20,7 @@
 #include "program/program.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
+#include "shipped_cli_test.h"
 #include "test_support.h"
 #include "values/column_types.h"
 
@@ -712,27 +713,7 @@ TEST_F(DefaultConfigTest, PersonListsShowTheColumnsAMatchmakerScans) {
 }
 
 // quorvane-cli demo on a fresh data folder with the shipped configuration.
-class DemoCommandTest : public ::testing::Test {
- protected:
-  struct Result {
-    int code;
-    std::string out, err;
-  };
-  Result Cli(const std::string& args) {
-    const std::string command = "HOME='" + (dir / "home") +
-                                "' " QV_BIN_DIR "/quorvane-cli --program-dir '" + (dir / "prog") +
-                                "' --data-dir '" + (dir / "data") + "' " + args + " >'" +
-                                (dir / "out") + "' 2>'" + (dir / "err") + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(dir / "out"),
-            test::ReadFile(dir / "err")};
-  }
-  void SetUp() override {
-    std::filesystem::create_directories(dir.Path() / "prog");
-    std::filesystem::copy_file(kShipped, dir.Path() / "prog/QuorvaneConfig.txt");
-  }
-  test::TempDir dir;
-};
+using DemoCommandTest = test::ShippedCliTest;
 
 TEST_F(DemoCommandTest, FillsAnEmptyDatabaseAndAsksBeforeAddingToData) {
   Result r = Cli("demo --men 300 --women 250 --pairs 500 --rabbis 6 --seed 9");

@@ -9,31 +9,14 @@
 #include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
+#include "shipped_cli_test.h"
 #include "test_support.h"
 
 namespace qv {
 namespace {
 
-class PrefsCommandTest : public ::testing::Test {
+class PrefsCommandTest : public test::ShippedCliTest {
  protected:
-  struct Result {
-    int code;
-    std::string out, err;
-  };
-  Result Cli(const std::string& args) {
-    const std::string command = "HOME='" + (dir / "home") +
-                                "' " QV_BIN_DIR "/quorvane-cli --program-dir '" + (dir / "prog") +
-                                "' --data-dir '" + (dir / "data") + "' " + args + " >'" +
-                                (dir / "out") + "' 2>'" + (dir / "err") + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(dir / "out"),
-            test::ReadFile(dir / "err")};
-  }
-  void SetUp() override {
-    std::filesystem::create_directories(dir.Path() / "prog");
-    std::filesystem::copy_file(QV_BIN_DIR "/QuorvaneConfig.txt",
-                               dir.Path() / "prog/QuorvaneConfig.txt");
-  }
   // Adds a man whose wishes are stored as the record form stores any text (utf8 given).
   void AddMan(const std::string& wishes) {
     Dbase db;
@@ -41,7 +24,6 @@ class PrefsCommandTest : public ::testing::Test {
     ASSERT_TRUE(db.Execute("insert into man(Name, Pref) values('x', '" +
                            EncodeForStorage(Utf8ToCp1255(wishes)) + "')"));
   }
-  test::TempDir dir;
 };
 
 TEST_F(PrefsCommandTest, PrintsTheWishesItemByItem) {

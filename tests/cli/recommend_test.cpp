@@ -9,38 +9,20 @@
 #include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
+#include "shipped_cli_test.h"
 #include "test_support.h"
 
 namespace qv {
 namespace {
 
-class RecommendCommandTest : public ::testing::Test {
+class RecommendCommandTest : public test::ShippedCliTest {
  protected:
-  struct Result {
-    int code;
-    std::string out, err;
-  };
-  Result Cli(const std::string& args) {
-    const std::string command = "HOME='" + (dir / "home") +
-                                "' " QV_BIN_DIR "/quorvane-cli --program-dir '" + (dir / "prog") +
-                                "' --data-dir '" + (dir / "data") + "' " + args + " >'" +
-                                (dir / "out") + "' 2>'" + (dir / "err") + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadFile(dir / "out"),
-            test::ReadFile(dir / "err")};
-  }
-  void SetUp() override {
-    std::filesystem::create_directories(dir.Path() / "prog");
-    std::filesystem::copy_file(QV_BIN_DIR "/QuorvaneConfig.txt",
-                               dir.Path() / "prog/QuorvaneConfig.txt");
-  }
   // Runs statements (UTF-8) on the database the command uses.
   void Sql(const std::string& utf8) {
     Dbase db;
     ASSERT_TRUE(db.Open(dir / "data/dbase.db"));
     ASSERT_TRUE(db.Execute(Utf8ToCp1255(utf8)));
   }
-  test::TempDir dir;
 };
 
 TEST_F(RecommendCommandTest, PrintsTheRecommendedPartnersBestFirst) {
