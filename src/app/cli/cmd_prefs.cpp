@@ -17,14 +17,6 @@ std::string U(std::string_view cp1255) {
   return Cp1255ToUtf8(cp1255);
 }
 
-// The column that holds the wishes: the last shown column of type pref.
-const ColumnDef* PreferenceColumn(const TableDef& table) {
-  const ColumnDef* found = nullptr;
-  for (const ColumnDef& c : table.columns)
-    if (c.hidden == 0 && c.IsSpecial(SpecialType::Preferences)) found = &c;
-  return found;
-}
-
 int RunPrefs(Context& ctx) {
   if (ctx.args.size() != 2) {
     std::cerr << "usage: prefs TABLE ROWID\n";
@@ -43,7 +35,7 @@ int RunPrefs(Context& ctx) {
   }
   TableDef table;
   table.Read(app.config, tableName, false);
-  const ColumnDef* column = PreferenceColumn(table);
+  const ColumnDef* column = WishesColumn(table);
   if (!column) {
     std::cerr << "table " << ctx.args[0] << " has no preference column\n";
     return 1;

@@ -206,6 +206,13 @@ bool PreferenceSet::Parse(std::string_view text) {
 
 // ---- groups of a person table ----
 
+const ColumnDef* WishesColumn(const TableDef& table) {
+  const ColumnDef* found = nullptr;
+  for (const ColumnDef& c : table.columns)
+    if (c.hidden == 0 && c.IsSpecial(SpecialType::Preferences)) found = &c;
+  return found;
+}
+
 bool IsPreferenceColumn(const TableDef& table, const ColumnDef& column) {
   return column.IsList() && !column.numericList && !column.isVirtual && column.hidden == 0 &&
          column.name != words::kEda2Column &&

@@ -112,6 +112,9 @@ class PreferenceSet {
   mutable int foundIndex_ = -1;
 };
 
+// The column a person's wishes are stored in: the last shown column of type pref, or nullptr.
+const ColumnDef* WishesColumn(const TableDef& table);
+
 // Whether a person's wishes hold a group for column: a list or sqllist column (not numlist),
 // not virtual, not hidden, not Eda2 and not named in the table's PreferanceHiddenColumns.
 bool IsPreferenceColumn(const TableDef& table, const ColumnDef& column);

@@ -126,14 +126,12 @@ bool IsMarried(std::string_view status) {
   return status == words::kMarriedStatus || status == words::kMarriedFemaleStatus;
 }
 
-// The position of the preference column among names: the last whose definition in table is
-// shown and of type pref; -1 when there is none.
+// The position of the table's wishes column among names; -1 when there is none.
 int PreferenceColumnIndex(const TableDef& table, const std::vector<std::string>& names) {
+  const ColumnDef* wishes = WishesColumn(table);
   int found = -1;
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    const ColumnDef* c = table.FindColumn(names[k]);
-    if (c && c->hidden == 0 && c->IsSpecial(SpecialType::Preferences)) found = static_cast<int>(k);
-  }
+  for (std::size_t k = 0; wishes && k < names.size(); ++k)
+    if (names[k] == wishes->name) found = static_cast<int>(k);
   return found;
 }
 
