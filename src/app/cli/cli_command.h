@@ -6,7 +6,8 @@
 
 namespace qv {
 class Program;
-}
+class TableDef;
+}  // namespace qv
 
 namespace qv::cli {
 
@@ -38,5 +39,10 @@ const std::vector<Command>& Commands();
 // A path argument (UTF-8) in Windows-1255 for the core. False, after saying why on stderr, when
 // the path holds a character Windows-1255 lacks: the core could not name that file.
 bool PathArgument(const std::string& utf8, std::string& path);
+
+// The TABLE and ROWID arguments of a command on one person: a declared table, read into table,
+// and a row number of digits. 0 when both read, else the exit code after saying why on stderr.
+int PersonArguments(Program& app, const std::string& tableArg, const std::string& rowArg,
+                    TableDef& table, int& rowid);
 
 }  // namespace qv::cli

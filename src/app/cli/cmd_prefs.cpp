@@ -23,18 +23,10 @@ int RunPrefs(Context& ctx) {
     return 2;
   }
   Program& app = *ctx.app;
-  const std::string tableName = Utf8ToCp1255(ctx.args[0]);
   const std::string& rowArg = ctx.args[1];
-  if (FindTableSection(app.config, tableName).empty()) {
-    std::cerr << "no such table: " << ctx.args[0] << "\n";
-    return 1;
-  }
-  if (rowArg.empty() || rowArg.find_first_not_of("0123456789") != std::string::npos) {
-    std::cerr << "not a row id: " << rowArg << "\n";
-    return 2;
-  }
   TableDef table;
-  table.Read(app.config, tableName, false);
+  int rowid = 0;
+  if (const int code = PersonArguments(app, ctx.args[0], rowArg, table, rowid)) return code;
   const ColumnDef* column = WishesColumn(table);
   if (!column) {
     std::cerr << "table " << ctx.args[0] << " has no preference column\n";
@@ -43,7 +35,7 @@ int RunPrefs(Context& ctx) {
   Query query;
   std::vector<std::string> values;
   if (!app.db.Execute(Format("select %s from %s where rowid=%d", column->name.c_str(),
-                             table.name.c_str(), ReadDecimal(rowArg)),
+                             table.name.c_str(), rowid),
                       &query, false) ||
       query.Fetch(values) == 0) {
     std::cerr << "table " << ctx.args[0] << " has no row " << rowArg << "\n";

@@ -28,23 +28,14 @@ int RunRecommend(Context& ctx) {
     return 2;
   }
   Program& app = *ctx.app;
-  const std::string tableName = Utf8ToCp1255(args[0]);
   const std::string& rowArg = args[1];
-  if (FindTableSection(app.config, tableName).empty()) {
-    std::cerr << "no such table: " << args[0] << "\n";
-    return 1;
-  }
-  if (rowArg.empty() || rowArg.find_first_not_of("0123456789") != std::string::npos) {
-    std::cerr << "not a row id: " << rowArg << "\n";
-    return 2;
-  }
   TableDef table;
-  table.Read(app.config, tableName, false);
+  int rowid = 0;
+  if (const int code = PersonArguments(app, args[0], rowArg, table, rowid)) return code;
   if (table.preferancePairTableName.empty()) {
     std::cerr << "table " << args[0] << " has no partner table\n";
     return 1;
   }
-  const int rowid = ReadDecimal(rowArg);
   if (!app.db.HasRows(Format("select rowid from %s where rowid=%d", table.name.c_str(), rowid))) {
     std::cerr << "table " << args[0] << " has no row " << rowArg << "\n";
     return 1;
@@ -59,7 +50,7 @@ int RunRecommend(Context& ctx) {
   settings.ignoreDisableOnEmptyField = s.ignoreDisableOnEmptyFieldRecom != 0;
   settings.oneDirectional = app.oneDirectionalRecom || oneWay;
 
-  switch (RecommendationPass(app.db, app.config, tableName, rowid, settings)) {
+  switch (RecommendationPass(app.db, app.config, table.name, rowid, settings)) {
     case RecommendationResult::Done:
       break;
     case RecommendationResult::Married:

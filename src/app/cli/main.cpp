@@ -12,6 +12,7 @@
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "program/program.h"
+#include "schema/table_def.h"
 
 namespace qv::cli {
 namespace {
@@ -84,6 +85,22 @@ bool PathArgument(const std::string& utf8, std::string& path) {
 }
 const std::vector<Command>& Commands() {
   return Registry();
+}
+
+int PersonArguments(Program& app, const std::string& tableArg, const std::string& rowArg,
+                    TableDef& table, int& rowid) {
+  const std::string tableName = Utf8ToCp1255(tableArg);
+  if (FindTableSection(app.config, tableName).empty()) {
+    std::cerr << "no such table: " << tableArg << "\n";
+    return 1;
+  }
+  if (rowArg.empty() || rowArg.find_first_not_of("0123456789") != std::string::npos) {
+    std::cerr << "not a row id: " << rowArg << "\n";
+    return 2;
+  }
+  table.Read(app.config, tableName, false);
+  rowid = ReadDecimal(rowArg);
+  return 0;
 }
 
 }  // namespace qv::cli
