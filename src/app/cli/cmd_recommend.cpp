@@ -9,6 +9,7 @@
 #include "foundation/vocabulary.h"
 #include "matchmaking/recommendation.h"
 #include "program/program.h"
+#include "program/zoom_panel.h"
 #include "schema/table_def.h"
 
 namespace qv::cli {
@@ -41,14 +42,9 @@ int RunRecommend(Context& ctx) {
     return 1;
   }
 
-  // The settings the zoom panel's link passes: the tolerances and the empty-field rule of the
-  // runtime settings, one-way when the program is set so or when asked.
-  RecommendationSettings settings;
-  const RuntimeSettings& s = app.settings;
-  settings.tolerances = {s.heightFromAddition, s.heightToAddition,      s.ageFromAddition,
-                         s.ageToAddition,      s.tshuvaAgeFromAddition, s.tshuvaAgeToAddition};
-  settings.ignoreDisableOnEmptyField = s.ignoreDisableOnEmptyFieldRecom != 0;
-  settings.oneDirectional = app.oneDirectionalRecom || oneWay;
+  // The settings the zoom panel's link passes, one-way also when asked.
+  RecommendationSettings settings = RunRecommendationSettings(app);
+  settings.oneDirectional = settings.oneDirectional || oneWay;
 
   switch (RecommendationPass(app.db, app.config, table.name, rowid, settings)) {
     case RecommendationResult::Done:

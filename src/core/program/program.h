@@ -104,6 +104,9 @@ class Program {
   // Recommendations by this side's wishes only: set in the recommendation settings and kept
   // until the run ends, never saved.
   bool oneDirectionalRecom = false;
+  // The "what does the other think of me" switch: the zoom panels mark a person's values by the
+  // wishes of the person selected in the partner view. Kept until the run ends, never saved.
+  bool preferenceMarks = false;
   bool debugMode = false;
   std::string nName;  // the -n database name, empty when not given
   std::string creator;

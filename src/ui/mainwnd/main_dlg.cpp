@@ -24,7 +24,9 @@
 #include "mainwnd/what_to_do_dlg.h"
 #include "matchmaking/recommend_settings_dlg.h"
 #include "pages/data_query_dlg.h"
+#include "pages/zoom_page.h"
 #include "program/main_window_rules.h"
+#include "program/page_links.h"
 #include "program/program.h"
 #include "qt_text.h"
 #include "schema/table_def.h"
@@ -57,7 +59,12 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
   setCentralWidget(central);
   tabs_ = new NiceTabCtrl(1000, central);
   tabs_->SetBackgroundColour(QColor(bg.r, bg.g, bg.b));
-  connect(tabs_, &NiceTabCtrl::CurrentChangedByUser, this, &MainDlg::SelectTab);
+  connect(tabs_, &NiceTabCtrl::CurrentChangedByUser, this, [this](int index) {
+    SelectTab(index);
+    // With the marks on, a page chosen by the user marks its row by the partner's wishes now.
+    if (app_.preferenceMarks)
+      if (PageDlg* page = Page(index)) page->RedrawZoom();
+  });
   connect(tabs_, &NiceTabCtrl::CloseRequested, this, &MainDlg::ClosePage);
 
   // Where the data lives, for the user who looks for the file.
@@ -97,6 +104,9 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
   UpdateTitle();
 
   qApp->installEventFilter(this);
+  // The zoom panels' commands reach the current tab's page.
+  SetLinkHandler(LinkHandlerSlot::Zoom,
+                 [this](std::string_view command) { return ZoomLinkCommand(command); });
   connect(&timer_, &QTimer::timeout, this, &MainDlg::OnTimer);
   timer_.start(kTimerMs);
 
@@ -111,6 +121,26 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
   }
   AutoLoadViews(app_.config, *this);
   SelectTab(console && TabCount() > 1 ? 1 : 0);
+}
+
+MainDlg::~MainDlg() {
+  SetLinkHandler(LinkHandlerSlot::Zoom, {});
+}
+
+bool MainDlg::ZoomLinkCommand(std::string_view command) {
+  const std::optional<ZoomLink> link = ParseZoomLink(command);
+  if (!link) return false;
+  auto* page = qobject_cast<DataQueryDlg*>(CurrentPage());
+  if (!page) {
+    if (link->kind == ZoomLink::Kind::EditCurrent)
+      AskUser("שים לב"_he, "%s", std::string("פעולה זו - אינה אפשרית בדף הנבחר"_he).c_str());
+    return true;
+  }
+  return page->ZoomLinkCommand(*link);
+}
+
+void MainDlg::RedrawZoomPanels() {
+  for (PageDlg* page : pages_) page->RedrawZoom();
 }
 
 // ---- toolbar ----
@@ -228,8 +258,12 @@ void MainDlg::OnButton(int id, bool checked) {
     case 1021:
       CreateAllTables(app_.config, app_.db);
       break;
+    case 1081:
+      app_.preferenceMarks = checked;
+      if (PageDlg* page = CurrentPage()) page->RedrawZoom();
+      break;
     default:
-      if (id == 1023 || id == 1022 || id == 1029 || id == 1085 || id == 1081)
+      if (id == 1023 || id == 1022 || id == 1029 || id == 1085)
         AskUser("שים לב"_he, "%s", std::string("פעולה זו עדיין אינה זמינה בגרסה זו!"_he).c_str());
       break;
   }
@@ -268,7 +302,7 @@ void MainDlg::CreatePage(const ViewDef& view) {
   PageDlg* page = nullptr;
   switch (view.makesPage ? view.kind : PageKind::None) {
     case PageKind::DataView:
-      page = new DataQueryDlg(view, app_, toggles_, tabs_);
+      page = new DataQueryDlg(view, app_, toggles_, this, tabs_);
       break;
     case PageKind::WhatToDo:
       page = new WhatToDoPage(view, app_, *this, tabs_);

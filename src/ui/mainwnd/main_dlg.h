@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "mainwnd/page_dlg.h"
 #include "pages/view_query.h"
 #include "program/what_to_do.h"
 #include "schema/view_def.h"
@@ -19,10 +20,11 @@ class PageDlg;
 class Program;
 class XButton;
 
-class MainDlg : public QMainWindow, public ViewHost, public MenuHost {
+class MainDlg : public QMainWindow, public PageHost, public MenuHost {
   Q_OBJECT
  public:
   explicit MainDlg(Program& app, QWidget* parent = nullptr);
+  ~MainDlg() override;
 
   // ViewHost: what opening a view needs of the main window.
   bool SelectOpenView(int viewIndex, const ViewFilter* filter) override;
@@ -34,9 +36,12 @@ class MainDlg : public QMainWindow, public ViewHost, public MenuHost {
   void SelectTab(int index);
   void ClosePage(int index);
   void RefreshAll();
-  int TabCount() const { return static_cast<int>(pages_.size()); }
   int CurrentTab() const;
-  PageDlg* Page(int index) const;
+  // PageHost.
+  int TabCount() const override { return static_cast<int>(pages_.size()); }
+  PageDlg* Page(int index) const override;
+  bool RefreshingForImportance() const override { return refreshingForImportance_; }
+  void RedrawZoomPanels() override;
   const QueryToggles& Toggles() const { return toggles_; }
   // A toolbar button by its id (1023, 1043, ...).
   QAbstractButton* Button(int id) const;
@@ -60,6 +65,8 @@ class MainDlg : public QMainWindow, public ViewHost, public MenuHost {
   void OnButton(int id, bool checked);
   void ShowAbout();
   PageDlg* CurrentPage() const;
+  // A link command of a zoom panel, for the current tab's page; true when it was one.
+  bool ZoomLinkCommand(std::string_view command);
   PageDlg* CurrentDataPage(const char* refusal) const;
 
   Program& app_;

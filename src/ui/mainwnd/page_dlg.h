@@ -37,9 +37,22 @@ class PageDlg : public QWidget {
   virtual bool KeyDown(int /*key*/, bool /*control*/) { return false; }
   // A file dropped on the main window (a person's picture on a data-view page).
   virtual void DropFile(const std::string& /*path*/) {}
+  // Writes and shows the zoom panel again (data-view pages).
+  virtual void RedrawZoom() {}
 
  protected:
   ViewDef view_;
+};
+
+// What a page needs of the window that holds the pages.
+class PageHost : public ViewHost {
+ public:
+  virtual int TabCount() const = 0;
+  virtual PageDlg* Page(int index) const = 0;
+  // The pages are being refreshed for a change of the importance mode.
+  virtual bool RefreshingForImportance() const = 0;
+  // Every page shows its zoom panel again (the zoom size changed).
+  virtual void RedrawZoomPanels() = 0;
 };
 
 // A page of a kind whose window arrives later, or a tab without a page: its title and a word

@@ -1,7 +1,9 @@
 // The page of a data view.
 #include "pages/data_query_dlg.h"
 
-#include <QDir>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,8 +14,11 @@
 #include "foundation/config_file.h"
 #include "foundation/text_util.h"
 #include "pages/data_list_dlg.h"
+#include "foundation/file_util.h"
+#include "foundation/user_interface.h"
 #include "pages/zoom_page.h"
 #include "program/program.h"
+#include "program/zoom_panel.h"
 #include "qt_text.h"
 
 namespace qv {
@@ -60,9 +65,10 @@ void QueryFilderDlg::Apply() {
 // ---- page ----
 
 DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles& toggles,
-                           QWidget* parent)
-    : PageDlg(view, parent), app_(app), toggles_(toggles) {
+                           PageHost* host, QWidget* parent)
+    : PageDlg(view, parent), app_(app), toggles_(toggles), host_(host) {
   page_.Open(app_.config, app_.db, view_);
+  showHiddenTwoUsed_ = view_.filter.showHiddenTwo;
 
   split_ = new EasySplit(this);
   split_->SetStackFromBottom(true);
@@ -89,31 +95,37 @@ DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles
 
   list_ = new DataListDlg(page_, app_.db, app_.runtime, app_.picsDir,
                           app_.general.useCheckboxes != 0, split_);
-  connect(list_, &DataListDlg::CurrentRowChanged, this, [this](int) { ShowZoom(); });
+  connect(list_, &DataListDlg::CurrentRowChanged, this, [this](int) { OnCurrentRowChanged(); });
   connect(list_, &DataListDlg::RefreshRequested, this, &DataQueryDlg::Refresh);
   connect(list_, &DataListDlg::ShowAllRequested, this, [this] { SetRestriction(ViewFilter()); });
   split_->AttachWindow(kList, list_);
 
   zoom_ = new HtmlView(split_, 137);
   split_->AttachWindow(kZoom, zoom_);
-  zoomFile_ = ZoomPageFileName(app_.tempDir, NextPanelNumber());
+  zoomPanel_ = std::make_unique<ZoomPanel>(app_, NextPanelNumber());
+  zoomPanel_->State().titlePrefix =
+      app_.config.GetString(page_.View().tableSection, "HtmlZoomTitlePrefix");
 
   RunQuery();
+  connect(&timer_, &QTimer::timeout, this, &DataQueryDlg::OnTimer);
+  timer_.start(100);
 }
 
-DataQueryDlg::~DataQueryDlg() {
-  // The page file of this panel goes with it.
-  QDir().remove(ToQ(zoomFile_));
-}
+DataQueryDlg::~DataQueryDlg() = default;
 
 std::string DataQueryDlg::LayoutSection() const {
   return Format("TableLayout_%s", page_.Table().name.c_str());
 }
 
-void DataQueryDlg::RunQuery() {
+void DataQueryDlg::Retitle() {
   const ViewFilter& filter = page_.View().filter;
-  const std::string title = filter.title.empty() ? view_.title : filter.title;
-  list_->SetListTitle(ReplaceAll(title, "^", "'"), !filter.title.empty() && !filter.disableShowAll);
+  std::string title = ReplaceAll(filter.title.empty() ? view_.title : filter.title, "^", "'");
+  title = ReplaceAll(ReplaceAll(title, "<small>", ""), "</small>", "");
+  list_->SetListTitle(title, !filter.title.empty() && !filter.disableShowAll);
+}
+
+void DataQueryDlg::RunQuery() {
+  Retitle();
   page_.SetToggles(toggles_);
   // The list shows the rows and selects the current one; the zoom panel follows.
   list_->RunQuery();
@@ -123,32 +135,161 @@ void DataQueryDlg::RunQuery() {
 
 void DataQueryDlg::SelectRow(int row) {
   page_.SetCurrentRow(row);
+  OnCurrentRowChanged();
+}
+
+void DataQueryDlg::OnCurrentRowChanged() {
+  // The zoom panel ignores clicks for a moment after a row change: a click meant for the old
+  // row's page must not act on the new one.
+  rowChangeCountdown_ = 3;
+  zoom_->setEnabled(false);
   ShowZoom();
+  if (!host_ || host_->RefreshingForImportance()) return;
+  // Restricted pages of sub-tables that follow this row go back to all their rows.
+  for (const SubTableDef& sub : page_.View().subTables) {
+    if (!sub.clearFilteredOnChange) continue;
+    for (int i = 0; i < host_->TabCount(); ++i) {
+      auto* other = qobject_cast<DataQueryDlg*>(host_->Page(i));
+      if (other && other != this && other->View().viewIndex == sub.viewIndex &&
+          !other->Page().View().filter.title.empty())
+        other->ResetRestriction(false);
+    }
+  }
+}
+
+void DataQueryDlg::OnTimer() {
+  if (rowChangeCountdown_ > 0 && --rowChangeCountdown_ == 0) zoom_->setEnabled(true);
+}
+
+DataQueryDlg* DataQueryDlg::FindDataPage(
+    const std::function<bool(const DataQueryDlg&)>& wanted) const {
+  if (!host_) return nullptr;
+  for (int i = 0; i < host_->TabCount(); ++i) {
+    auto* other = qobject_cast<DataQueryDlg*>(host_->Page(i));
+    if (other && wanted(*other)) return other;
+  }
+  return nullptr;
 }
 
 void DataQueryDlg::ShowZoom() {
-  ZoomPageState state;
-  state.zoomZoom = app_.settings.zoomZoom;
-  state.titlePrefix = app_.config.GetString(page_.View().tableSection, "HtmlZoomTitlePrefix");
-  state.userPicturesFolder = app_.userPicsDir;
-  state.programFolder = app_.programDir;
-  const ZoomPage zoom =
-      BuildZoomPage(page_.Table(), page_.View(), CurrentZoomRow(page_, app_.db), state, {});
+  // The marks measure this row against the wishes of the person shown in the partner view.
+  const std::string& partnerView = page_.Table().preferancePairViewName;
+  std::optional<std::string> partnerText;
+  if (!partnerView.empty()) {
+    if (const DataQueryDlg* partner = FindDataPage(
+            [&](const DataQueryDlg& p) { return p.View().section == partnerView; }))
+      partnerText = partner->Zoom().Last().preferenceText;
+  }
+  zoomPanel_->SetPartnerWishes(partnerText);
   // A page that cannot be written leaves the panel empty; the program goes on.
-  if (WriteZoomPageFile(zoomFile_, zoom.html))
-    zoom_->Navigate(zoomFile_);
+  if (zoomPanel_->Write(page_))
+    zoom_->Navigate(zoomPanel_->File());
   else
     zoom_->Clear();
 }
 
+bool DataQueryDlg::ZoomLinkCommand(const ZoomLink& link) {
+  if (link.kind == ZoomLink::Kind::OpenSubTable) {
+    if (!host_) return true;
+    const std::string& partnerTable = page_.Table().preferancePairTableName;
+    OpenSubTableLink(app_, *host_, page_, link, [&] {
+      // The partner table's pages show the grades the pass just gave.
+      for (int i = 0; i < host_->TabCount(); ++i) {
+        auto* other = qobject_cast<DataQueryDlg*>(host_->Page(i));
+        if (other && other != this && other->TableName() == partnerTable &&
+            other->View().viewIndex != link.view)
+          other->Refresh();
+      }
+    });
+    return true;
+  }
+  const ZoomCommand command =
+      ApplyZoomLink(app_, *zoomPanel_, page_.Table().name, zoomPanel_->ShownRowid(), link);
+  switch (command.action) {
+    case ZoomAction::None:
+      break;
+    case ZoomAction::Redraw:
+      ShowZoom();
+      break;
+    case ZoomAction::RedrawAll:
+      if (host_)
+        host_->RedrawZoomPanels();
+      else
+        ShowZoom();
+      break;
+    case ZoomAction::EditCurrent:
+      emit list_->EditRequested(page_.CurrentRowid());
+      break;
+    case ZoomAction::ChoosePicture: {
+      const QString file = QFileDialog::getOpenFileName(this, ToQ(command.file), QString(),
+                                                        "*.jpg *.JPG *.jpeg *.bmp *.BMP");
+      if (file.isEmpty()) break;
+      if (const auto path = PathToCp1255(file.toStdString()))
+        SetPersonPicture(app_.userPicsDir, page_.Table().name, zoomPanel_->ShownRowid(), *path);
+      ShowZoom();
+      break;
+    }
+    case ZoomAction::OpenFile:
+      QDesktopServices::openUrl(QUrl::fromLocalFile(ToQ(command.file)));
+      break;
+  }
+  return true;
+}
+
+void DataQueryDlg::DropFile(const std::string& path) {
+  if (!IsPictureFile(path)) return;
+  if (DropPersonPicture(app_, page_.Table().name, zoomPanel_->ShownRowid(),
+                        zoomPanel_->Last().titleText, path)) {
+    zoomPanel_->State().pictureShown = true;
+    ShowZoom();
+  }
+}
+
 void DataQueryDlg::Refresh() {
-  RunQuery();
+  const int selected = list_->GetSelectedRowid();
+  if (page_.View().filter.showHiddenTwo != showHiddenTwoUsed_) {
+    // The hidden columns change: the list builds its columns again from the new definition.
+    showHiddenTwoUsed_ = page_.View().filter.showHiddenTwo;
+    page_.Open(app_.config, app_.db, view_);
+    list_->ResetColumns();
+  }
+  Retitle();
+  page_.SetToggles(toggles_);
+  list_->RunQuery();
+  if (page_.SelectedRestrictionRow()) {
+    ShowZoom();
+    return;
+  }
+  if (selected < 0 || list_->SelectRowid(selected) < 0) {
+    if (page_.RowCount() > 0) list_->SelectRowid(page_.Rowid(0));
+  }
+  ShowZoom();
 }
 
 void DataQueryDlg::SetRestriction(const ViewFilter& filter) {
   PageDlg::SetRestriction(filter);
   page_.Open(app_.config, app_.db, view_);
   RunQuery();
+}
+
+void DataQueryDlg::ResetRestriction(bool showAll) {
+  if (page_.View().filter.title.empty() && !showAll) return;
+  SetRestriction(ViewFilter());
+}
+
+bool DataQueryDlg::CheckFatherRow() {
+  const std::string& message = page_.Table().disableMessageWhenNotSon;
+  if (message.empty() || !page_.View().filter.title.empty()) return true;
+  AskUser("הפעולה נכשלה"_he, "%s", message.c_str());
+  return false;
+}
+
+void DataQueryDlg::DeleteMarked() {
+  list_->DeleteRows();
+}
+
+void DataQueryDlg::DeleteAll(bool wholeTable) {
+  list_->DeleteAll(wholeTable);
 }
 
 void DataQueryDlg::SaveLayout() {

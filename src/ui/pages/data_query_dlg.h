@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QTimer>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "mainwnd/page_dlg.h"
@@ -13,7 +16,10 @@ namespace qv {
 class DataListDlg;
 class EasySplit;
 class HtmlView;
+class PageHost;
 class Program;
+class ZoomPanel;
+struct ZoomLink;
 
 // The filter panel: one input per placeholder of the view's filter; Enter or the button applies
 // what is typed.
@@ -35,31 +41,59 @@ class QueryFilderDlg final : public QWidget {
 class DataQueryDlg final : public PageDlg {
   Q_OBJECT
  public:
-  // toggles: the main window's program-wide toolbar state, read at every query.
-  DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles& toggles, QWidget* parent);
+  // toggles: the main window's program-wide toolbar state, read at every query. host: the
+  // window holding the pages (null for a page on its own: no sub-table pages, no partner).
+  DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles& toggles, PageHost* host,
+               QWidget* parent);
   ~DataQueryDlg() override;
 
   std::string TableName() const override { return page_.Table().name; }
   void Refresh() override;
   void SetRestriction(const ViewFilter& filter) override;
   void SaveLayout() override;
+  void DropFile(const std::string& path) override;
+  void RedrawZoom() override { ShowZoom(); }
+  void DeleteMarked() override;
+  void DeleteAll(bool wholeTable) override;
+
   const ViewPage& Page() const { return page_; }
+  DataListDlg* List() const { return list_; }
+  HtmlView* ZoomView() const { return zoom_; }
+  const ZoomPanel& Zoom() const { return *zoomPanel_; }
   // Shows the row of the list in the zoom panel (-1: none).
   void SelectRow(int row);
+  // A link command of the zoom panel; true when it was one of this page's.
+  bool ZoomLinkCommand(const ZoomLink& link);
+  // Drops the restriction the page was opened with and shows every row again: when the page
+  // has a restriction title, or always with showAll.
+  void ResetRestriction(bool showAll);
+  // Whether a new record may be added here: a table that takes records only from a father row
+  // refuses (with its message) on a page not opened as a sub-table.
+  bool CheckFatherRow();
+  // The list's big title: the restriction's title, else the tab's.
+  void Retitle();
+  // One tick of the page's timer (tests drive it directly).
+  void OnTimer();
 
  private:
   void RunQuery();
   void ShowZoom();
+  void OnCurrentRowChanged();
   std::string LayoutSection() const;
+  DataQueryDlg* FindDataPage(const std::function<bool(const DataQueryDlg&)>& wanted) const;
 
   Program& app_;
   const QueryToggles& toggles_;
+  PageHost* host_;
   ViewPage page_;
   EasySplit* split_;
   QueryFilderDlg* filter_ = nullptr;
   DataListDlg* list_;
   HtmlView* zoom_;
-  std::string zoomFile_;
+  std::unique_ptr<ZoomPanel> zoomPanel_;
+  QTimer timer_;
+  int rowChangeCountdown_ = 0;
+  bool showHiddenTwoUsed_ = false;
 };
 
 }  // namespace qv
