@@ -1,0 +1,200 @@
+// The data-view page in the main window, on the shipped configuration with demonstration data:
+// the zoom panel's page and commands, sub-table pages with their restriction, the
+// recommendation link, restricted pages returning to all rows, the pause after a row change.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "controls/html_view.h"
+#include "demo/demo_data.h"
+#include "foundation/sql_helpers.h"
+#include "foundation/text_util.h"
+#include "mainwnd/main_dlg.h"
+#include "pages/data_list_dlg.h"
+#include "pages/data_query_dlg.h"
+#include "pages/zoom_page.h"
+#include "program/page_links.h"
+#include "program/program.h"
+#include "program/zoom_panel.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+class DataPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramOptions options;
+    options.programDir = QV_BIN_DIR;
+    options.dataDir = dir / "data";
+    app.Run(options);
+    DemoOptions demo;
+    demo.men = 40;
+    demo.women = 40;
+    demo.pairs = 60;
+    std::string error;
+    ASSERT_TRUE(FillDemoData(app.db, app.config, app.creator, demo, &error)) << error;
+    window = std::make_unique<MainDlg>(app);
+    window->show();
+  }
+  // The open data page of view section, or null.
+  DataQueryDlg* PageOf(const std::string& section) {
+    for (int i = 0; i < window->TabCount(); ++i)
+      if (auto* page = qobject_cast<DataQueryDlg*>(window->Page(i));
+          page && page->View().section == section)
+        return page;
+    return nullptr;
+  }
+  DataQueryDlg* Current() { return qobject_cast<DataQueryDlg*>(window->Page(window->CurrentTab())); }
+  std::set<int> Rowids(const DataQueryDlg& page) {
+    std::set<int> rowids;
+    for (int r = 0; r < page.Page().RowCount(); ++r) rowids.insert(page.Page().Rowid(r));
+    return rowids;
+  }
+  std::set<int> Select(const std::string& sql) {
+    std::set<int> rowids;
+    app.db.ExecuteEach(sql, [&](Query& q) {
+      std::vector<std::string> row;
+      while (q.Fetch(row) > 0) rowids.insert(std::stoi(row[0]));
+    });
+    return rowids;
+  }
+  // A man with proposals, not married: the one whose links are followed.
+  int ManWithProposals() {
+    return QueryFirstInt(app.db,
+                         "select man.rowid from man join pairs on pairs.ManId=man.rowid where "
+                         "man.Status<>'" +
+                             EncodeForStorage("נשוי"_he) +
+                             "' group by man.rowid order by count(*) desc");
+  }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  Program app;
+  std::unique_ptr<MainDlg> window;
+};
+
+TEST_F(DataPageTest, ZoomPageShowsAWomansStatusInTheFeminineAndValuesAsText) {
+  const int rowid = QueryFirstInt(app.db, "select min(rowid) from woman");
+  ASSERT_TRUE(UpdateField(app.db, "woman", rowid, "Status", "נשוי"_he, false));
+  ASSERT_TRUE(UpdateField(app.db, "woman", rowid, "City", "<b>עיר</b>"_he, false));
+  DataQueryDlg* women = PageOf("View_1");
+  ASSERT_NE(women, nullptr);
+  women->Refresh();
+  ASSERT_GE(women->List()->SelectRowid(rowid), 0);
+  const std::string html = test::ReadFile(women->Zoom().File());
+  EXPECT_NE(html.find("<b>" + std::string("נשואה"_he) + "</b>"), std::string::npos);
+  EXPECT_NE(html.find("&lt;b&gt;" + std::string("עיר"_he) + "&lt;/b&gt;"), std::string::npos);
+  EXPECT_EQ(women->ZoomView()->Document(), women->Zoom().File());
+}
+
+TEST_F(DataPageTest, SubTableLinkOpensARestrictedPageTitledBySubTableAndRowChangeResetsIt) {
+  const int man = ManWithProposals();
+  ASSERT_GT(man, 0);
+  DataQueryDlg* men = PageOf("View_0");
+  ASSERT_NE(men, nullptr);
+  const int allProposals = PageOf("View_2")->Page().RowCount();
+  window->SelectTab(0);
+  ASSERT_GE(men->List()->SelectRowid(man), 0);
+  // The proposals are already open: their page takes the restriction and becomes current.
+  ASSERT_TRUE(OfferPageLink("#open_sub_table=2,0,0"));
+  DataQueryDlg* pairs = Current();
+  ASSERT_NE(pairs, nullptr);
+  EXPECT_EQ(pairs->View().section, "View_2");
+  // His proposals only (those the importance mode hides stay hidden).
+  const std::set<int> his = Select(Format("select rowid from pairs where ManId=%d", man));
+  ASSERT_FALSE(Rowids(*pairs).empty());
+  for (int rowid : Rowids(*pairs)) EXPECT_EQ(his.count(rowid), 1u) << rowid;
+  const std::string name = QueryFirstValue(app.db, Format("select Name from man where rowid=%d", man));
+  EXPECT_NE(pairs->Page().View().filter.title.find(name), std::string::npos);
+
+  // Another man in the father page: the restricted proposals page shows every proposal again.
+  window->SelectTab(0);
+  const int other = QueryFirstInt(app.db, Format("select min(rowid) from man where rowid<>%d", man));
+  men->List()->SelectRowid(other);
+  EXPECT_TRUE(pairs->Page().View().filter.title.empty());
+  EXPECT_EQ(pairs->Page().RowCount(), allProposals);
+}
+
+TEST_F(DataPageTest, RecommendationLinkRunsThePassAndListsItsCandidates) {
+  const int man = ManWithProposals();
+  DataQueryDlg* men = PageOf("View_0");
+  window->SelectTab(0);
+  ASSERT_GE(men->List()->SelectRowid(man), 0);
+  // Marks of an earlier pass are all cleared.
+  ASSERT_GT(app.db.Execute("update woman set Recom=1"), 0);
+  ASSERT_TRUE(OfferPageLink("#open_sub_table=4,1,1"));
+  DataQueryDlg* recom = Current();
+  ASSERT_NE(recom, nullptr);
+  // Pages open once per table: the women's page takes the restriction, titled for the man.
+  EXPECT_EQ(recom->View().section, "View_1");
+  EXPECT_NE(recom->Page().View().filter.title.find("מומלצות"_he), std::string::npos);
+  ASSERT_FALSE(Rowids(*recom).empty());
+  const std::set<int> marked = Select("select rowid from woman where Recom=1");
+  EXPECT_EQ(Rowids(*recom), marked);
+  // No woman already proposed to him is recommended.
+  for (int woman : Select(Format("select WomanId from pairs where ManId=%d", man)))
+    EXPECT_EQ(marked.count(woman), 0u) << woman;
+  // Show all: every woman again.
+  recom->ResetRestriction(true);
+  EXPECT_EQ(recom->Page().RowCount(), CountRows(app.db, "woman", ""));
+}
+
+TEST_F(DataPageTest, MarksMeasureTheManByTheWishesOfTheWomanSelectedOnlyWhenSwitchedOn) {
+  DataQueryDlg* men = PageOf("View_0");
+  DataQueryDlg* women = PageOf("View_1");
+  const int wishful = QueryFirstInt(app.db, "select min(rowid) from woman where length(Pref)>20");
+  ASSERT_GE(women->List()->SelectRowid(wishful), 0);
+  const std::string square = "border-color:#000000;'>x</span>";
+  men->RedrawZoom();
+  EXPECT_EQ(test::ReadFile(men->Zoom().File()).find(square), std::string::npos);
+  app.preferenceMarks = true;
+  men->RedrawZoom();
+  EXPECT_NE(test::ReadFile(men->Zoom().File()).find(square), std::string::npos);
+}
+
+TEST_F(DataPageTest, ZoomCommandsChangeThePanelAndThePauseAfterARowChange) {
+  DataQueryDlg* men = PageOf("View_0");
+  window->SelectTab(0);
+  const int zoom = app.settings.zoomZoom;
+  ASSERT_TRUE(OfferPageLink("#zoom_plus"));
+  EXPECT_EQ(app.settings.zoomZoom, zoom + 5);
+  ASSERT_TRUE(OfferPageLink("#show_pref_insetead_of_details"));
+  EXPECT_TRUE(men->Zoom().State().preferencesMode);
+  ASSERT_TRUE(OfferPageLink("#show_picture"));
+  for (int i = 0; i < 6; ++i) OfferPageLink("#increase_picture");
+  EXPECT_EQ(men->Zoom().State().pictureWidth, 400);
+
+  men->List()->MoveSelection(1);
+  EXPECT_FALSE(men->ZoomView()->isEnabled());
+  men->OnTimer();
+  men->OnTimer();
+  EXPECT_FALSE(men->ZoomView()->isEnabled());
+  men->OnTimer();
+  EXPECT_TRUE(men->ZoomView()->isEnabled());
+}
+
+TEST_F(DataPageTest, DroppedPictureBecomesThePersonsPictureOnYes) {
+  DataQueryDlg* men = PageOf("View_0");
+  window->SelectTab(0);
+  const int rowid = men->Zoom().ShownRowid();
+  ASSERT_GT(rowid, 0);
+  test::WriteFile(dir / "photo.JPG", "jpeg bytes");
+  ui.answers = {Answer::No};
+  men->DropFile(dir / "photo.JPG");
+  EXPECT_EQ(PersonPictureFile(app.userPicsDir, "man", rowid), "");
+  ui.answers = {Answer::Yes};
+  men->DropFile(dir / "photo.JPG");
+  EXPECT_EQ(PersonPictureFile(app.userPicsDir, "man", rowid),
+            Format("%s/man_%d.jpg", app.userPicsDir.c_str(), rowid));
+  EXPECT_TRUE(men->Zoom().State().pictureShown);
+  // A bitmap replaces it: the older JPEG would otherwise hide it.
+  test::WriteFile(dir / "photo.bmp", "bmp bytes");
+  ui.answers = {Answer::Yes};
+  men->DropFile(dir / "photo.bmp");
+  EXPECT_EQ(PersonPictureFile(app.userPicsDir, "man", rowid),
+            Format("%s/man_%d.bmp", app.userPicsDir.c_str(), rowid));
+}
+
+}  // namespace
+}  // namespace qv
