@@ -21,7 +21,11 @@
 #include "demo/demo_data.h"
 #include "foundation/text_codec.h"
 #include "foundation/user_interface.h"
+#include "foundation/sql_helpers.h"
 #include "mainwnd/main_dlg.h"
+#include "pages/data_list_dlg.h"
+#include "pages/data_query_dlg.h"
+#include "program/page_links.h"
 #include "matchmaking/recommend_settings_dlg.h"
 #include "platform/application_setup.h"
 #include "program/program.h"
@@ -48,6 +52,14 @@ struct Shot {
   std::function<std::unique_ptr<QWidget>(qv::Program&)> make;
 };
 
+qv::DataQueryDlg* DataPage(qv::MainDlg& window, const std::string& section) {
+  for (int i = 0; i < window.TabCount(); ++i)
+    if (auto* page = qobject_cast<qv::DataQueryDlg*>(window.Page(i));
+        page && page->View().section == section)
+      return page;
+  return nullptr;
+}
+
 // Windows to render, in order; a new window adds one line here.
 const Shot kShots[] = {
     {"main_window", QSize(1280, 800),
@@ -60,6 +72,28 @@ const Shot kShots[] = {
      }},
     {"recommend_settings", QSize(),
      [](qv::Program& app) { return std::make_unique<qv::RecommendSettingsDlg>(app); }},
+    // The men's page marked by the wishes of the woman selected in the women's page, with the
+    // man's picture panel open.
+    {"preference_marks", QSize(1280, 800),
+     [](qv::Program& app) {
+       auto window = std::make_unique<qv::MainDlg>(app);
+       app.preferenceMarks = true;
+       if (auto* women = DataPage(*window, "View_1"))
+         women->List()->SelectRowid(
+             qv::QueryFirstInt(app.db, "select min(rowid) from woman where length(Pref)>40"));
+       window->SelectTab(0);
+       qv::OfferPageLink("#show_picture");
+       return window;
+     }},
+    // The recommended women of the first man, from his page's link.
+    {"recommendations", QSize(1280, 800),
+     [](qv::Program& app) {
+       auto window = std::make_unique<qv::MainDlg>(app);
+       app.preferenceMarks = false;
+       window->SelectTab(0);
+       qv::OfferPageLink("#open_sub_table=4,1,1");
+       return window;
+     }},
 };
 
 // Lets timers and deferred work run: the main window opens its views on its timer.

@@ -17,8 +17,8 @@ int NextStar(int current, bool control) {
   return control ? 2 : 1;
 }
 
-int InitialColumnWidth(int defined) {
-  return std::min(defined, kMaxInitialColumnWidth);
+int InitialColumnWidth(int defined, int headingWidth) {
+  return std::min(std::max(defined, headingWidth), kMaxInitialColumnWidth);
 }
 
 int RememberedColumnWidth(int remembered, int current) {

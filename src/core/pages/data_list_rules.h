@@ -19,8 +19,10 @@ inline constexpr int kMaxRememberedColumnWidth = 500;
 
 // The star a click on a row's image stores: 0 becomes 1 (2 with Control held), anything else 0.
 int NextStar(int current, bool control);
-// The width a column starts with for its definition's width.
-int InitialColumnWidth(int defined);
+// The width a column starts with for its definition's width: wide enough for its heading
+// (headingWidth, in the list's font), which the user must be able to read, but never above the
+// limit.
+int InitialColumnWidth(int defined, int headingWidth = 0);
 // The width a remembered value gives a column now at current; values of 0 and below keep it.
 int RememberedColumnWidth(int remembered, int current);
 // The width written for a column: a hidden (0 wide) column is saved as 1.

@@ -113,8 +113,11 @@ void DataListDlg::BuildColumns() {
   const auto& columns = page_.Layout().columns;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ListColumn& column = columns[i];
-    header->resizeSection(static_cast<int>(i) + 1,
-                          column.isRowid ? column.width : InitialColumnWidth(column.width));
+    const int section = static_cast<int>(i) + 1;
+    const QString heading = model_->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int headingWidth = header->fontMetrics().horizontalAdvance(heading) + 16;
+    header->resizeSection(section, column.isRowid ? column.width
+                                                  : InitialColumnWidth(column.width, headingWidth));
   }
   LoadColumnWidths();
   columnsBuilt_ = true;

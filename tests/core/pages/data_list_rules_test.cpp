@@ -23,6 +23,8 @@ TEST(DataListRulesTest, StarClicksAndWidths) {
 
   EXPECT_EQ(InitialColumnWidth(400), 150);
   EXPECT_EQ(InitialColumnWidth(90), 90);
+  EXPECT_EQ(InitialColumnWidth(40, 72), 72);    // the heading stays readable
+  EXPECT_EQ(InitialColumnWidth(40, 300), 150);  // within the limit
   EXPECT_EQ(RememberedColumnWidth(800, 90), 500);
   EXPECT_EQ(RememberedColumnWidth(320, 90), 320);
   EXPECT_EQ(RememberedColumnWidth(-1, 90), 90);  // nothing remembered
