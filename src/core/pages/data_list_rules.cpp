@@ -6,6 +6,7 @@
 
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
+#include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
@@ -88,13 +89,20 @@ std::vector<int> DeleteMarkedRows(Dbase& db, const TableDef& table,
     AskUser(notice, "%s", std::string("הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו"_he).c_str());
     return {};
   }
+  return DeleteRowids(db, table.name, markedRowids);
+}
+
+std::vector<int> DeleteRowids(Dbase& db, std::string_view table, const std::vector<int>& rowids) {
   WaitCursor wait;
   std::vector<int> deleted;
-  for (auto it = markedRowids.rbegin(); it != markedRowids.rend(); ++it) {
-    if (db.Execute("delete from " + table.name + " where rowid=" + std::to_string(*it))) {
+  // One transaction: one write to the disk, however many rows go.
+  const bool own = !db.InTransaction() && db.Execute("begin transaction");
+  for (auto it = rowids.rbegin(); it != rowids.rend(); ++it) {
+    if (db.Execute(Format("delete from %.*s where rowid=%d", static_cast<int>(table.size()),
+                          table.data(), *it)))
       deleted.push_back(*it);
-    }
   }
+  if (own && !db.Execute("commit transaction")) return {};
   return deleted;
 }
 

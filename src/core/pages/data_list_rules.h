@@ -49,5 +49,8 @@ std::vector<int> RowsToDelete(const std::vector<bool>& marked);
 // Returns the rowids deleted.
 std::vector<int> DeleteMarkedRows(Dbase& db, const TableDef& table,
                                   const std::vector<int>& markedRowids);
+// Deletes the rows with these rowids of table, the last first, in one transaction; the rowids
+// deleted (none when the transaction could not be committed).
+std::vector<int> DeleteRowids(Dbase& db, std::string_view table, const std::vector<int>& rowids);
 
 }  // namespace qv

@@ -219,9 +219,9 @@ void DataListDlg::DeleteAll(bool wholeTable) {
   if (wholeTable) {
     db_.Execute("delete from " + table);
   } else {
-    for (int row = page_.RowCount() - 1; row >= 0; --row) {
-      db_.Execute("delete from " + table + " where rowid=" + std::to_string(page_.Rowid(row)));
-    }
+    std::vector<int> rowids;
+    for (int row = 0; row < page_.RowCount(); ++row) rowids.push_back(page_.Rowid(row));
+    DeleteRowids(db_, table, rowids);
   }
   RunQuery();
 }
