@@ -197,6 +197,8 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
     query->resultCode_ = sqlite3_prepare_v2(db_, stored.c_str(), static_cast<int>(stored.size()),
                                             &query->stmt_, nullptr);
     if (query->resultCode_ != SQLITE_OK || !query->stmt_) {
+      // Silent, but the reason is kept for whoever asks (the SQL console shows it).
+      if (query->resultCode_ != SQLITE_OK) lastError_ = FromStorageText(sqlite3_errmsg(db_));
       query->Close();
       return 0;
     }

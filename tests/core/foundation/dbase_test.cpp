@@ -105,6 +105,12 @@ TEST_F(DbaseTest, EmptyAndFailingStatements) {
   EXPECT_EQ(ui.messages.size(), 1u) << "no message when errors are not shown";
   EXPECT_TRUE(db.Execute("select 1"));
   EXPECT_EQ(db.LastError(), "");
+  // A query that cannot be prepared is silent, but keeps its reason.
+  const std::size_t shown = ui.messages.size();
+  Query query;
+  EXPECT_EQ(db.Execute("select x from nowhere", &query), 0);
+  EXPECT_EQ(ui.messages.size(), shown);
+  EXPECT_EQ(db.LastError(), "no such table: nowhere");
 }
 
 TEST_F(DbaseTest, StatementsAndValuesOfAnyLength) {
