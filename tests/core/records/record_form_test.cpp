@@ -476,6 +476,46 @@ TEST_F(RecordFormTest, GroupRecordNeedsOneSelectedRowPerLinkedTableAndIsUnique) 
   EXPECT_EQ(Count("pairs"), 1);
 }
 
+TEST_F(RecordFormTest, AFailedStatementLeavesNoTransactionOpenAndTheInputAsTyped) {
+  TableDef broken = tables["man"];
+  broken.columns[5].name = "NoSuchColumn";
+  RecordForm form(db, broken, FormMode::New, 0, options);
+  const SaveResult r = form.Save(SaveAction::Ok, {T("Name", "א"), T("Family", "ב")});
+  EXPECT_TRUE(r.refused);
+  EXPECT_FALSE(db.InTransaction());
+  ASSERT_EQ(ui.messages.size(), 1u);  // the database layer's report of the error
+  EXPECT_NE(ui.messages[0].text.find("NoSuchColumn"), std::string::npos);
+  EXPECT_EQ(U(form.FindField("Name")->currentValue), "א");
+  EXPECT_EQ(Count("man"), 0);
+  EXPECT_EQ(Add("man", {T("Name", "א"), T("Family", "ב")}), 1);
+}
+
+// A number stored before the check existed is not the user's to mend when saving another field.
+TEST_F(RecordFormTest, AnUntouchedStoredNonNumberIsKeptAsItWas) {
+  db.Execute("insert into man(Name, Family, Height) values('a', 'b', '1.80m')");
+  RecordForm form(db, tables["man"], FormMode::Update, 1, options);
+  EXPECT_TRUE(form.Save(SaveAction::Ok, {T("Notes", "x")}).updated);
+  EXPECT_EQ(Stored("man", "Height", 1), "1.80m");
+  EXPECT_TRUE(form.Save(SaveAction::Ok, {T("Height", "1.80 m")}).refused);
+}
+
+TEST_F(RecordFormTest, IndexModesShowThePresetsAndHandBackTheTextsWithoutSaving) {
+  FormOptions presets = options;
+  presets.presets = {"1", "2", "", "4", "", "", "7"};  // Age (7) is a value button
+  RecordForm import(db, tables["man"], FormMode::ImportIndexes, 0, presets);
+  EXPECT_EQ(import.FieldValues(), (std::vector<std::string>{"1", "2", "", "4", "", "", ""}));
+  const SaveResult r = import.Save(SaveAction::Ok, {T("Status", "3"), T("Name", "")});
+  EXPECT_EQ(r.next, AfterSave::Close);
+  EXPECT_FALSE(r.refused || r.inserted || r.updated);
+  EXPECT_EQ(import.Presets()[0], "");
+  EXPECT_EQ(import.Presets()[2], "3");
+  EXPECT_EQ(Count("man"), 0);
+  EXPECT_TRUE(ui.messages.empty());
+
+  RecordForm exportForm(db, tables["man"], FormMode::ExportIndexes, 0, presets);
+  EXPECT_EQ(exportForm.FindField("Age")->currentValue, "7");
+}
+
 TEST(NumberText, ReadsSignedDecimalsOnly) {
   for (const char* yes : {"0", "175", "-3", "+4", "1.5", ".5", "5."})
     EXPECT_TRUE(IsNumberText(yes)) << yes;
