@@ -94,6 +94,28 @@ DateFields ParseDateFields(std::string_view dayText, std::string_view monthText,
   return r;
 }
 
+DateFieldTexts DateFieldsOf(const HebrewDate& date, bool hebrew) {
+  if (!hebrew) {
+    const GregorianDate g = date.ToGregorian();
+    return {std::to_string(g.day), std::to_string(g.month), std::to_string(g.year)};
+  }
+  std::string year = HebrewCalendar::YearNumeral(date.year);
+  if (year.starts_with("ה'"_he)) year.erase(0, "ה'"_he.size());
+  return {HebrewCalendar::DayNumeral(date.day), Calendar().MonthName(date.year, date.month), year};
+}
+
+HebrewDate BirthDateFromAge(int age, int todayDay, int todayMonth, int todayYear) {
+  HebrewDate birth;
+  if (age < 1) {
+    birth.invalid = true;
+    return birth;
+  }
+  int month = todayMonth - 6, year = todayYear - age;
+  if (month <= 0) month += 12, year -= 1;
+  birth.SetDate(todayDay < 28 ? todayDay : 28, month, year, false);
+  return birth;
+}
+
 TypedDate TypedDateToStored(std::string_view typed) {
   std::string text = TrimValue(typed);
   TypedDate r;

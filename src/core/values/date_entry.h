@@ -37,6 +37,19 @@ struct DateFields {
 DateFields ParseDateFields(std::string_view dayText, std::string_view monthText,
                            std::string_view yearText);
 
+// The three field texts that show date: in Hebrew letters (day and year numerals, the year
+// without its thousands "ה'", the month's name) or in Gregorian numbers ("%d").
+struct DateFieldTexts {
+  std::string day, month, year;
+  bool operator==(const DateFieldTexts&) const = default;
+};
+DateFieldTexts DateFieldsOf(const HebrewDate& date, bool hebrew);
+
+// The birth date estimated from an age typed on the Gregorian day given (Today's): its day
+// (at most 28), the month six months before, and the year age years before (a year more when
+// the month falls before January). An invalid date for an age below 1.
+HebrewDate BirthDateFromAge(int age, int todayDay, int todayMonth, int todayYear);
+
 // A date typed in one piece, for the tool and scripts: "YYYY-MM-DD", "d/m/y", Hebrew letters
 // (day, month of one or two words, year: "ט\"ו אדר ב תשע\"ט"), or a stored date text as the
 // lists give it ("2019/03/22 | ...", its "~" kept). ok with the stored date text (empty for an

@@ -49,6 +49,28 @@ TEST(ParseDateFields, ReadsHebrewAndGregorianFieldsAndSaysWhatIsWrong) {
   EXPECT_EQ(U(ParseDateFields("22", "3", "2019").status), "יום שישי, ט\"ו אדר-ב, ה'תשע\"ט");
 }
 
+TEST(DateFields, AreFilledFromADateInEitherCalendar) {
+  HebrewDate date;
+  ASSERT_TRUE(date.ParseText("ט\"ו"_he, "אדר ב"_he, "תשע\"ט"_he));
+  const DateFieldTexts hebrew = DateFieldsOf(date, true);
+  EXPECT_EQ(U(hebrew.day + "|" + hebrew.month + "|" + hebrew.year), "ט\"ו|אדר-ב|תשע\"ט");
+  EXPECT_EQ(DateFieldsOf(date, false), (DateFieldTexts{"22", "3", "2019"}));
+  // Read back, the fields give the same date.
+  EXPECT_EQ(ParseDateFields(hebrew.day, hebrew.month, hebrew.year).date, date);
+
+  // An age typed on 31 January 2012: 28 July of the year before, age years back.
+  const HebrewDate birth = BirthDateFromAge(40, 31, 1, 2012);
+  EXPECT_EQ(DateFieldsOf(birth, false), (DateFieldTexts{"28", "7", "1971"}));
+  EXPECT_EQ(DateFieldsOf(BirthDateFromAge(30, 5, 9, 2020), false),
+            (DateFieldTexts{"5", "3", "1990"}));
+  EXPECT_FALSE(BirthDateFromAge(0, 5, 9, 2020).IsValid());
+
+  // A step back from 1 Tishrei reaches the last day of Elul of the year before.
+  HebrewDate newYear(1, 1, 5780);
+  newYear.AddDays(-1);
+  EXPECT_EQ(U(newYear.FormatText(false, true, true, true)), "כ\"ט אלול, ה'תשע\"ט");
+}
+
 TEST(TypedDateToStored, AcceptsTheUsualWaysOfWritingADate) {
   const char* const example = "2019/03/22 | ט\"ו אדר-ב, תשע\"ט";
   struct Case {
