@@ -235,6 +235,63 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
   return rc == SQLITE_OK ? 1 : 0;
 }
 
+int Dbase::ExecuteBound(std::string_view sql, const std::vector<SqlValue>& params, Query* query,
+                        bool showErrors) {
+  lastError_.clear();
+  if (sql.empty()) return 0;
+  TraceSql(query ? "Exec" : "Exec2", sql);
+  Query own;
+  Query& q = query ? *query : own;
+  q.Close();
+  q.db_ = db_;
+  q.columnCount_ = 0;
+  auto fail = [&](const std::string& message) {
+    q.Close();
+    lastError_ = message.empty() ? "ERROR" : message;
+    if (!query && showErrors) ShowSqlError(lastError_);
+    return 0;
+  };
+  if (!db_) {
+    q.resultCode_ = SQLITE_MISUSE;
+    return fail(kNotOpen);
+  }
+  const std::string stored = ToStorageText(sql);
+  q.resultCode_ =
+      sqlite3_prepare_v2(db_, stored.c_str(), static_cast<int>(stored.size()), &q.stmt_, nullptr);
+  if (q.resultCode_ != SQLITE_OK || !q.stmt_) return fail(FromStorageText(sqlite3_errmsg(db_)));
+  // Every "?" gets a value: a statement left with unbound ones would compare with NULL.
+  assert(sqlite3_bind_parameter_count(q.stmt_) == static_cast<int>(params.size()));
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const SqlValue& v = params[i];
+    const int index = static_cast<int>(i) + 1;
+    int rc = SQLITE_OK;
+    switch (v.kind) {
+      case SqlValue::Kind::Null:
+        rc = sqlite3_bind_null(q.stmt_, index);
+        break;
+      case SqlValue::Kind::Integer:
+        rc = sqlite3_bind_int64(q.stmt_, index, v.integer);
+        break;
+      case SqlValue::Kind::Real:
+        rc = sqlite3_bind_double(q.stmt_, index, v.real);
+        break;
+      case SqlValue::Kind::Text: {
+        const std::string text = ToStorageText(v.text);
+        rc = sqlite3_bind_text(q.stmt_, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) return fail(FromStorageText(sqlite3_errmsg(db_)));
+  }
+  q.columnCount_ = sqlite3_column_count(q.stmt_);
+  if (query) return q.columnCount_;
+  while (q.Step()) {
+  }
+  if (std::string error = q.ErrorText(); !error.empty()) return fail(error);
+  return 1;
+}
+
 bool Dbase::ExecuteEach(std::string_view sql, const std::function<void(Query&)>& each) {
   lastError_.clear();
   TraceSql("Exec2", sql);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -15,6 +16,21 @@ namespace qv {
 // Receives every statement that Execute runs, with the tag "Exec" (queries) or "Exec2".
 using SqlTraceFn = std::function<void(std::string_view tag, std::string_view sql)>;
 void SetSqlTrace(SqlTraceFn trace);
+
+// A value bound to a "?" of a statement. A bound value is never read as SQL, whatever it holds.
+struct SqlValue {
+  enum class Kind { Null, Integer, Real, Text };
+  Kind kind = Kind::Null;
+  int64_t integer = 0;
+  double real = 0;
+  std::string text;  // Windows-1255, converted like every text
+
+  static SqlValue Null() { return {}; }
+  static SqlValue Integer(int64_t v) { return {Kind::Integer, v, 0, {}}; }
+  static SqlValue Real(double v) { return {Kind::Real, 0, v, {}}; }
+  static SqlValue Text(std::string v) { return {Kind::Text, 0, 0, std::move(v)}; }
+  bool operator==(const SqlValue&) const = default;
+};
 
 class Query {
  public:
@@ -68,6 +84,11 @@ class Dbase {
   // failure, silently). Without: runs every statement of sql and returns 1 on success, 0 on
   // failure, telling the user in Hebrew when showErrors is set. Empty sql returns 0.
   int Execute(std::string_view sql, Query* query = nullptr, bool showErrors = true);
+  // One statement with params bound to its "?" in order. With a query: prepares it for Fetch and
+  // returns its column count (0 on failure, silently). Without: runs it to its end and returns 1
+  // on success, 0 on failure, telling the user as Execute does when showErrors is set.
+  int ExecuteBound(std::string_view sql, const std::vector<SqlValue>& params,
+                   Query* query = nullptr, bool showErrors = true);
   // Runs the statements of sql one after the other, as a script. Each is prepared into a Query
   // and handed to each, which may fetch its rows (its column names are ready); what each leaves
   // unfetched is then run to its end. Stops at the first statement that fails to prepare or to

@@ -23,6 +23,8 @@ inline constexpr std::string_view kImportantColumn = "Important";
 inline constexpr std::string_view kRecomColumn = "Recom";
 inline constexpr std::string_view kGradeColumn = "Grade";
 inline constexpr std::string_view kStatusColumn = "Status";
+// The spiritual state: with Status, the words a woman's record form shows in feminine form.
+inline constexpr std::string_view kSpiritColumn = "Spirit";
 // The two community columns: a wish about Eda covers Eda2 too.
 inline constexpr std::string_view kEdaColumn = "Eda";
 inline constexpr std::string_view kEda2Column = "Eda2";

@@ -1,0 +1,166 @@
+// Reading a date as the user types it, in Hebrew letters or Gregorian numbers.
+#include "values/date_entry.h"
+
+#include <vector>
+
+#include "foundation/text_codec.h"
+#include "foundation/text_util.h"
+#include "values/column_types.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kHebrewLetters = "אבגדהוזחטיכלמנסעפצקרשת"_he;
+
+bool HasHebrewLetter(std::string_view text) {
+  return text.find_first_of(kHebrewLetters) != std::string_view::npos;
+}
+
+bool HasDigit(std::string_view text) {
+  return text.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// A Gregorian year written with two digits: 00-40 this century, 41-99 the last one.
+int FullYear(int year) {
+  if (year >= 100) return year;
+  return year < 41 ? 2000 + year : 1900 + year;
+}
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(separator, start);
+    parts.emplace_back(TrimValue(text.substr(start, end - start)));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  for (const std::string& piece : Split(text, ' '))
+    if (!piece.empty()) words.push_back(piece);
+  return words;
+}
+
+}  // namespace
+
+DateFields ParseDateFields(std::string_view dayText, std::string_view monthText,
+                           std::string_view yearText) {
+  DateFields r;
+  const std::string day = TrimValue(dayText), month = TrimValue(monthText),
+                    year = TrimValue(yearText);
+  if (day.empty() && month.empty() && year.empty()) {
+    r.code = DateFieldsCode::Empty;
+    r.status = "מלא יום חודש ושנה בעברית או לועזית"_he;
+    return r;
+  }
+  if (day.empty() || month.empty() || year.empty()) {
+    r.code = DateFieldsCode::Incomplete;
+    r.status = "השלם את נתוני התאריך"_he;
+    return r;
+  }
+  const std::string joined = day + month + year;
+  const bool letters = HasHebrewLetter(joined), digits = HasDigit(joined);
+  if (letters && digits) {
+    r.code = DateFieldsCode::Invalid;
+    r.status = "תערובת של תאריך עברי ולועזי!!!"_he;
+    return r;
+  }
+  if (!letters && !digits) {
+    r.code = DateFieldsCode::Invalid;
+    r.status = "מבנה התאריך אינו תקין"_he;
+    return r;
+  }
+  if (letters) {
+    r.date.ParseText(day, month, year);
+  } else {
+    r.date.SetDate(ReadDecimal(day), ReadDecimal(month), FullYear(ReadDecimal(year)), false);
+  }
+  if (!r.date.IsValid()) {
+    r.code = DateFieldsCode::Invalid;
+    r.status = "התאריך אינו חוקי"_he;
+    return r;
+  }
+  if (letters) {
+    r.code = DateFieldsCode::Hebrew;
+    r.status = ReplaceAll(r.date.GregorianText(), "/", " / ");
+  } else {
+    r.code = DateFieldsCode::Gregorian;
+    r.status = r.date.FormatText(true, true, true, true);
+  }
+  return r;
+}
+
+DateFieldTexts DateFieldsOf(const HebrewDate& date, bool hebrew) {
+  if (!hebrew) {
+    const GregorianDate g = date.ToGregorian();
+    return {std::to_string(g.day), std::to_string(g.month), std::to_string(g.year)};
+  }
+  std::string year = HebrewCalendar::YearNumeral(date.year);
+  if (year.starts_with("ה'"_he)) year.erase(0, "ה'"_he.size());
+  return {HebrewCalendar::DayNumeral(date.day), Calendar().MonthName(date.year, date.month), year};
+}
+
+HebrewDate BirthDateFromAge(int age, int todayDay, int todayMonth, int todayYear) {
+  HebrewDate birth;
+  if (age < 1) {
+    birth.invalid = true;
+    return birth;
+  }
+  int month = todayMonth - 6, year = todayYear - age;
+  if (month <= 0) month += 12, year -= 1;
+  birth.SetDate(todayDay < 28 ? todayDay : 28, month, year, false);
+  return birth;
+}
+
+TypedDate TypedDateToStored(std::string_view typed) {
+  std::string text = TrimValue(typed);
+  TypedDate r;
+  if (text.empty()) {
+    r.ok = true;
+    return r;
+  }
+  // A stored date text: its Gregorian part before the first "|" carries the date, and a "~"
+  // anywhere marks it inexact, as it does in a typed text.
+  bool inexact = false;
+  if (const std::size_t bar = text.find('|'); bar != std::string::npos) {
+    inexact = text.find('~', bar) != std::string::npos;
+    text = TrimValue(text.substr(0, bar));
+  } else if (text.find('~') != std::string::npos) {
+    inexact = true;
+    text = TrimValue(ReplaceAll(text, "~", ""));
+  }
+
+  std::string day, month, year;
+  if (HasHebrewLetter(text)) {
+    // Day, month (of one word or two: "אדר ב"), year.
+    const std::vector<std::string> words = Words(text);
+    if (!words.empty()) day = words.front();
+    if (words.size() >= 2) year = words.back();
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) month += (i > 1 ? " " : "") + words[i];
+  } else if (std::vector<std::string> parts = Split(text, '-'); parts.size() == 3) {
+    year = parts[0], month = parts[1], day = parts[2];
+  } else if (parts = Split(text, '/'); parts.size() == 3) {
+    if (parts[0].size() == 4)  // year first, as the stored texts write it
+      year = parts[0], month = parts[1], day = parts[2];
+    else
+      day = parts[0], month = parts[1], year = parts[2];
+  } else if (parts = Split(text, '.'); parts.size() == 3) {
+    day = parts[0], month = parts[1], year = parts[2];
+  } else {
+    r.status = "מבנה התאריך אינו תקין"_he;
+    return r;
+  }
+  const DateFields fields = ParseDateFields(day, month, year);
+  r.status = fields.status;
+  if (!fields.IsDate()) return r;
+  r.stored = StoredDateText(fields.date, inexact);
+  r.ok = !r.stored.empty();
+  if (!r.ok) r.status = "התאריך אינו חוקי"_he;
+  return r;
+}
+
+}  // namespace qv

@@ -1,0 +1,64 @@
+// Reading a date as the user types it: three fields (day, month, year) in Hebrew letters or in
+// Gregorian numbers, with the status line that says what was understood, and a whole typed text
+// brought to the stored date text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "values/hebrew_date.h"
+
+namespace qv {
+
+// What three date fields hold. The numbers are the ones the date dialog has always used.
+enum class DateFieldsCode : int {
+  Empty = 0,       // all three fields empty: the value is removed
+  Incomplete = 1,  // some field empty
+  Invalid = 2,     // letters mixed with digits, neither, or a day that does not exist
+  Hebrew = 3,      // a valid date typed in Hebrew letters
+  Gregorian = 4,   // a valid date typed in numbers
+};
+
+struct DateFields {
+  DateFieldsCode code = DateFieldsCode::Empty;
+  std::string status;  // the status line (Windows-1255)
+  HebrewDate date;     // meaningful for Hebrew and Gregorian only
+  bool IsDate() const {
+    return code == DateFieldsCode::Hebrew || code == DateFieldsCode::Gregorian;
+  }
+  // Whether the dialog may accept these fields: a date, or nothing at all.
+  bool Acceptable() const { return IsDate() || code == DateFieldsCode::Empty; }
+};
+
+// Reads the three fields (trimmed first). Letters read as a Hebrew date; digits as a Gregorian
+// date, a year below 100 taken as 20yy below 41 and 19yy from 41. The status of a valid date
+// shows it in the other calendar: a Hebrew date as "d / m / yyyy", a Gregorian one as its
+// Hebrew date with the weekday.
+DateFields ParseDateFields(std::string_view dayText, std::string_view monthText,
+                           std::string_view yearText);
+
+// The three field texts that show date: in Hebrew letters (day and year numerals, the year
+// without its thousands "ה'", the month's name) or in Gregorian numbers ("%d").
+struct DateFieldTexts {
+  std::string day, month, year;
+  bool operator==(const DateFieldTexts&) const = default;
+};
+DateFieldTexts DateFieldsOf(const HebrewDate& date, bool hebrew);
+
+// The birth date estimated from an age typed on the Gregorian day given (Today's): its day
+// (at most 28), the month six months before, and the year age years before (a year more when
+// the month falls before January). An invalid date for an age below 1.
+HebrewDate BirthDateFromAge(int age, int todayDay, int todayMonth, int todayYear);
+
+// A date typed in one piece, for the tool and scripts: "YYYY-MM-DD", "d/m/y", Hebrew letters
+// (day, month of one or two words, year: "ט\"ו אדר ב תשע\"ט"), or a stored date text as the
+// lists give it ("2019/03/22 | ...", its "~" kept). ok with the stored date text (empty for an
+// empty input), or not ok with the status text that says why.
+struct TypedDate {
+  bool ok = false;
+  std::string stored;
+  std::string status;
+};
+TypedDate TypedDateToStored(std::string_view typed);
+
+}  // namespace qv

@@ -1,0 +1,110 @@
+// quorvane-cli add and set on the shipped configuration: records written with the form's rules,
+// refusals told on stderr with exit 1.
+#include <gtest/gtest.h>
+
+#include "foundation/dbase.h"
+#include "foundation/sql_helpers.h"
+#include "foundation/text_codec.h"
+#include "foundation/text_util.h"
+#include "shipped_cli_test.h"
+
+namespace qv {
+namespace {
+
+class RecordsCommandTest : public test::ShippedCliTest {
+ protected:
+  // A stored value as UTF-8, "NULL" for a NULL.
+  std::string Stored(const char* table, const char* column, int rowid) {
+    Dbase db;
+    EXPECT_TRUE(db.Open(dir / "data/dbase.db"));
+    Query query;
+    std::string value;
+    if (db.Execute(Format("select ifnull(%s, 'NULL') from %s where rowid=%d", column, table, rowid),
+                   &query) > 0)
+      query.Fetch(&value, nullptr, 1);
+    return Cp1255ToUtf8(value);
+  }
+};
+
+TEST_F(RecordsCommandTest, AddWritesTheRecordAsTheFormWould) {
+  const Result r =
+      Cli("add man Name=משה Family=כהן Status=רווק 'Age=ט\"ו אדר ב תשע\"ט' \"Remarks=it's\" "
+          "Height=180 'Alarm=2030-01-02'");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n");
+  EXPECT_EQ(Stored("man", "Name", 1), "משה");
+  EXPECT_EQ(Stored("man", "Age", 1), "2019/03/22 | ט^^ו אדר-ב, תשע^^ט");
+  EXPECT_EQ(Stored("man", "Remarks", 1), "it^s");
+  EXPECT_EQ(Stored("man", "typeof(Height)", 1), "integer");
+  EXPECT_EQ(Stored("man", "Alarm", 1).substr(0, 13), "2030/01/02 | ");
+  EXPECT_EQ(Stored("man", "Phone", 1), "");  // a column not given is empty, not NULL
+  EXPECT_NE(Stored("man", "creator", 1), "NULL");
+  EXPECT_EQ(Stored("man", "crtime=modtime and crtime>0", 1), "1");
+
+  const Result woman = Cli("add woman Name=רחל Family=לוי Status=רווקה");
+  ASSERT_EQ(woman.code, 0) << woman.err;
+  EXPECT_EQ(Stored("woman", "Status", 1), "רווק");
+}
+
+TEST_F(RecordsCommandTest, RefusalsPrintTheFormsMessageAndWriteNothing) {
+  ASSERT_EQ(Cli("add man Name=משה Family=כהן Status=רווק Id=5").code, 0);
+  struct Case {
+    const char* args;
+    int code;
+    const char* err;  // a piece of stderr
+  } const cases[] = {
+      {"add man Name=א Family=ב Status=נשוי", 1, "לא ניתן להוסיף אנשים נשואים למאגר זה"},
+      {"add man Name=א Family=ב Status=רווק 'Height=1; drop table man'", 1,
+       "בשדה 'גובה' יש להזין מספר"},
+      {"add man Name=משה Family=כהן Status=רווק", 1, "צירוף השדות כבר קיים"},
+      {"add man Name=א Family=ב Status=רווק Id=5", 1, "ערך השדה כבר קיים:\n\nת.ז. = 5"},
+      {"add man 'Name=  ' Family=ב Status=רווק", 1, "חובה להזין ערך בשדות הבאים"},
+      {"add man Name=א Family=ב Status=רווק Age=31/2/2020", 1, "התאריך אינו חוקי"},
+      {"add man Name=א Nosuch=1", 2, "has no field Nosuch"},
+      {"add man Name=א Grade=1", 2, "has no field Grade"},
+      {"add pairs ManId=1 ManName=x", 2, "read-only"},
+      {"add man Name", 2, "not COLUMN=VALUE"},
+      {"add nosuch Name=א", 1, "no such table"},
+      {"set man 2 Name=א", 1, "has no row 2"},
+      {"set man x Name=א", 2, "not a row id"},
+      {"set man 1 'Height=abc'", 1, "אינו מספר"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = Cli(c.args);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(ReplaceAll(r.err, "\r\n", "\n").find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Stored("man", "(select count(*) from man)", 1), "1");
+  EXPECT_EQ(Stored("man", "Height", 1), "NULL");
+
+  // A suspicious duplicate is added when the question is answered yes.
+  const Result yes = Cli("--yes add man Name=משה Family=כהן Status=רווק");
+  EXPECT_EQ(yes.code, 0) << yes.err;
+  EXPECT_EQ(yes.out, "2\n");
+}
+
+TEST_F(RecordsCommandTest, SetChangesTheNamedColumnsAsTheFormsUpdateDoes) {
+  ASSERT_EQ(Cli("add woman Name=רחל Family=לוי Status=רווקה Height=160 Id=1").code, 0);
+  ASSERT_EQ(Cli("add woman Name=לאה Family=לוי Status=רווקה Id=2").code, 0);
+
+  // A person already listed may marry; the feminine word is stored masculine.
+  Result r = Cli("set woman 1 Status=נשואה Height= 'Remarks=שורה\nשנייה'");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n");
+  EXPECT_EQ(Stored("woman", "Status", 1), "נשוי");
+  EXPECT_EQ(Stored("woman", "Height", 1), "NULL");
+  EXPECT_EQ(Stored("woman", "Remarks", 1), "שורה<>שנייה");
+  EXPECT_EQ(Stored("woman", "Name", 1), "רחל");
+
+  // Its own unique key is no duplicate of itself; another record's is.
+  EXPECT_EQ(Cli("set woman 1 Id=1 Name=רחלי").code, 0);
+  r = Cli("set woman 1 Id=2");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("ת.ז. = 2"), std::string::npos) << r.err;
+  EXPECT_EQ(Stored("woman", "Id", 1), "1");
+}
+
+}  // namespace
+}  // namespace qv
