@@ -16,6 +16,11 @@ namespace qv {
 using SqlTraceFn = std::function<void(std::string_view tag, std::string_view sql)>;
 void SetSqlTrace(SqlTraceFn trace);
 
+// Tells the user that a statement failed, in the words every failed statement gets.
+void ShowSqlError(const std::string& message);
+// A file SQLite reads as a database whose every page is sound (pragma quick_check).
+bool IsSoundDatabase(const std::string& path);
+
 class Query {
  public:
   Query() = default;
