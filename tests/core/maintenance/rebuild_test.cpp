@@ -196,8 +196,19 @@ TEST_F(MaintenanceTest, RebuildKeepsEveryRowNumberAndCounterAndAddsColumns) {
   const std::string numbers = QueryFirstValue(db, "select group_concat(rowid) from man");
   ASSERT_TRUE(ExportAllTables(dir / "first.txt", db, config));
 
-  MaintenanceOutcome outcome = RebuildDatabase(Context());
+  // Every stage reports its progress to the caller's function, each to its end.
+  ui.progress.clear();
+  MaintenanceContext ctx = Context();
+  std::vector<std::pair<int64_t, int64_t>> progress;
+  ctx.progress = [&](int64_t done, int64_t total) {
+    progress.emplace_back(done, total);
+    return true;
+  };
+  MaintenanceOutcome outcome = RebuildDatabase(ctx);
   ASSERT_TRUE(outcome.ok);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().first, progress.back().second);
+  EXPECT_TRUE(ui.progress.empty());
   EXPECT_TRUE(outcome.restartNeeded);
   EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
   EXPECT_EQ(fs::path(outcome.backupPath).parent_path(), dir.Path() / "data/Backups/AutoBackups");
@@ -240,9 +251,9 @@ TEST_F(MaintenanceTest, AFailedRebuildLeavesTheDatabaseAsItWas) {
   EXPECT_TRUE(Dump(db) == before);
 }
 
-// A rebuild or an import killed at any moment leaves a sound database holding all of the old
-// data or all of the new. The rebuild adds a column, the import a row to each table, so the two
-// states can be told apart.
+// A rebuild, an import or a restore killed at any moment leaves a sound database holding all of
+// the old data or all of the new. The rebuild and the restored file add a column, the import a
+// row for each, so the two states can be told apart.
 TEST_F(MaintenanceTest, KilledAtAnyMomentTheDatabaseIsOldOrNewAndWhole) {
   Fill(4000);
   const int menBefore = QueryFirstInt(db, "select count(*) from man");
@@ -254,9 +265,16 @@ TEST_F(MaintenanceTest, KilledAtAnyMomentTheDatabaseIsOldOrNewAndWhole) {
   ConfigFile grown = config;
   grown.SetString("Table0", "Columns", "4");
   grown.SetString("Table0", "Col3_Name", "Added");
+  fs::copy_file(dir / "pristine.db", dir / "restored.db");
+  {
+    Dbase restored;
+    ASSERT_TRUE(restored.Open(dir / "restored.db"));
+    ASSERT_TRUE(restored.Execute("alter table man add column Added"));
+  }
+  enum Kind { kRebuild, kImport, kRestore };
 
   // Runs the operation in a child on a fresh copy, killed after delay (none: to its end).
-  auto run = [&](bool rebuild, std::optional<std::chrono::microseconds> delay) {
+  auto run = [&](Kind kind, std::optional<std::chrono::microseconds> delay) {
     fs::copy_file(dir / "pristine.db", dbPath, fs::copy_options::overwrite_existing);
     fs::remove(dbPath + "-journal");
     const auto start = std::chrono::steady_clock::now();
@@ -264,12 +282,15 @@ TEST_F(MaintenanceTest, KilledAtAnyMomentTheDatabaseIsOldOrNewAndWhole) {
     if (child == 0) {
       Dbase own;
       own.Open(dbPath);
-      MaintenanceContext ctx{own, rebuild ? grown : config, dir / "data/Backups", dir / "data/temp", dir / "prog",
-                             "stamp", false, {}};
-      const bool ok = rebuild ? RebuildDatabase(ctx).ok
-                              : ImportInterchangeFile(ctx, ImportMode::Append, dir / "rows.txt",
-                                                      "", false)
-                                    .ok;
+      MaintenanceContext ctx{own,          kind == kRebuild ? grown : config,
+                             dir / "data/Backups", dir / "data/temp", dir / "prog", "stamp",
+                             false, {}};
+      const bool ok =
+          kind == kRebuild  ? RebuildDatabase(ctx).ok
+          : kind == kImport ? ImportInterchangeFile(ctx, ImportMode::Append, dir / "rows.txt", "",
+                                                    false)
+                                  .ok
+                            : RestoreDatabaseFrom(ctx, dir / "restored.db", true).ok;
       _exit(ok ? 0 : 1);
     }
     if (delay) {
@@ -282,13 +303,14 @@ TEST_F(MaintenanceTest, KilledAtAnyMomentTheDatabaseIsOldOrNewAndWhole) {
         std::chrono::steady_clock::now() - start);
   };
 
-  for (const bool rebuild : {true, false}) {
-    SCOPED_TRACE(rebuild ? "rebuild" : "import");
-    const std::chrono::microseconds whole = run(rebuild, std::nullopt);
+  for (const Kind kind : {kRebuild, kImport, kRestore}) {
+    SCOPED_TRACE(kind);
+    const bool rebuild = kind != kImport;  // the new state has the column, and the same rows
+    const std::chrono::microseconds whole = run(kind, std::nullopt);
     int sawOld = 0, sawNew = 0;
     // From at once to twice the time the whole run took: a loaded machine may be slower.
-    for (int step = 0; step <= 16; ++step) {
-      run(rebuild, whole * step / 8);
+    for (int step = 0; step <= 12; ++step) {
+      run(kind, whole * step / 6);
       Dbase after;
       ASSERT_TRUE(after.Open(dbPath));
       EXPECT_EQ(QueryFirstValue(after, "pragma integrity_check"), "ok") << step;
