@@ -77,7 +77,8 @@ TEST_F(MaintenanceCliTest, ImportBackupAndRestore) {
   EXPECT_EQ(Sql("select count(*) from man"), "count(*)\n301\n");
   EXPECT_EQ(Sql("select count(*) from woman"), "count(*)\n300\n");
   bool importBackup = false;
-  for (const std::string& name : Backups()) importBackup |= name.starts_with("Backup_before_import_");
+  for (const std::string& name : Backups())
+    importBackup |= name.starts_with("Backup_before_import_");
   EXPECT_TRUE(importBackup);
   EXPECT_EQ(Cli("import").code, 2);
 
@@ -90,7 +91,8 @@ TEST_F(MaintenanceCliTest, ImportBackupAndRestore) {
   ASSERT_EQ(restored.code, 0) << restored.err;
   EXPECT_EQ(Sql("select count(*) from man"), "count(*)\n300\n");
   int beforeRestore = 0;
-  for (const std::string& name : Backups()) beforeRestore += name.starts_with("BackupBeforeRestore_");
+  for (const std::string& name : Backups())
+    beforeRestore += name.starts_with("BackupBeforeRestore_");
   EXPECT_EQ(beforeRestore, 1);
 }
 

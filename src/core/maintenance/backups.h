@@ -21,9 +21,9 @@ struct MaintenanceContext {
   std::string backupsDir;  // Backups in the data folder
   std::string tempDir;     // the data folder's temporary folder
   std::string programDir;
-  std::string creator;     // the stamp of rows that come without one
+  std::string creator;  // the stamp of rows that come without one
   bool debugMode = false;
-  ProgressFn progress;     // empty: UI().Progress
+  ProgressFn progress;  // empty: UI().Progress
 };
 
 // Prefixes of the backups the program makes.

@@ -254,10 +254,10 @@ class Reader {
   int state_ = 0;  // 0 skipping, 1 expecting #seq=, 2 expecting #cols=, 3 reading rows
   int blocksSeen_ = 0;
   std::map<std::string, std::unique_ptr<TargetTable>> tables_;
-  TargetTable* table_ = nullptr;   // the table of the current block
-  std::vector<int> positions_;     // per insert column: its place among the file's, or -1
+  TargetTable* table_ = nullptr;  // the table of the current block
+  std::vector<int> positions_;    // per insert column: its place among the file's, or -1
   int64_t counter_ = -1;
-  bool emptied_ = false;           // replace mode: the current block has emptied its table
+  bool emptied_ = false;  // replace mode: the current block has emptied its table
   std::vector<std::string_view> values_;
   std::vector<std::string> bound_;  // converted texts, alive until the row is inserted
   ImportResult result_;
@@ -348,10 +348,16 @@ bool Reader::ReadRow(std::string_view line) {
       // An empty rowid lets the database number the row; the times and the creator say when
       // and by whom it came in; an unknown number stays unknown, as the record form keeps it.
       switch (c) {
-        case kRowid: sqlite3_bind_null(stmt, param); break;
-        case kStar: sqlite3_bind_int(stmt, param, 0); break;
+        case kRowid:
+          sqlite3_bind_null(stmt, param);
+          break;
+        case kStar:
+          sqlite3_bind_int(stmt, param, 0);
+          break;
         case kCrtime:
-        case kModtime: sqlite3_bind_int64(stmt, param, now_); break;
+        case kModtime:
+          sqlite3_bind_int64(stmt, param, now_);
+          break;
         case kCreator:
           ToStorageText(options_.creator, bound_[c]);
           sqlite3_bind_text(stmt, param, bound_[c].data(), static_cast<int>(bound_[c].size()),
@@ -429,7 +435,7 @@ ImportResult Reader::Run(const std::string& path) {
     UI().ShowMessage("", kReadFailed, BoxKind::Plain);
     return result_;
   }
-  struct stat st{};
+  struct stat st {};
   const int64_t size = ::fstat(::fileno(file), &st) == 0 ? st.st_size : 0;
   if (!db_ || sqlite3_exec(db_, "begin transaction", nullptr, nullptr, nullptr) != SQLITE_OK) {
     ShowSqlError(ErrorOf(db_));
@@ -539,8 +545,8 @@ bool ExportAllTables(const std::string& path, Dbase& db, const ConfigFile& confi
         if (c) buffer += '\t';
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, c));
         if (text)
-          AppendValue(std::string_view(text, static_cast<std::size_t>(
-                                                 sqlite3_column_bytes(select.stmt, c))),
+          AppendValue(std::string_view(
+                          text, static_cast<std::size_t>(sqlite3_column_bytes(select.stmt, c))),
                       buffer, scratch);
       }
       buffer += "\r\n";

@@ -160,8 +160,7 @@ MaintenanceOutcome ImportWithBackup(const MaintenanceContext& ctx, ImportMode mo
                                     const std::string& path, const std::string& tableFilter,
                                     ImportResult* result) {
   const std::string backup = BackupWithPrefix(ctx, backup_prefix::kBeforeImport);
-  MaintenanceOutcome outcome =
-      ImportInterchangeFile(ctx, mode, path, tableFilter, false, result);
+  MaintenanceOutcome outcome = ImportInterchangeFile(ctx, mode, path, tableFilter, false, result);
   outcome.backupPath = backup;
   return outcome;
 }

@@ -82,12 +82,12 @@ class InterchangeTest : public ::testing::Test {
 };
 
 TEST_F(InterchangeTest, ExportWritesEveryTableWithItsCounterColumnsAndRows) {
-  ASSERT_TRUE(db.Execute(Utf8ToCp1255(
-      "insert into man values(3, 1, 100, 200, 'c', 'דוד', 180, 'a\tb');"
-      "insert into man values(7, null, 100, 200, 'c', 'x', null, null);"
-      "insert into pairs(rowid, ManId) values(9, 7); delete from pairs;"
-      "insert into rabanim(rowid, Name) values(4, 'r'); delete from sqlite_sequence "
-      "where name='rabanim'")));
+  ASSERT_TRUE(db.Execute(
+      Utf8ToCp1255("insert into man values(3, 1, 100, 200, 'c', 'דוד', 180, 'a\tb');"
+                   "insert into man values(7, null, 100, 200, 'c', 'x', null, null);"
+                   "insert into pairs(rowid, ManId) values(9, 7); delete from pairs;"
+                   "insert into rabanim(rowid, Name) values(4, 'r'); delete from sqlite_sequence "
+                   "where name='rabanim'")));
   ASSERT_TRUE(ExportAllTables(dir / "out.txt", db, config));
   // The counter comes from sqlite_sequence (pairs keeps 9 though empty), else the largest rowid;
   // a tab in a value becomes a blank, NULL an empty value; an empty table has no column names.
@@ -111,20 +111,20 @@ TEST_F(InterchangeTest, RowsAreMatchedByNameAndFilledByTheirRules) {
   const long long before = std::time(nullptr);
   // Names in another case and order, a column the configuration dropped (Gone), one it gained
   // since (Notes); CR, LF and CR LF line ends; a trailing value missing; an all-empty row.
-  const ImportResult r = Import(
-      header + "NAME\tGone\tROWID\tStar\tCrTime\tModTime\tCreator\tHEIGHT\r\n"
-               "a\tg\t5\t\t\t\t\t\r"
-               "b'); drop table man; --\tg\t\t2\t10\t11\tme\t175\n"
-               "\t\t\t\t\t\t\t\n"
-               "c\tg\t9\t\t\t\t\t1x\r\n"
-               "\n#table=unknown\n#seq=3\n#cols=a\n1\n",
-      ImportMode::Append);
+  const ImportResult r = Import(header +
+                                    "NAME\tGone\tROWID\tStar\tCrTime\tModTime\tCreator\tHEIGHT\r\n"
+                                    "a\tg\t5\t\t\t\t\t\r"
+                                    "b'); drop table man; --\tg\t\t2\t10\t11\tme\t175\n"
+                                    "\t\t\t\t\t\t\t\n"
+                                    "c\tg\t9\t\t\t\t\t1x\r\n"
+                                    "\n#table=unknown\n#seq=3\n#cols=a\n1\n",
+                                ImportMode::Append);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.rows, 3);
-  const std::string rows = Rows(
-      "select rowid, star, crtime >= " + std::to_string(before) +
-      ", modtime = crtime, creator, Name, ifnull(Height, 'NULL'), typeof(Height), Notes "
-      "from man order by rowid");
+  const std::string rows =
+      Rows("select rowid, star, crtime >= " + std::to_string(before) +
+           ", modtime = crtime, creator, Name, ifnull(Height, 'NULL'), typeof(Height), Notes "
+           "from man order by rowid");
   // 5: star 0, times now, the creator stamp, an empty number stays unknown; the empty rowid
   // took the next number; a value that is not a number is kept as it came.
   EXPECT_EQ(rows,
@@ -135,8 +135,9 @@ TEST_F(InterchangeTest, RowsAreMatchedByNameAndFilledByTheirRules) {
 }
 
 TEST_F(InterchangeTest, FilterReplaceAndCounters) {
-  ASSERT_TRUE(db.Execute("insert into man(rowid, Name) values(1, 'old');"
-                         "insert into pairs(rowid, Status) values(1, 'kept')"));
+  ASSERT_TRUE(
+      db.Execute("insert into man(rowid, Name) values(1, 'old');"
+                 "insert into pairs(rowid, Status) values(1, 'kept')"));
   const std::string file =
       "\n#table=MAN\n#seq=50\n#cols=rowid\tName\n2\tnew\n"
       "\n#table=man\n#seq=50\n#cols=rowid\tName\n3\tnewer\n"
@@ -165,10 +166,11 @@ TEST_F(InterchangeTest, FilterReplaceAndCounters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(db.Execute("delete from man; delete from rabanim;"
-                           "insert into man(rowid, Name) values(1, 'old');"
-                           "delete from sqlite_sequence;"
-                           "insert into sqlite_sequence values('man', 1), ('pairs', 1)"));
+    ASSERT_TRUE(
+        db.Execute("delete from man; delete from rabanim;"
+                   "insert into man(rowid, Name) values(1, 'old');"
+                   "delete from sqlite_sequence;"
+                   "insert into sqlite_sequence values('man', 1), ('pairs', 1)"));
     ASSERT_TRUE(Import(file, c.mode, c.filter, c.counters).ok);
     EXPECT_EQ(Rows("select rowid, Name from man"), c.man);
     EXPECT_EQ(Rows("select rowid, Status from pairs"), c.pairs);
@@ -178,8 +180,9 @@ TEST_F(InterchangeTest, FilterReplaceAndCounters) {
 }
 
 TEST_F(InterchangeTest, AFailingRowRollsTheWholeImportBack) {
-  ASSERT_TRUE(db.Execute("insert into man(rowid, Name) values(1, 'old');"
-                         "insert into pairs(rowid, Status) values(1, 'old')"));
+  ASSERT_TRUE(
+      db.Execute("insert into man(rowid, Name) values(1, 'old');"
+                 "insert into pairs(rowid, Status) values(1, 'old')"));
   const std::string before = Rows("select * from man; select * from pairs");
   // The pairs block emptied its table (in replace mode) and added a row before the man block
   // failed on a row number that is no number, on the file's line 11.
@@ -196,8 +199,9 @@ TEST_F(InterchangeTest, AFailingRowRollsTheWholeImportBack) {
     EXPECT_NE(ui.messages[0].text.find("line 11"), std::string::npos) << ui.messages[0].text;
   }
   // A target that lacks a configured column fails at its first row, and keeps nothing either.
-  ASSERT_TRUE(db.Execute("alter table rabanim rename to r2; create table rabanim(rowid integer "
-                         "primary key autoincrement, star, crtime, modtime, creator)"));
+  ASSERT_TRUE(
+      db.Execute("alter table rabanim rename to r2; create table rabanim(rowid integer "
+                 "primary key autoincrement, star, crtime, modtime, creator)"));
   EXPECT_FALSE(Import("\n#table=man\n#seq=0\n#cols=rowid\tName\n4\tx\n"
                       "\n#table=rabanim\n#seq=0\n#cols=rowid\tName\n1\tx\n",
                       ImportMode::Append)
@@ -209,9 +213,8 @@ TEST_F(InterchangeTest, LinesOfAnyLengthAndManyColumns) {
   const std::string longText(300000, 'x');
   std::string names = "rowid\tName", values = "1\t" + longText;
   for (int i = 0; i < 600; ++i) names += "\textra" + std::to_string(i), values += "\tv";
-  ASSERT_TRUE(Import("#table=man\n#seq=0\n#cols=" + names + "\n" + values + "\n",
-                     ImportMode::Append)
-                  .ok);
+  ASSERT_TRUE(
+      Import("#table=man\n#seq=0\n#cols=" + names + "\n" + values + "\n", ImportMode::Append).ok);
   EXPECT_EQ(Rows("select length(Name) from man"), "300000\n");
   ASSERT_TRUE(ExportAllTables(dir / "out.txt", db, config));
   EXPECT_NE(ReadFile(dir / "out.txt").find("\t" + longText + "\t"), std::string::npos);

@@ -62,14 +62,16 @@ class MaintenanceTest : public ::testing::Test {
   void Fill(int men) {
     std::string sql = "begin;";
     for (int i = 1; i <= men; ++i)
-      sql += Format("insert into man(star, crtime, modtime, creator, Name, Height, Notes) "
-                    "values(%d, %d, %d, 'c', 'name %d', %s, %s);",
-                    i % 2, 1000 + i, 2000 + i, i, i % 3 ? std::to_string(150 + i % 50).c_str() : "null",
-                    i % 5 ? "'n'" : "null");
-    sql += "insert into pairs(star, crtime, modtime, creator, ManId, Status) "
-           "select 0, crtime, modtime, 'c', rowid, 'open' from man where rowid % 2;"
-           "delete from man where rowid % 7 = 0; insert into man(rowid, Name) values(5000, 'top');"
-           "delete from man where rowid = 5000; commit";
+      sql += Format(
+          "insert into man(star, crtime, modtime, creator, Name, Height, Notes) "
+          "values(%d, %d, %d, 'c', 'name %d', %s, %s);",
+          i % 2, 1000 + i, 2000 + i, i, i % 3 ? std::to_string(150 + i % 50).c_str() : "null",
+          i % 5 ? "'n'" : "null");
+    sql +=
+        "insert into pairs(star, crtime, modtime, creator, ManId, Status) "
+        "select 0, crtime, modtime, 'c', rowid, 'open' from man where rowid % 2;"
+        "delete from man where rowid % 7 = 0; insert into man(rowid, Name) values(5000, 'top');"
+        "delete from man where rowid = 5000; commit";
     ASSERT_TRUE(db.Execute(sql));
   }
   // Every row of every table, the unknown heights and the counters.
@@ -77,7 +79,8 @@ class MaintenanceTest : public ::testing::Test {
     std::string text;
     from.ExecuteEach(
         "select * from man order by rowid; select * from pairs order by rowid;"
-        "select count(*) from man where Height is null; select * from sqlite_sequence order by name",
+        "select count(*) from man where Height is null; select * from sqlite_sequence order by "
+        "name",
         [&](Query& q) {
           std::vector<std::string> row;
           while (q.Fetch(row) > 0) {
@@ -157,8 +160,7 @@ TEST_F(MaintenanceTest, DestructiveCommandsNeedYesWithControlAndShiftHeld) {
     ASSERT_EQ(ui.messages.size(), c.refusalShown ? 2u : 1u);
     EXPECT_NE(ui.messages[0].text.find("CTRL+SHIFT"), std::string::npos);
     if (c.refusalShown) {
-      EXPECT_EQ(ui.messages[1].text,
-                Utf8ToCp1255("הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו"));
+      EXPECT_EQ(ui.messages[1].text, Utf8ToCp1255("הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו"));
     }
   }
 }
@@ -282,15 +284,19 @@ TEST_F(MaintenanceTest, KilledAtAnyMomentTheDatabaseIsOldOrNewAndWhole) {
     if (child == 0) {
       Dbase own;
       own.Open(dbPath);
-      MaintenanceContext ctx{own,          kind == kRebuild ? grown : config,
-                             dir / "data/Backups", dir / "data/temp", dir / "prog", "stamp",
-                             false, {}};
+      MaintenanceContext ctx{own,
+                             kind == kRebuild ? grown : config,
+                             dir / "data/Backups",
+                             dir / "data/temp",
+                             dir / "prog",
+                             "stamp",
+                             false,
+                             {}};
       const bool ok =
-          kind == kRebuild  ? RebuildDatabase(ctx).ok
-          : kind == kImport ? ImportInterchangeFile(ctx, ImportMode::Append, dir / "rows.txt", "",
-                                                    false)
-                                  .ok
-                            : RestoreDatabaseFrom(ctx, dir / "restored.db", true).ok;
+          kind == kRebuild ? RebuildDatabase(ctx).ok
+          : kind == kImport
+              ? ImportInterchangeFile(ctx, ImportMode::Append, dir / "rows.txt", "", false).ok
+              : RestoreDatabaseFrom(ctx, dir / "restored.db", true).ok;
       _exit(ok ? 0 : 1);
     }
     if (delay) {
@@ -299,8 +305,8 @@ TEST_F(MaintenanceTest, KilledAtAnyMomentTheDatabaseIsOldOrNewAndWhole) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
   };
 
   for (const Kind kind : {kRebuild, kImport, kRestore}) {
@@ -315,8 +321,9 @@ TEST_F(MaintenanceTest, KilledAtAnyMomentTheDatabaseIsOldOrNewAndWhole) {
       ASSERT_TRUE(after.Open(dbPath));
       EXPECT_EQ(QueryFirstValue(after, "pragma integrity_check"), "ok") << step;
       const int men = QueryFirstInt(after, "select count(*) from man");
-      const bool added = QueryFirstInt(after, "select count(*) from pragma_table_info('man') "
-                                              "where name = 'Added'") == 1;
+      const bool added = QueryFirstInt(after,
+                                       "select count(*) from pragma_table_info('man') "
+                                       "where name = 'Added'") == 1;
       const bool isNew = rebuild ? added : men == 2 * menBefore;
       EXPECT_TRUE(men == menBefore || (!rebuild && isNew)) << step << ": " << men;
       ++(isNew ? sawNew : sawOld);
