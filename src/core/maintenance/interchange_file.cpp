@@ -502,6 +502,10 @@ bool ExportAllTables(const std::string& path, Dbase& db, const ConfigFile& confi
   };
   sqlite3* handle = db.Handle();
   const std::filesystem::path target = FollowLink(FsPath(path));
+  // The file is renamed over its place: over the database itself it would put the text where
+  // the data was.
+  std::error_code same;
+  if (std::filesystem::equivalent(target, FsPath(db.Path()), same)) return failed();
   RemoveStaleTempsBeside(target);
   std::filesystem::path temp;
   const int fd = CreateTempBeside(target, temp);

@@ -104,6 +104,9 @@ TEST_F(InterchangeTest, ExportWritesEveryTableWithItsCounterColumnsAndRows) {
   EXPECT_FALSE(ExportAllTables(dir / "missing/out.txt", db, config));
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, Utf8ToCp1255("פעולת הכתיבה לקובץ נכשלה!"));
+  // Nor is the database itself ever the export's place.
+  EXPECT_FALSE(ExportAllTables(dir / "db.db", db, config));
+  EXPECT_TRUE(IsSoundDatabase(dir / "db.db"));
 }
 
 TEST_F(InterchangeTest, RowsAreMatchedByNameAndFilledByTheirRules) {
