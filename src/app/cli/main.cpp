@@ -1,4 +1,6 @@
 // quorvane-cli: starts up like the program and runs one core operation, for scripts and jobs.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -37,6 +39,25 @@ class TerminalInterface final : public UserInterface {
     return assumeYes ? Answer::Yes : Answer::No;
   }
   bool IsKeyDown(Key key) override { return assumeYes && key != Key::F10; }
+  // Long copies, exports and imports show how far they are on a terminal; a script's log
+  // gets no carriage-return noise.
+  bool Progress(int64_t done, int64_t total) override {
+    if (!showProgress_ || total <= 0) return true;
+    const int percent = static_cast<int>(done * 100 / total);
+    if (percent == shown_) return true;
+    shown_ = percent;
+    std::fprintf(stderr, "\r%3d%%", percent);
+    if (done >= total) {
+      std::fputs("\r    \r", stderr);  // the next stage starts its own count
+      shown_ = -1;
+    }
+    std::fflush(stderr);
+    return true;
+  }
+
+ private:
+  const bool showProgress_ = ::isatty(STDERR_FILENO) != 0;
+  int shown_ = -1;
 };
 
 void PrintHelp() {
@@ -162,7 +183,13 @@ int main(int argc, char** argv) {
   if (command->startsUp) app.Run(options);
   cli::Context context;
   context.app = &app;
-  for (; i < argc; ++i) context.args.emplace_back(argv[i]);
+  // --yes may also follow the command, where a reader of "rebuild --yes" expects it.
+  for (; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--yes") == 0)
+      terminal.assumeYes = true;
+    else
+      context.args.emplace_back(argv[i]);
+  }
   const int rc = command->run(context);
   std::cout.flush();
   SetUserInterface(nullptr);

@@ -59,9 +59,10 @@ bool LooksLikeSqliteFile(const std::string& path) {
   return f.read(header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
-// A file SQLite reads as a database whose every page is sound. The header and the schema alone
-// would pass a file whose data pages are garbage; quick_check reads them all (without the slower
-// index cross-checks of integrity_check).
+}  // namespace
+
+// The header and the schema alone would pass a file whose data pages are garbage; quick_check
+// reads them all (without the slower index cross-checks of integrity_check).
 bool IsSoundDatabase(const std::string& path) {
   if (!LooksLikeSqliteFile(path)) return false;
   sqlite3* probe = nullptr;
@@ -79,7 +80,6 @@ bool IsSoundDatabase(const std::string& path) {
   return sound;
 }
 
-// Tells the user that a statement failed, in the words every failed statement gets.
 void ShowSqlError(const std::string& message) {
   const std::string detail = Format("SQL error: %s\n", message.c_str());
   UI().ShowMessage(
@@ -92,8 +92,6 @@ void ShowSqlError(const std::string& message) {
           detail.c_str()),
       BoxKind::Plain);
 }
-
-}  // namespace
 
 void SetSqlTrace(SqlTraceFn trace) {
   Trace() = std::move(trace);

@@ -32,6 +32,11 @@ struct SqlValue {
   bool operator==(const SqlValue&) const = default;
 };
 
+// Tells the user that a statement failed, in the words every failed statement gets.
+void ShowSqlError(const std::string& message);
+// A file SQLite reads as a database whose every page is sound (pragma quick_check).
+bool IsSoundDatabase(const std::string& path);
+
 class Query {
  public:
   Query() = default;

@@ -1,0 +1,170 @@
+// Rebuilding the database through the interchange file, and the import commands around it.
+#include "maintenance/rebuild.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
+#include "foundation/file_util.h"
+#include "foundation/text_codec.h"
+#include "foundation/text_util.h"
+#include "foundation/user_interface.h"
+#include "schema/table_def.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kNoBackup = "הפעולה נכשלה עקב חוסר יכולת לבצע גיבוי מקדים!"_he;
+constexpr std::string_view kExportNotDeleted = "כשלון במחיקת קובץ יצוא זמני"_he;
+constexpr std::string_view kExportFailed = "כשלון ביצוא לקובץ זמני"_he;
+constexpr std::string_view kSourceUnreadable = "כשלון בקריאת קובץ יצוא זמני"_he;
+constexpr std::string_view kNewNotDeleted = "כשלון במחיקת בסיס נתונים זמני"_he;
+constexpr std::string_view kNewNotCreated =
+    "אירעה שגיאה ביצירת בסיס נתונים - הנתונים הקיימים לא השתנו"_he;
+constexpr std::string_view kTablesFailed = "כשלון ביצירת טבלאות"_he;
+
+void Tell(std::string_view text) {
+  UI().ShowMessage("", text, BoxKind::Plain);
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(FsPath(path), ec) || ec;
+}
+
+// Removes path; true when it is gone.
+bool RemoveFile(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(FsPath(path), ec);
+  return !Exists(path);
+}
+
+bool IsReadable(const std::string& path) {
+  std::FILE* f = std::fopen(FsPath(path).c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return std::filesystem::is_regular_file(FsPath(path));
+}
+
+// The tables of the configuration, made in db; false when one of them could not be made.
+bool CreateConfiguredTables(const ConfigFile& config, Dbase& db) {
+  const int count = TableCount(config);
+  for (int i = 0; i < count; ++i) {
+    const std::string statement = CreateTableStatement(config, Format("Table%d", i));
+    if (!statement.empty() && !db.Execute(statement, nullptr, false)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+MaintenanceOutcome RebuildDatabase(const MaintenanceContext& ctx, const std::string& source,
+                                   ImportResult* result) {
+  WaitCursor wait;
+  MaintenanceOutcome outcome;
+
+  // 1. A copy of everything before anything else happens.
+  const std::string autoBackups = ctx.backupsDir + "/" + kAutoBackupsFolder;
+  std::error_code ec;
+  std::filesystem::create_directories(FsPath(autoBackups), ec);
+  const ProgressFn& progress = ctx.progress;
+  const std::string backup =
+      BackupPath(autoBackups, backup_prefix::kBeforeRebuild, std::time(nullptr));
+  if (ec || !CopyDatabaseTo(ctx, backup)) {
+    Tell(kNoBackup);
+    return outcome;
+  }
+  outcome.backupPath = backup;
+
+  // 2, 3. The dump: a fresh one of the open database, or the file the user chose.
+  std::string dump = source;
+  if (dump.empty()) {
+    dump = ctx.tempDir + "/" + kRebuildExportFile;
+    if (!RemoveFile(dump)) {
+      Tell(kExportNotDeleted);
+      return outcome;
+    }
+    if (!ExportAllTables(dump, ctx.db, ctx.config, progress)) {
+      Tell(kExportFailed);
+      return outcome;
+    }
+  }
+  if (!IsReadable(dump)) {
+    Tell(kSourceUnreadable);
+    return outcome;
+  }
+
+  // 4, 5. A new database with the tables of the configuration as it stands.
+  const std::string fresh = ctx.tempDir + "/" + kRebuildDatabaseFile;
+  if (!RemoveFile(fresh + "-journal") || !RemoveFile(fresh)) {
+    Tell(kNewNotDeleted);
+    return outcome;
+  }
+  ImportResult read;
+  {
+    Dbase target;
+    if (!target.Open(fresh)) {
+      Tell(kNewNotCreated);
+      return outcome;
+    }
+    // The new file is scratch until it is copied into place (which flushes it to disk): a
+    // crash meanwhile leaves the old database untouched, so its writes need no journal file.
+    sqlite3_exec(target.Handle(), "pragma journal_mode=memory; pragma synchronous=off", nullptr,
+                 nullptr, nullptr);
+    if (!CreateConfiguredTables(ctx.config, target)) {
+      Tell(kTablesFailed);
+      return outcome;
+    }
+    // 6. Every row back by column name, with the counters of its table.
+    ImportOptions options;
+    options.mode = ImportMode::Rebuild;
+    options.restoreCounters = true;
+    options.creator = ctx.creator;
+    options.progress = progress;
+    read = ReadInterchangeFile(dump, target, ctx.config, options);
+  }
+  const bool readOk = read.ok;
+  if (result) *result = std::move(read);
+  // 8. A failed read has been told; the open database was not touched.
+  if (!readOk) return outcome;
+
+  // 9. The swap: the database path holds the old file or the new one, whole, at every moment.
+  outcome.ok = ctx.db.ReplaceWith(fresh);
+  outcome.restartNeeded = true;
+  // The swap copied it: a second full copy of the data has no use until the next rebuild.
+  if (outcome.ok) RemoveFile(fresh);
+  return outcome;
+}
+
+MaintenanceOutcome ImportInterchangeFile(const MaintenanceContext& ctx, ImportMode mode,
+                                         const std::string& path, const std::string& tableFilter,
+                                         bool restoreCounters, ImportResult* result) {
+  if (mode == ImportMode::Rebuild) return RebuildDatabase(ctx, path, result);
+  MaintenanceOutcome outcome;
+  if (path.empty()) return outcome;
+  ImportOptions options;
+  options.mode = mode;
+  options.tableFilter = tableFilter;
+  options.restoreCounters = restoreCounters;
+  options.creator = ctx.creator;
+  options.progress = ctx.progress;
+  ImportResult read = ReadInterchangeFile(path, ctx.db, ctx.config, options);
+  outcome.ok = read.ok;
+  if (result) *result = std::move(read);
+  return outcome;
+}
+
+MaintenanceOutcome ImportWithBackup(const MaintenanceContext& ctx, ImportMode mode,
+                                    const std::string& path, const std::string& tableFilter,
+                                    ImportResult* result) {
+  const std::string backup = BackupWithPrefix(ctx, backup_prefix::kBeforeImport);
+  MaintenanceOutcome outcome = ImportInterchangeFile(ctx, mode, path, tableFilter, false, result);
+  outcome.backupPath = backup;
+  return outcome;
+}
+
+}  // namespace qv
