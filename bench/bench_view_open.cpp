@@ -4,6 +4,7 @@
 // column as text. Then the memory the list holds beside the text of its rows, and the time the
 // whole data-view page (list and zoom panel) takes to answer each key that moves the current row.
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -58,16 +59,12 @@ double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Presses key on the list and lets the window finish what the press started (the zoom panel's
-// page, the repaint); the seconds it took.
-double PressKey(QTableView* list, int key, Qt::KeyboardModifiers modifiers) {
-  const auto start = std::chrono::steady_clock::now();
-  QKeyEvent press(QEvent::KeyPress, key, modifiers);
-  QApplication::sendEvent(list, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-  QApplication::sendEvent(list, &release);
-  QApplication::processEvents();
-  return Since(start);
+// The processor time of this thread in seconds: on a busy machine the wall time of a key also
+// counts the waits for a processor, this does not.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 struct KeyTimes {
@@ -75,8 +72,22 @@ struct KeyTimes {
   int key;
   Qt::KeyboardModifiers modifiers;
   int presses;
-  std::vector<double> seconds;
+  std::vector<double> seconds = {}, processor = {};
 };
+
+// Presses the key on the list and lets the window finish what the press started (the zoom
+// panel's page, the repaint), recording the wall and processor seconds it took.
+void PressKey(QTableView* list, KeyTimes& k) {
+  const auto start = std::chrono::steady_clock::now();
+  const double startProcessor = ThreadSeconds();
+  QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+  QApplication::sendEvent(list, &press);
+  QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers);
+  QApplication::sendEvent(list, &release);
+  QApplication::processEvents();
+  k.seconds.push_back(Since(start));
+  k.processor.push_back(ThreadSeconds() - startProcessor);
+}
 
 int Run(int argc, char** argv) {
   const int rows = std::atoi(Option(argc, argv, "--rows", "100000").c_str());
@@ -175,22 +186,39 @@ int Run(int argc, char** argv) {
     }
     list->setFocus();
     // Control+End and Control+Home go to the last and the first row.
-    std::vector<KeyTimes> plan = {{"Down", Qt::Key_Down, Qt::NoModifier, keys, {}},
-                                  {"PageDown", Qt::Key_PageDown, Qt::NoModifier, keys, {}},
-                                  {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1, {}},
-                                  {"Up", Qt::Key_Up, Qt::NoModifier, keys, {}},
-                                  {"PageUp", Qt::Key_PageUp, Qt::NoModifier, keys, {}},
-                                  {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1, {}}};
-    double worst = 0;
+    std::vector<KeyTimes> plan = {{"Down", Qt::Key_Down, Qt::NoModifier, keys},
+                                  {"PageDown", Qt::Key_PageDown, Qt::NoModifier, keys},
+                                  {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1},
+                                  {"Up", Qt::Key_Up, Qt::NoModifier, keys},
+                                  {"PageUp", Qt::Key_PageUp, Qt::NoModifier, keys},
+                                  {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1}};
+    double worst = 0, worstProcessor = 0;
     for (KeyTimes& k : plan) {
-      for (int i = 0; i < k.presses; ++i) k.seconds.push_back(PressKey(list, k.key, k.modifiers));
+      for (int i = 0; i < k.presses; ++i) PressKey(list, k);
       std::sort(k.seconds.begin(), k.seconds.end());
+      std::sort(k.processor.begin(), k.processor.end());
       worst = std::max(worst, k.seconds.back());
-      std::printf("%-9s x%-5d median %7.2f ms, worst %7.2f ms\n", k.name, k.presses,
-                  k.seconds[k.seconds.size() / 2] * 1e3, k.seconds.back() * 1e3);
+      worstProcessor = std::max(worstProcessor, k.processor.back());
+      std::printf("%-9s x%-4d wall median %6.2f ms, worst %7.2f ms; processor median %6.2f ms, "
+                  "worst %6.2f ms\n",
+                  k.name, k.presses, k.seconds[k.seconds.size() / 2] * 1e3, k.seconds.back() * 1e3,
+                  k.processor[k.processor.size() / 2] * 1e3, k.processor.back() * 1e3);
     }
-    std::printf("worst key: %.2f ms (current row %d of %d)\n", worst * 1e3,
-                window.Page().CurrentRow(), window.Page().RowCount());
+    std::printf("worst key: %.2f ms wall, %.2f ms processor (rows %d, current row %d)\n",
+                worst * 1e3, worstProcessor * 1e3, window.Page().RowCount(),
+                window.Page().CurrentRow());
+    // What of a key is the page's own work: the row's fields read and the zoom panel's page
+    // written and shown, without the list.
+    std::vector<double> zoom;
+    for (int i = 0; i < keys; ++i) {
+      const double start = ThreadSeconds();
+      window.SelectRow(static_cast<int>(static_cast<long long>(i) * (rows - 1) / keys));
+      QApplication::processEvents();
+      zoom.push_back(ThreadSeconds() - start);
+    }
+    std::sort(zoom.begin(), zoom.end());
+    std::printf("of which row fields and zoom panel: processor median %.2f ms, worst %.2f ms\n",
+                zoom[zoom.size() / 2] * 1e3, zoom.back() * 1e3);
   }
   SetUserInterface(nullptr);
   app.db.Close();
