@@ -131,6 +131,23 @@ TEST_F(DataListTest, ClickOnTheStarPictureTogglesTheStoredStar) {
   EXPECT_EQ(SelectInt(db, "star", "man", 1), 1);
 }
 
+TEST_F(DataListTest, MoveSelectionStepsByPlaceAndStopsAtTheEnds) {
+  DataListDlg list(page, db, runtime, dir.Path().string(), false);
+  ASSERT_TRUE(list.RunQuery());
+  std::vector<int> told;
+  QObject::connect(&list, &DataListDlg::CurrentRowChanged,
+                   [&](int rowid) { told.push_back(rowid); });
+  ASSERT_EQ(list.SelectRowid(1), 0);
+  EXPECT_EQ(list.MoveSelection(1), 2);
+  EXPECT_EQ(list.MoveSelection(1), 3);
+  EXPECT_EQ(list.MoveSelection(1), 3);  // the last row stays
+  EXPECT_EQ(list.List()->currentIndex().row(), 2);
+  EXPECT_EQ(list.MoveSelection(-1), 2);
+  EXPECT_EQ(page.CurrentRow(), 1);
+  EXPECT_EQ(list.GetSelectedRowid(), 2);
+  EXPECT_EQ(told, (std::vector<int>{1, 2, 3, 2}));
+}
+
 TEST_F(DataListTest, HeaderClickSortsAndReverses) {
   DataListDlg list(page, db, runtime, dir.Path().string(), false);
   ASSERT_TRUE(list.RunQuery());

@@ -15,23 +15,47 @@ namespace qv {
 
 void CellStore::Clear(std::size_t columns) {
   columns_ = columns;
-  text_.clear();
-  ends_.clear();
+  cells_ = 0;
+  data_.clear();
+  rowStarts_.clear();
 }
 
 void CellStore::AppendCell(std::string_view text) {
   assert(columns_ > 0);
-  text_.append(text);
-  assert(text_.size() <= UINT32_MAX);
-  ends_.push_back(static_cast<uint32_t>(text_.size()));
+  if (cells_ % columns_ == 0) {
+    assert(data_.size() <= UINT32_MAX);
+    rowStarts_.push_back(static_cast<uint32_t>(data_.size()));
+  }
+  std::size_t length = text.size();
+  for (; length >= 0x80; length >>= 7)
+    data_.push_back(static_cast<char>((length & 0x7f) | 0x80));
+  data_.push_back(static_cast<char>(length));
+  data_.append(text);
+  ++cells_;
+}
+
+void CellStore::Finish() {
+  data_.shrink_to_fit();
+  rowStarts_.shrink_to_fit();
 }
 
 std::string_view CellStore::Cell(std::size_t row, std::size_t column) const {
-  assert(column < columns_);
-  const std::size_t i = row * columns_ + column;
-  assert(i < ends_.size());
-  const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-  return std::string_view(text_).substr(begin, ends_[i] - begin);
+  assert(column < columns_ && row < RowCount());
+  std::size_t at = rowStarts_[row];
+  for (std::size_t c = 0;; ++c) {
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(data_[at++]);
+      length |= static_cast<std::size_t>(byte & 0x7f) << shift;
+      if (byte < 0x80) break;
+    }
+    if (c == column) return std::string_view(data_).substr(at, length);
+    at += length;
+  }
+}
+
+std::size_t CellStore::HeldBytes() const {
+  return data_.capacity() + rowStarts_.capacity() * sizeof(uint32_t);
 }
 
 // ---- ViewPage ----
@@ -142,6 +166,9 @@ bool ViewPage::RunQuery() {
     cells_.Clear(layout_.columns.size());
     return false;
   }
+  cells_.Finish();
+  rowids_.shrink_to_fit();
+  stars_.shrink_to_fit();
 
   selectedRestrictionRow_ = view_.filter.selectRowid != -1;
   if (selectedRestrictionRow_) {
@@ -156,6 +183,10 @@ bool ViewPage::RunQuery() {
 std::string_view ViewPage::Cell(int row, int column) const {
   assert(row >= 0 && row < RowCount() && column >= 0 && column < ShownColumnCount());
   return cells_.Cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+}
+
+std::size_t ViewPage::HeldBytes() const {
+  return cells_.HeldBytes() + (rowids_.capacity() + stars_.capacity()) * sizeof(int);
 }
 
 int ViewPage::Rowid(int row) const {

@@ -22,20 +22,26 @@ namespace qv {
 class ConfigFile;
 class Dbase;
 
-// The shown texts of a list, row after row, in one buffer: a list of 100,000 rows costs one
-// allocation per few thousand cells instead of one per cell.
+// The shown texts of a list, row after row, in one buffer. Most shown cells are a few bytes
+// long, so a cell costs its text and a one-byte length (two from 128 bytes on) and a row one
+// offset: a list of 100,000 rows stays within a small multiple of its text.
 class CellStore {
  public:
   void Clear(std::size_t columns);
   void AppendCell(std::string_view text);  // the next cell of the row being filled
-  std::size_t RowCount() const { return columns_ ? (ends_.size() / columns_) : 0; }
+  // All rows are in: gives back the room the buffers reserved while growing.
+  void Finish();
+  std::size_t RowCount() const { return columns_ ? cells_ / columns_ : 0; }
   std::size_t ColumnCount() const { return columns_; }
+  // Walks the row's cells before column: a row has tens of cells, read only for those shown.
   std::string_view Cell(std::size_t row, std::size_t column) const;
+  // The bytes the store holds, reserved room included.
+  std::size_t HeldBytes() const;
 
  private:
-  std::size_t columns_ = 0;
-  std::string text_;
-  std::vector<uint32_t> ends_;  // end offset of every cell in text_
+  std::size_t columns_ = 0, cells_ = 0;
+  std::string data_;                 // per cell: its length (7 bits a byte, low first), its text
+  std::vector<uint32_t> rowStarts_;  // where each row's first cell begins in data_
 };
 
 class ViewPage {
@@ -95,6 +101,8 @@ class ViewPage {
   int Star(int row) const;
   // The row listing rowid, or -1.
   int FindRowid(int rowid) const;
+  // The bytes the listed rows hold (cells, rowids and stars, reserved room included).
+  std::size_t HeldBytes() const;
 
   // The current row: its place in the list (-1 when none, or when it is not listed), its rowid
   // (-1 when none) and its fields as the view's select list reads them.

@@ -169,7 +169,11 @@ int DataListDlg::GetSelectedRowid() const {
 
 int DataListDlg::SelectRowid(int rowid) {
   const int row = page_.FindRowid(rowid);
-  if (row < 0) return -1;
+  if (row >= 0) SelectRow(row);
+  return row;
+}
+
+void DataListDlg::SelectRow(int row) {
   selecting_ = true;
   list_->selectionModel()->setCurrentIndex(
       model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -177,12 +181,13 @@ int DataListDlg::SelectRowid(int rowid) {
   selecting_ = false;
   page_.SetCurrentRow(row);
   emit CurrentRowChanged(page_.CurrentRowid());
-  return row;
 }
 
 int DataListDlg::MoveSelection(int direction) {
+  // The neighbour is selected by its place: looking its rowid up again would search the whole
+  // list at every step.
   const int row = list_->currentIndex().row() + (direction < 0 ? -1 : 1);
-  if (row >= 0 && row < page_.RowCount()) SelectRowid(page_.Rowid(row));
+  if (row >= 0 && row < page_.RowCount()) SelectRow(row);
   return page_.CurrentRowid();
 }
 

@@ -83,6 +83,8 @@ class DataListDlg final : public QWidget {
 
  private:
   void BuildColumns();
+  // Selects the listed row and makes it current.
+  void SelectRow(int row);
   void OnCurrentChanged(const QModelIndex& current);
   void OnHeaderClicked(int section);
   bool InShowAllArea(const QPoint& pos) const;

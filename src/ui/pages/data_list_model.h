@@ -40,6 +40,8 @@ class DataListModel final : public QAbstractTableModel {
   bool IsChecked(int row) const;
   // The page column of a list column (the first list column is the star's: -1).
   static int PageColumn(int listColumn) { return listColumn - 1; }
+  // The bytes the model keeps per row beside the page's (check marks and clicked stars).
+  std::size_t HeldBytes() const { return checked_.capacity() / 8 + starsSet_.capacity(); }
 
  private:
   const ViewPage& page_;

@@ -237,5 +237,32 @@ OrderBy=Grade desc limit 1
   for (const auto& m : ui.messages) ADD_FAILURE() << Cp1255ToUtf8(m.text);
 }
 
+// Cells of every length class of the stored lengths (empty, one byte, two, three) and bytes
+// that look like length marks, read back from the middle and both ends of the rows.
+TEST(CellStore, ReadsBackEveryCellOfEveryRow) {
+  const std::vector<std::string> texts = {"",
+                                          "\x80\xff\x7f",
+                                          std::string(127, 'a'),
+                                          std::string(128, '\xe0'),
+                                          std::string(16383, 'b'),
+                                          std::string(16384, 'c'),
+                                          std::string(70000, '\x01')};
+  constexpr std::size_t kColumns = 3;
+  CellStore store;
+  store.Clear(kColumns);
+  const std::size_t cells = texts.size() * kColumns;
+  for (std::size_t i = 0; i < cells; ++i) store.AppendCell(texts[i % texts.size()]);
+  store.AppendCell("a row begun and not finished");
+  store.Finish();
+  ASSERT_EQ(store.RowCount(), texts.size());
+  EXPECT_EQ(store.ColumnCount(), kColumns);
+  for (std::size_t i = 0; i < cells; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(store.Cell(i / kColumns, i % kColumns), texts[i % texts.size()]);
+  }
+  store.Clear(2);
+  EXPECT_EQ(store.RowCount(), 0u);
+}
+
 }  // namespace
 }  // namespace qv
