@@ -2,9 +2,6 @@
 #include "pages/data_query_dlg.h"
 
 #include <QDir>
-#include <QFormLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <atomic>
 
 #include "controls/easy_split.h"
@@ -12,6 +9,7 @@
 #include "foundation/config_file.h"
 #include "foundation/text_util.h"
 #include "pages/data_list_dlg.h"
+#include "pages/query_filder_dlg.h"
 #include "pages/zoom_page.h"
 #include "program/program.h"
 #include "qt_text.h"
@@ -29,33 +27,6 @@ uint32_t NextPanelNumber() {
 }
 
 }  // namespace
-
-// ---- filter panel ----
-
-QueryFilderDlg::QueryFilderDlg(ViewPage& page, QWidget* parent) : QWidget(parent), page_(page) {
-  setObjectName("136");
-  setLayoutDirection(Qt::RightToLeft);
-  auto* layout = new QVBoxLayout(this);
-  auto* form = new QFormLayout();
-  for (const FilterInput& input : page_.FilterInputs()) {
-    auto* edit = new QLineEdit(this);
-    connect(edit, &QLineEdit::returnPressed, this, &QueryFilderDlg::Apply);
-    form->addRow(ToQ(input.title), edit);
-    edits_.push_back(edit);
-  }
-  layout->addLayout(form);
-  auto* apply = new QPushButton(ToQ("סנן"_he), this);
-  connect(apply, &QPushButton::clicked, this, &QueryFilderDlg::Apply);
-  layout->addWidget(apply);
-  layout->addStretch();
-}
-
-void QueryFilderDlg::Apply() {
-  const std::vector<FilterInput>& inputs = page_.FilterInputs();
-  for (std::size_t i = 0; i < inputs.size() && i < edits_.size(); ++i)
-    page_.SetFilterText(inputs[i].title, FromQ(edits_[i]->text()));
-  emit Applied();
-}
 
 // ---- page ----
 
@@ -82,7 +53,8 @@ DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles
   split_->SetPaneSize(kZoom, app_.runtime.GetInt(section, "ZoomPanelHeight", "200"), 0, 2147483647,
                       false);
 
-  filter_ = new QueryFilderDlg(page_, split_);
+  filter_ = new QueryFilderDlg(page_, app_.picsDir, app_.general.useImmediateFilterAsDefault != 0,
+                               split_);
   connect(filter_, &QueryFilderDlg::Applied, this, &DataQueryDlg::RunQuery);
   split_->AttachWindow(kFilter, filter_);
   split_->ShowPane(kFilter, !page_.FilterInputs().empty());
@@ -92,6 +64,7 @@ DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles
   connect(list_, &DataListDlg::CurrentRowChanged, this, [this](int) { ShowZoom(); });
   connect(list_, &DataListDlg::RefreshRequested, this, &DataQueryDlg::Refresh);
   connect(list_, &DataListDlg::ShowAllRequested, this, [this] { SetRestriction(ViewFilter()); });
+  filter_->SetKeyHandler([this](QKeyEvent* event) { return list_->HandleKey(event); });
   split_->AttachWindow(kList, list_);
 
   zoom_ = new HtmlView(split_, 137);
@@ -115,6 +88,7 @@ void DataQueryDlg::RunQuery() {
   const std::string title = filter.title.empty() ? view_.title : filter.title;
   list_->SetListTitle(ReplaceAll(title, "^", "'"), !filter.title.empty() && !filter.disableShowAll);
   page_.SetToggles(toggles_);
+  filter_->StoreTexts();
   // The list shows the rows and selects the current one; the zoom panel follows.
   list_->RunQuery();
   if (page_.CurrentRow() < 0 && page_.RowCount() > 0) list_->SelectRowid(page_.Rowid(0));
@@ -142,6 +116,8 @@ void DataQueryDlg::ShowZoom() {
 }
 
 void DataQueryDlg::Refresh() {
+  // List inputs get the items the database holds now.
+  filter_->SetUpInputs();
   RunQuery();
 }
 

@@ -2,9 +2,6 @@
 // the panel splitter, all thin views of the core's ViewPage.
 #pragma once
 
-#include <QLineEdit>
-#include <vector>
-
 #include "mainwnd/page_dlg.h"
 #include "pages/view_page.h"
 
@@ -14,23 +11,7 @@ class DataListDlg;
 class EasySplit;
 class HtmlView;
 class Program;
-
-// The filter panel: one input per placeholder of the view's filter; Enter or the button applies
-// what is typed.
-class QueryFilderDlg final : public QWidget {
-  Q_OBJECT
- public:
-  QueryFilderDlg(ViewPage& page, QWidget* parent);
-  // Hands the typed texts to the page.
-  void Apply();
-
- signals:
-  void Applied();
-
- private:
-  ViewPage& page_;
-  std::vector<QLineEdit*> edits_;
-};
+class QueryFilderDlg;
 
 class DataQueryDlg final : public PageDlg {
   Q_OBJECT
