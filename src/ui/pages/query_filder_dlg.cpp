@@ -44,6 +44,7 @@ int ListId(std::size_t index) {
 constexpr int kValueButtonId = 10000;
 constexpr int kSideMargin = 5;
 constexpr int kRangeGap = 8;
+constexpr int kLabelGap = 4;
 const QColor kBackground(242, 249, 255);
 
 bool IsRangeEnd(const std::string& title) {
@@ -251,14 +252,18 @@ QRect QueryFilderDlg::Visual(const QRect& rect) const {
 
 void QueryFilderDlg::LayOut() {
   const int w = width();
-  // The top band: the automatic box at the start edge, the buttons at the far one.
-  automatic_->setGeometry(Visual(QRect(kSideMargin, 9, 18, 18)));
+  // The top band: the automatic box at the start edge with its word, the buttons at the far
+  // one; "חפש " takes what the word leaves.
+  const QRect box(kSideMargin, 9, 18, 18);
+  automatic_->setGeometry(Visual(box));
+  const int wordEnd = box.right() + kLabelGap + AutomaticWordWidth() + kLabelGap;
+  const int searchWidth = std::max(32, w - kSideMargin - wordEnd - 2 * (24 + 3));
+  const std::pair<XButton*, int> buttons[] = {{menu_, 24}, {clear_, 24}, {search_, searchWidth}};
   int x = w - kSideMargin;
-  const std::pair<XButton*, int> buttons[] = {{menu_, 28}, {clear_, 28}, {search_, 56}};
   for (const auto& [button, buttonWidth] : buttons) {
     x -= buttonWidth;
     button->setGeometry(Visual(QRect(x, 6, buttonWidth, 24)));
-    x -= 4;
+    x -= 3;
   }
   // One input to a row; the second half of a range shares the row of the first, each taking
   // its half less a gap at the middle. Forty inputs fit one column of any panel.
@@ -280,6 +285,10 @@ void QueryFilderDlg::LayOut() {
   }
 }
 
+int QueryFilderDlg::AutomaticWordWidth() const {
+  return QFontMetrics(font()).horizontalAdvance(ToQ("אוטומטי"_he)) + 2;
+}
+
 void QueryFilderDlg::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayOut();
@@ -293,7 +302,8 @@ void QueryFilderDlg::paintEvent(QPaintEvent*) {
   const QFontMetrics metrics(font());
   // "אוטומטי" beside its box.
   const QRect box = automatic_->geometry();
-  const QRect label(box.left() - 80, box.top() - 3, 76, box.height() + 6);
+  const int wordWidth = AutomaticWordWidth();
+  const QRect label(box.left() - kLabelGap - wordWidth, box.top() - 3, wordWidth, box.height() + 6);
   p.drawText(label, Qt::AlignRight | Qt::AlignVCenter, ToQ("אוטומטי"_he));
   for (const Input& input : inputs_) {
     const QRect control = input.control->geometry();

@@ -84,6 +84,7 @@ class QueryFilderDlg final : public QWidget {
   void SearchPressed();
   void ShowQueryMenu();
   void LayOut();
+  int AutomaticWordWidth() const;
   // rect in the panel's own right-to-left terms (x from the right-hand edge) turned into widget
   // coordinates.
   QRect Visual(const QRect& rect) const;
