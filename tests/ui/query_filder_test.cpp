@@ -183,6 +183,16 @@ TEST_F(QueryFilderTest, InputsByKindInRowsWithRangesSharingOne) {
   EXPECT_EQ(to.right(), middle - 8 - 1);
   EXPECT_EQ(to.left(), name.left());
   EXPECT_EQ(panel->InputControl(4)->geometry().top(), 49 + 126);
+
+  // A refresh refills the lists and keeps what is typed, in the same controls.
+  QWidget* nameEdit = panel->InputControl(0);
+  ASSERT_TRUE(panel->SetValue("שם"_he, "מ"_he));
+  ASSERT_TRUE(panel->SetValue("עיר"_he, "צפת"_he));
+  panel->SetUpInputs();
+  EXPECT_EQ(panel->InputControl(0), nameEdit);
+  EXPECT_EQ(city->count(), 4);
+  EXPECT_EQ(panel->Value("עיר"_he), "צפת"_he);
+  EXPECT_EQ(panel->Value("שם"_he), "מ"_he);
 }
 
 TEST_F(QueryFilderTest, KeysGoToTheListFirstAndTheMenuSaysWhatIsMissing) {

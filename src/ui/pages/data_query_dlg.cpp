@@ -88,6 +88,7 @@ void DataQueryDlg::RunQuery() {
   const std::string title = filter.title.empty() ? view_.title : filter.title;
   list_->SetListTitle(ReplaceAll(title, "^", "'"), !filter.title.empty() && !filter.disableShowAll);
   page_.SetToggles(toggles_);
+  // The query is built from what the panel shows, also after the page reopened its view.
   filter_->StoreTexts();
   // The list shows the rows and selects the current one; the zoom panel follows.
   list_->RunQuery();

@@ -97,6 +97,25 @@ QueryFilderDlg::QueryFilderDlg(ViewPage& page, const std::string& picsDir, bool 
 }
 
 void QueryFilderDlg::SetUpInputs() {
+  const std::vector<FilterInput>& filter = page_.FilterInputs();
+  // The same inputs as before (the usual refresh): only the lists get their items again, so the
+  // edit the user types in keeps the keyboard.
+  bool same = filter.size() == inputs_.size();
+  for (std::size_t i = 0; same && i < filter.size(); ++i)
+    same = filter[i].title == inputs_[i].title && filter[i].kind == inputs_[i].kind;
+  if (same) {
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+      auto* list = qobject_cast<QComboBox*>(inputs_[i].control);
+      if (!list) continue;
+      const QSignalBlocker quiet(list);
+      const QString text = list->currentText();
+      list->clear();
+      for (const std::string& entry : page_.FilterListEntries(i)) list->addItem(ToQ(entry));
+      list->setCurrentIndex(std::max(0, list->findText(text)));
+    }
+    return;
+  }
+
   std::vector<std::pair<std::string, QString>> kept;
   for (Input& input : inputs_) {
     kept.emplace_back(input.title, ControlText(input.control));
@@ -104,10 +123,10 @@ void QueryFilderDlg::SetUpInputs() {
   }
   inputs_.clear();
 
-  const std::vector<FilterInput>& filter = page_.FilterInputs();
   for (std::size_t i = 0; i < filter.size(); ++i) {
     Input input;
     input.title = filter[i].title;
+    input.kind = filter[i].kind;
     input.pairedWithPrevious = i > 0 && IsRangeEnd(input.title);
     QString text;
     for (const auto& [title, value] : kept)

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pages/filter_condition.h"
+
 class QCheckBox;
 class QKeyEvent;
 
@@ -76,6 +78,7 @@ class QueryFilderDlg final : public QWidget {
  private:
   struct Input {
     std::string title;
+    FilterInputKind kind = FilterInputKind::Edit;
     QWidget* control = nullptr;
     bool pairedWithPrevious = false;  // the second half of a range, on the row of the one before
   };
