@@ -29,6 +29,7 @@
 #include "matchmaking/recommend_settings_dlg.h"
 #include "platform/application_setup.h"
 #include "program/program.h"
+#include "schema/view_def.h"
 
 namespace {
 
@@ -68,6 +69,13 @@ const Shot kShots[] = {
      [](qv::Program& app) {
        auto window = std::make_unique<qv::MainDlg>(app);
        window->SelectTab(window->TabCount() - 1);
+       return window;
+     }},
+    {"men_view", QSize(1280, 800),
+     [](qv::Program& app) {
+       // The men's view, its filter panel down the right-hand edge.
+       auto window = std::make_unique<qv::MainDlg>(app);
+       qv::OpenView(app.config, *window, 0, nullptr, 2, {});
        return window;
      }},
     {"recommend_settings", QSize(),

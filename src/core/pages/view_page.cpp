@@ -8,6 +8,7 @@
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "foundation/vocabulary.h"
+#include "values/column_types.h"
 
 namespace qv {
 
@@ -105,6 +106,24 @@ bool ViewPage::SetFilterText(std::string_view title, std::string value) {
 
 void ViewPage::ClearFilterTexts() {
   typed_.assign(filter_.inputs.size(), std::string());
+}
+
+std::vector<std::string> ViewPage::FilterListEntries(std::size_t index) const {
+  if (index >= filter_.inputs.size()) return {};
+  const FilterInput& input = filter_.inputs[index];
+  if (input.kind != FilterInputKind::List || !input.columnDef) return {};
+  const ColumnDef& column = *input.columnDef;
+  // A filter offers every item, those a form lists below its separator too.
+  std::vector<std::string> items;
+  if (column.baseType != BaseType::SqlList)
+    items = ListItems(column.list, db_, false);
+  else if (db_)
+    items = QueryListItems(column.list, *db_);
+  std::vector<std::string> entries{""};
+  const bool feminine = table_.name == words::kWomanTable;
+  for (std::string& item : items)
+    entries.push_back(feminine ? MaleToFemale(item) : std::move(item));
+  return entries;
 }
 
 SortMark ViewPage::SortByColumn(const std::string& column, int mode) {

@@ -71,6 +71,11 @@ class ViewPage {
   // Types value into the input titled title; false when the view has no such input.
   bool SetFilterText(std::string_view title, std::string value);
   void ClearFilterTexts();
+  // The entries of the drop-down of the filter input at index: an empty first entry (no
+  // value), then the items of its column (an SqlList's query run on the page's database, a
+  // List's whole text, separators included), feminine on the woman table's page. Empty for an
+  // input that is no list.
+  std::vector<std::string> FilterListEntries(std::size_t index) const;
 
   // The program-wide toolbar toggles this page's statement uses.
   void SetToggles(const QueryToggles& toggles) { toggles_ = toggles; }

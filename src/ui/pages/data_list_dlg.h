@@ -60,6 +60,9 @@ class DataListDlg final : public QWidget {
   void SaveColumnWidths();
   void LoadColumnWidths();
 
+  // The list's keys, for a key pressed in the list or elsewhere on its page; true when taken.
+  bool HandleKey(QKeyEvent* event) { return KeyPressed(event); }
+
  signals:
   // The current row changed (rowid -1: none).
   void CurrentRowChanged(int rowid);

@@ -3,10 +3,8 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QUrl>
-#include <QFormLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <atomic>
 
 #include "controls/easy_split.h"
@@ -16,6 +14,7 @@
 #include "pages/data_list_dlg.h"
 #include "foundation/file_util.h"
 #include "foundation/user_interface.h"
+#include "pages/query_filder_dlg.h"
 #include "pages/zoom_page.h"
 #include "program/program.h"
 #include "program/zoom_panel.h"
@@ -34,33 +33,6 @@ uint32_t NextPanelNumber() {
 }
 
 }  // namespace
-
-// ---- filter panel ----
-
-QueryFilderDlg::QueryFilderDlg(ViewPage& page, QWidget* parent) : QWidget(parent), page_(page) {
-  setObjectName("136");
-  setLayoutDirection(Qt::RightToLeft);
-  auto* layout = new QVBoxLayout(this);
-  auto* form = new QFormLayout();
-  for (const FilterInput& input : page_.FilterInputs()) {
-    auto* edit = new QLineEdit(this);
-    connect(edit, &QLineEdit::returnPressed, this, &QueryFilderDlg::Apply);
-    form->addRow(ToQ(input.title), edit);
-    edits_.push_back(edit);
-  }
-  layout->addLayout(form);
-  auto* apply = new QPushButton(ToQ("סנן"_he), this);
-  connect(apply, &QPushButton::clicked, this, &QueryFilderDlg::Apply);
-  layout->addWidget(apply);
-  layout->addStretch();
-}
-
-void QueryFilderDlg::Apply() {
-  const std::vector<FilterInput>& inputs = page_.FilterInputs();
-  for (std::size_t i = 0; i < inputs.size() && i < edits_.size(); ++i)
-    page_.SetFilterText(inputs[i].title, FromQ(edits_[i]->text()));
-  emit Applied();
-}
 
 // ---- page ----
 
@@ -88,7 +60,8 @@ DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles
   split_->SetPaneSize(kZoom, app_.runtime.GetInt(section, "ZoomPanelHeight", "200"), 0, 2147483647,
                       false);
 
-  filter_ = new QueryFilderDlg(page_, split_);
+  filter_ = new QueryFilderDlg(page_, app_.picsDir, app_.general.useImmediateFilterAsDefault != 0,
+                               split_);
   connect(filter_, &QueryFilderDlg::Applied, this, &DataQueryDlg::RunQuery);
   split_->AttachWindow(kFilter, filter_);
   split_->ShowPane(kFilter, !page_.FilterInputs().empty());
@@ -98,6 +71,7 @@ DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles
   connect(list_, &DataListDlg::CurrentRowChanged, this, [this](int) { OnCurrentRowChanged(); });
   connect(list_, &DataListDlg::RefreshRequested, this, &DataQueryDlg::Refresh);
   connect(list_, &DataListDlg::ShowAllRequested, this, [this] { SetRestriction(ViewFilter()); });
+  filter_->SetKeyHandler([this](QKeyEvent* event) { return list_->HandleKey(event); });
   split_->AttachWindow(kList, list_);
 
   zoom_ = new HtmlView(split_, 137);
@@ -127,6 +101,8 @@ void DataQueryDlg::Retitle() {
 void DataQueryDlg::RunQuery() {
   Retitle();
   page_.SetToggles(toggles_);
+  // The query is built from what the panel shows, also after the page reopened its view.
+  filter_->StoreTexts();
   // The list shows the rows and selects the current one; the zoom panel follows.
   list_->RunQuery();
   if (page_.CurrentRow() < 0 && page_.RowCount() > 0) list_->SelectRowid(page_.Rowid(0));
@@ -253,6 +229,9 @@ void DataQueryDlg::Refresh() {
     page_.Open(app_.config, app_.db, view_);
     list_->ResetColumns();
   }
+  // List inputs get the items the database holds now; typed values stay.
+  filter_->SetUpInputs();
+  filter_->StoreTexts();
   Retitle();
   page_.SetToggles(toggles_);
   list_->RunQuery();
@@ -282,6 +261,11 @@ bool DataQueryDlg::CheckFatherRow() {
   if (message.empty() || !page_.View().filter.title.empty()) return true;
   AskUser("הפעולה נכשלה"_he, "%s", message.c_str());
   return false;
+}
+
+bool DataQueryDlg::KeyDown(int key, bool control) {
+  QKeyEvent event(QEvent::KeyPress, key, control ? Qt::ControlModifier : Qt::NoModifier);
+  return list_->HandleKey(&event);
 }
 
 void DataQueryDlg::DeleteMarked() {

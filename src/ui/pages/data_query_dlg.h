@@ -2,11 +2,9 @@
 // the panel splitter, all thin views of the core's ViewPage.
 #pragma once
 
-#include <QLineEdit>
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "mainwnd/page_dlg.h"
 #include "pages/view_page.h"
@@ -18,25 +16,9 @@ class EasySplit;
 class HtmlView;
 class PageHost;
 class Program;
+class QueryFilderDlg;
 class ZoomPanel;
 struct ZoomLink;
-
-// The filter panel: one input per placeholder of the view's filter; Enter or the button applies
-// what is typed.
-class QueryFilderDlg final : public QWidget {
-  Q_OBJECT
- public:
-  QueryFilderDlg(ViewPage& page, QWidget* parent);
-  // Hands the typed texts to the page.
-  void Apply();
-
- signals:
-  void Applied();
-
- private:
-  ViewPage& page_;
-  std::vector<QLineEdit*> edits_;
-};
 
 class DataQueryDlg final : public PageDlg {
   Q_OBJECT
@@ -54,6 +36,7 @@ class DataQueryDlg final : public PageDlg {
   void DropFile(const std::string& path) override;
   void RedrawZoom() override { ShowZoom(); }
   void DeleteMarked() override;
+  bool KeyDown(int key, bool control) override;
   void DeleteAll(bool wholeTable) override;
 
   const ViewPage& Page() const { return page_; }

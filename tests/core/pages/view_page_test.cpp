@@ -264,5 +264,61 @@ TEST(CellStore, ReadsBackEveryCellOfEveryRow) {
   EXPECT_EQ(store.RowCount(), 0u);
 }
 
+// The drop-downs of a filter offer every item of the column, separators included, feminine on
+// the woman table; an SqlList runs its query; other inputs have none.
+TEST(ViewPageFilterLists, ListInputsOfferTheColumnsItems) {
+  test::TempDir dir;
+  test::FakeUI ui;
+  test::WriteFile(dir / "c.txt", Utf8ToCp1255(R"([General]
+TablesCount=2
+ViewsSize=2
+[Table0]
+Name=woman
+Columns=3
+Col0_Name=Name
+Col1_Name=Status
+Col1_Type=list
+Col1_List=נשוי|רווק|--------|גרוש|כהן
+Col2_Name=Town
+Col2_Type=sqllist
+Col2_List=select distinct Name from town order by Name
+[Table1]
+Name=man
+Columns=1
+Col0_Name=Status
+Col0_Type=list
+Col0_List=נשוי|רווק
+[View_0]
+DbName=woman
+Filter=Name like {שם} and Status = {סטטוס אישי} and Town = {עיר}
+[View_1]
+DbName=man
+Filter=Status = {מצב}
+)"));
+  ConfigFile config;
+  ASSERT_TRUE(config.Load(dir / "c.txt"));
+  Dbase db;
+  ASSERT_TRUE(db.Open(dir / "db.db"));
+  ASSERT_TRUE(db.Execute(Utf8ToCp1255(
+      "create table town(rowid integer primary key, Name);"
+      "insert into town(Name) values('צפת'), ('חיפה'), ('צפת');")));
+  auto entries = [&](int view, std::size_t input) {
+    ViewDef def;
+    EXPECT_TRUE(ReadViewDef(config, view, nullptr, 2, {}, def));
+    ViewPage page;
+    EXPECT_TRUE(page.Open(config, db, def));
+    std::vector<std::string> out;
+    for (const std::string& e : page.FilterListEntries(input)) out.push_back(Cp1255ToUtf8(e));
+    return out;
+  };
+  using List = std::vector<std::string>;
+  EXPECT_EQ(entries(0, 0), List{});
+  EXPECT_EQ(entries(0, 1), (List{"", "נשואה", "רווקה", "--------", "גרושה", "כהן"}));
+  EXPECT_EQ(entries(0, 2), (List{"", "חיפה", "צפת"}));
+  EXPECT_EQ(entries(0, 3), List{});
+  EXPECT_EQ(entries(1, 0), (List{"", "נשוי", "רווק"}));
+  for (const auto& m : ui.messages) ADD_FAILURE() << Cp1255ToUtf8(m.text);
+}
+
 }  // namespace
 }  // namespace qv

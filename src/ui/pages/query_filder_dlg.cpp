@@ -1,0 +1,343 @@
+// The filter panel of a data-view page.
+#include "pages/query_filder_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <algorithm>
+#include <utility>
+
+#include "controls/x_button.h"
+#include "foundation/user_interface.h"
+#include "foundation/vocabulary.h"
+#include "pages/view_page.h"
+#include "qt_text.h"
+
+namespace qv {
+namespace {
+
+enum ControlId { kAutomaticId = 1025, kSearchId = 1038, kClearId = 1090, kMenuId = 1115 };
+
+// The control ids of the inputs, kept so that every input control is found by its id: edit boxes
+// and drop-down lists of inputs 1-20, then of inputs 21-40 every other id.
+int EditId(std::size_t index) {
+  const int i = static_cast<int>(index);
+  if (i < 17) return 1008 + i;
+  if (i < 19) return 1026 + (i - 17);
+  if (i == 19) return 1048;
+  return 1050 + 2 * (i - 20);
+}
+
+int ListId(std::size_t index) {
+  const int i = static_cast<int>(index);
+  if (i < 10) return 1028 + i;
+  if (i < 19) return 1039 + (i - 10);
+  if (i == 19) return 1049;
+  return 1051 + 2 * (i - 20);
+}
+
+constexpr int kValueButtonId = 10000;
+constexpr int kSideMargin = 5;
+constexpr int kRangeGap = 8;
+constexpr int kLabelGap = 4;
+const QColor kBackground(242, 249, 255);
+
+bool IsRangeEnd(const std::string& title) {
+  return title.find("עד "_he) != std::string::npos;
+}
+
+void NotYetAvailable() {
+  AskUser("שים לב"_he, "%s", std::string("פעולה זו עדיין אינה זמינה בגרסה זו!"_he).c_str());
+}
+
+}  // namespace
+
+QueryFilderDlg::QueryFilderDlg(ViewPage& page, const std::string& picsDir, bool automatic,
+                               QWidget* parent)
+    : QWidget(parent), page_(page), picsDir_(picsDir) {
+  setObjectName("136");
+  setLayoutDirection(Qt::RightToLeft);
+
+  automatic_ = new QCheckBox(this);
+  automatic_->setObjectName(QString::number(kAutomaticId));
+  automatic_->setAccessibleName(ToQ("אוטומטי"_he));
+  automatic_->setChecked(automatic);
+  automatic_->installEventFilter(this);
+  connect(automatic_, &QCheckBox::toggled, this, [this](bool on) {
+    if (on && pending_ > 0) Apply();
+  });
+
+  const QString pics = ToQ(picsDir_) + "/";
+  ButtonSkin skin;
+  skin.background = {pics + "bg1.bmp", pics + "bg2.bmp", pics + "bg3.bmp"};
+  auto button = [&](int id, const QString& caption, const QString& tooltip) {
+    auto* b = new XButton(id, caption, this);
+    b->setAccessibleName(caption.trimmed());
+    b->SetPicture(QString(), skin);
+    b->SetTooltip(tooltip);
+    b->installEventFilter(this);
+    return b;
+  };
+  search_ = button(kSearchId, ToQ("חפש "_he), ToQ("הפעל את הסינון עכשיו"_he));
+  clear_ = button(kClearId, ToQ("X "_he), ToQ("נקה את כל שדות הסינון"_he));
+  menu_ = button(kMenuId, "...", ToQ("שאילתות נוספות"_he));
+  connect(search_, &XButton::clicked, this, &QueryFilderDlg::SearchPressed);
+  connect(clear_, &XButton::clicked, this, &QueryFilderDlg::ClearAll);
+  connect(menu_, &XButton::clicked, this, &QueryFilderDlg::ShowQueryMenu);
+
+  SetUpInputs();
+
+  connect(&timer_, &QTimer::timeout, this, &QueryFilderDlg::Tick);
+  timer_.start(kTickMs);
+}
+
+void QueryFilderDlg::SetUpInputs() {
+  const std::vector<FilterInput>& filter = page_.FilterInputs();
+  // The same inputs as before (the usual refresh): only the lists get their items again, so the
+  // edit the user types in keeps the keyboard.
+  bool same = filter.size() == inputs_.size();
+  for (std::size_t i = 0; same && i < filter.size(); ++i)
+    same = filter[i].title == inputs_[i].title && filter[i].kind == inputs_[i].kind;
+  if (same) {
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+      auto* list = qobject_cast<QComboBox*>(inputs_[i].control);
+      if (!list) continue;
+      const QSignalBlocker quiet(list);
+      const QString text = list->currentText();
+      list->clear();
+      for (const std::string& entry : page_.FilterListEntries(i)) list->addItem(ToQ(entry));
+      list->setCurrentIndex(std::max(0, list->findText(text)));
+    }
+    return;
+  }
+
+  std::vector<std::pair<std::string, QString>> kept;
+  for (Input& input : inputs_) {
+    kept.emplace_back(input.title, ControlText(input.control));
+    delete input.control;
+  }
+  inputs_.clear();
+
+  for (std::size_t i = 0; i < filter.size(); ++i) {
+    Input input;
+    input.title = filter[i].title;
+    input.kind = filter[i].kind;
+    input.pairedWithPrevious = i > 0 && IsRangeEnd(input.title);
+    QString text;
+    for (const auto& [title, value] : kept)
+      if (title == input.title) text = value;
+    switch (filter[i].kind) {
+      case FilterInputKind::List: {
+        auto* list = new QComboBox(this);
+        list->setObjectName(QString::number(ListId(i)));
+        for (const std::string& entry : page_.FilterListEntries(i)) list->addItem(ToQ(entry));
+        list->setCurrentIndex(std::max(0, list->findText(text)));
+        connect(list, &QComboBox::currentIndexChanged, this, &QueryFilderDlg::Changed);
+        input.control = list;
+        break;
+      }
+      case FilterInputKind::ValueButton: {
+        // Choosing a date or preferences comes with the record form; until then the button
+        // shows which input it is and holds no value.
+        auto* placeholder = new QPushButton(ToQ(input.title), this);
+        placeholder->setObjectName(QString::number(kValueButtonId + static_cast<int>(i)));
+        placeholder->setEnabled(false);
+        placeholder->setToolTip(ToQ("סינון לפי שדה זה עדיין אינו זמין בגרסה זו"_he));
+        input.control = placeholder;
+        break;
+      }
+      case FilterInputKind::Edit: {
+        auto* edit = new QLineEdit(text, this);
+        edit->setObjectName(QString::number(EditId(i)));
+        connect(edit, &QLineEdit::textChanged, this, &QueryFilderDlg::Changed);
+        connect(edit, &QLineEdit::returnPressed, this, &QueryFilderDlg::SearchPressed);
+        input.control = edit;
+        break;
+      }
+    }
+    input.control->setAccessibleName(ToQ(input.title));
+    input.control->installEventFilter(this);
+    input.control->show();
+    inputs_.push_back(std::move(input));
+  }
+  LayOut();
+  update();
+}
+
+QString QueryFilderDlg::ControlText(const QWidget* control) const {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+  if (const auto* list = qobject_cast<const QComboBox*>(control)) return list->currentText();
+  return QString();  // a value button holds no value yet
+}
+
+void QueryFilderDlg::StoreTexts() {
+  for (const Input& input : inputs_)
+    page_.SetFilterText(input.title, FromQ(ControlText(input.control)));
+}
+
+void QueryFilderDlg::Apply() {
+  pending_ = 0;
+  StoreTexts();
+  emit Applied();
+}
+
+void QueryFilderDlg::ClearAll() {
+  bool cleared = false;
+  for (const Input& input : inputs_) {
+    if (ControlText(input.control).isEmpty()) continue;
+    const QSignalBlocker quiet(input.control);
+    if (auto* edit = qobject_cast<QLineEdit*>(input.control)) edit->clear();
+    if (auto* list = qobject_cast<QComboBox*>(input.control)) list->setCurrentIndex(0);
+    cleared = true;
+  }
+  if (cleared) Apply();
+}
+
+std::string QueryFilderDlg::Value(std::string_view title) const {
+  for (const Input& input : inputs_)
+    if (input.title == title) return FromQ(ControlText(input.control));
+  return std::string();
+}
+
+bool QueryFilderDlg::SetValue(std::string_view title, std::string_view value) {
+  for (const Input& input : inputs_) {
+    if (input.title != title) continue;
+    if (auto* edit = qobject_cast<QLineEdit*>(input.control)) {
+      edit->setText(ToQ(value));
+      return true;
+    }
+    if (auto* list = qobject_cast<QComboBox*>(input.control)) {
+      const int index = list->findText(ToQ(value));
+      if (index < 0) return false;
+      list->setCurrentIndex(index);
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+bool QueryFilderDlg::IsAutomatic() const {
+  return automatic_->isChecked();
+}
+
+QWidget* QueryFilderDlg::InputControl(std::size_t index) const {
+  return index < inputs_.size() ? inputs_[index].control : nullptr;
+}
+
+void QueryFilderDlg::Changed() {
+  pending_ = IsAutomatic() ? kAutomaticDelay : kManualDelay;
+}
+
+void QueryFilderDlg::Tick() {
+  if (pending_ > 0 && --pending_ == 0) Apply();
+}
+
+void QueryFilderDlg::SearchPressed() {
+  if (pending_ > 0) Apply();
+}
+
+void QueryFilderDlg::ShowQueryMenu() {
+  const std::string& table = page_.Table().name;
+  std::vector<std::string_view> entries;
+  if (table == words::kManTable || table == words::kWomanTable) {
+    // The complex query, or with Control the choice of what to show of the names given to the
+    // chosen rabbi.
+    if (!UI().IsKeyDown(Key::Control)) return NotYetAvailable();
+    entries = {"הצג רק את השמות שלא נמסרו לרב הנבחר"_he, "הצג רק את השמות שכן נמסרו לרב הנבחר"_he,
+               "שאילתה מורכבת"_he};
+  } else if (table == words::kPairsTable) {
+    entries = {"יצא את כל טבלאת ההצעות עבור EXCEL "_he, "יצא את ההצעות המוצגות עבור EXCEL"_he};
+  } else {
+    AskUser("שים לב"_he, "%s", std::string("לא הוגדרו שאילתות עבור טבלה זו"_he).c_str());
+    return;
+  }
+  QMenu menu(this);
+  menu.setLayoutDirection(Qt::RightToLeft);
+  for (const std::string_view entry : entries) menu.addAction(ToQ(entry));
+  if (menu.exec(menu_->mapToGlobal(QPoint(0, menu_->height())))) NotYetAvailable();
+}
+
+// ---- layout and painting ----
+
+QRect QueryFilderDlg::Visual(const QRect& rect) const {
+  return QStyle::visualRect(Qt::RightToLeft, this->rect(), rect);
+}
+
+void QueryFilderDlg::LayOut() {
+  const int w = width();
+  // The top band: the automatic box at the start edge with its word, the buttons at the far
+  // one; "חפש " takes what the word leaves.
+  const QRect box(kSideMargin, 9, 18, 18);
+  automatic_->setGeometry(Visual(box));
+  const int wordEnd = box.right() + kLabelGap + AutomaticWordWidth() + kLabelGap;
+  const int searchWidth = std::max(32, w - kSideMargin - wordEnd - 2 * (24 + 3));
+  const std::pair<XButton*, int> buttons[] = {{menu_, 24}, {clear_, 24}, {search_, searchWidth}};
+  int x = w - kSideMargin;
+  for (const auto& [button, buttonWidth] : buttons) {
+    x -= buttonWidth;
+    button->setGeometry(Visual(QRect(x, 6, buttonWidth, 24)));
+    x -= 3;
+  }
+  // One input to a row; the second half of a range shares the row of the first, each taking
+  // its half less a gap at the middle. Forty inputs fit one column of any panel.
+  const int rowWidth = w - 17;
+  int row = -1;
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    const bool paired = inputs_[i].pairedWithPrevious;
+    if (!paired) ++row;
+    const int top = kFirstControlTop + row * kRowHeight;
+    QRect r(kSideMargin, top, rowWidth, kControlHeight);
+    if (paired) {
+      const int middle = kSideMargin + rowWidth / 2;
+      QRect first = Visual(inputs_[i - 1].control->geometry());
+      first.setRight(middle - kRangeGap - 1);
+      inputs_[i - 1].control->setGeometry(Visual(first));
+      r.setLeft(middle + kRangeGap);
+    }
+    inputs_[i].control->setGeometry(Visual(r));
+  }
+}
+
+int QueryFilderDlg::AutomaticWordWidth() const {
+  return QFontMetrics(font()).horizontalAdvance(ToQ("אוטומטי"_he)) + 2;
+}
+
+void QueryFilderDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
+}
+
+void QueryFilderDlg::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), kBackground);
+  p.setLayoutDirection(Qt::RightToLeft);
+  p.setPen(Qt::black);
+  const QFontMetrics metrics(font());
+  // "אוטומטי" beside its box.
+  const QRect box = automatic_->geometry();
+  const int wordWidth = AutomaticWordWidth();
+  const QRect label(box.left() - kLabelGap - wordWidth, box.top() - 3, wordWidth, box.height() + 6);
+  p.drawText(label, Qt::AlignRight | Qt::AlignVCenter, ToQ("אוטומטי"_he));
+  for (const Input& input : inputs_) {
+    const QRect control = input.control->geometry();
+    const QRect title(control.left(), control.top() - kTitleHeight, control.width(), kTitleHeight);
+    p.drawText(title, Qt::AlignRight | Qt::AlignVCenter,
+               metrics.elidedText(ToQ(input.title), Qt::ElideRight, title.width()));
+  }
+}
+
+bool QueryFilderDlg::eventFilter(QObject* watched, QEvent* event) {
+  // The list's keys (insert, edit, refresh, the next tab...) work from the filter too.
+  if (event->type() == QEvent::KeyPress && keyHandler_ && watched != this &&
+      keyHandler_(static_cast<QKeyEvent*>(event)))
+    return true;
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qv
