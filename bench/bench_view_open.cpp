@@ -175,7 +175,7 @@ int Run(int argc, char** argv) {
   // writes the zoom panel's page.
   {
     const QueryToggles toggles;
-    DataQueryDlg window(view, app, toggles, nullptr);
+    DataQueryDlg window(view, app, toggles, nullptr, nullptr);
     window.resize(1280, 800);
     window.show();
     QApplication::processEvents();
