@@ -143,7 +143,7 @@ std::filesystem::path FollowLink(const std::filesystem::path& path) {
   return ec || target.empty() ? path : target;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {
   const std::filesystem::path target = FollowLink(FsPath(path));
   mode_t mode = 0644;
   struct stat st {};
@@ -152,7 +152,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     mode = st.st_mode & 07777;
   }
   // A killed earlier write of this file may have left its temporary behind.
-  RemoveStaleTempsBeside(target);
+  if (durability == Durability::Synced) RemoveStaleTempsBeside(target);
   std::filesystem::path temp;
   const int fd = CreateTempBeside(target, temp);
   if (fd < 0) return false;
@@ -164,14 +164,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     else
       done += static_cast<std::size_t>(n);
   }
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && (durability == Durability::Unsynced || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
   }
-  SyncFolderOf(FromFsPath(target));
+  if (durability == Durability::Synced) SyncFolderOf(FromFsPath(target));
   return true;
 }
 

@@ -42,6 +42,10 @@ std::filesystem::path FollowLink(const std::filesystem::path& path);
 // Writes bytes to path atomically: a temporary file beside it, flushed to disk, then renamed
 // over it, keeping the file's permissions (a link is followed to its file). A file the user
 // may not write is left alone. Returns false (and leaves path untouched) when anything fails.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// Unsynced skips the flushes and the sweep of stale temporaries, for files made again at every
+// step that nothing is lost with (the pages the program shows): a crash may leave the old text.
+enum class Durability { Synced, Unsynced };
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         Durability durability = Durability::Synced);
 
 }  // namespace qv

@@ -405,7 +405,8 @@ std::string ZoomPageFileName(std::string_view tempFolder, uint32_t panelNumber) 
 }
 
 bool WriteZoomPageFile(const std::string& path, std::string_view html) {
-  return WriteFileAtomically(path, html);
+  // Written again at every row change; a page nothing is lost with needs no flush to disk.
+  return WriteFileAtomically(path, html, Durability::Unsynced);
 }
 
 namespace {
