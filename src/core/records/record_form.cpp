@@ -12,6 +12,7 @@
 #include "foundation/user_interface.h"
 #include "foundation/vocabulary.h"
 #include "pages/view_query.h"
+#include "schema/form_layout.h"
 #include "values/column_types.h"
 
 namespace qv {
@@ -85,7 +86,7 @@ bool RecordForm::IsIndexMode() const {
 
 void RecordForm::MakeFields() {
   for (const ColumnDef& column : table_.columns) {
-    if (column.hidden != 0 || column.name == words::kGradeColumn) continue;
+    if (!HasFormField(column)) continue;
     FormField field;
     field.column = &column;
     field.name = column.name;
