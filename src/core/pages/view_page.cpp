@@ -35,6 +35,18 @@ void CellStore::AppendCell(std::string_view text) {
   ++cells_;
 }
 
+void CellStore::ReplaceRow(std::size_t row, const std::vector<std::string>& cells) {
+  assert(row < RowCount() && cells.size() == columns_);
+  const std::size_t cellsBefore = cells_;
+  const std::size_t start = data_.size();
+  cells_ = 0;  // AppendCell starts a row: its start is then taken back for row
+  for (const std::string& cell : cells) AppendCell(cell);
+  rowStarts_.pop_back();
+  assert(start <= UINT32_MAX);
+  rowStarts_[row] = static_cast<uint32_t>(start);
+  cells_ = cellsBefore;
+}
+
 void CellStore::Finish() {
   data_.shrink_to_fit();
   rowStarts_.shrink_to_fit();
@@ -197,6 +209,35 @@ bool ViewPage::RunQuery() {
     SelectRowid(keptRowid);
   }
   return true;
+}
+
+int ViewPage::RefreshRow(int rowid) {
+  if (!HasTable() || layout_.columns.empty() || query_.selectList.empty()) return -1;
+  Query query;
+  std::vector<std::string> row;
+  if (db_->Execute(RowStatement(table_, query_.selectList, rowid), &query, false) <= 0 ||
+      query.Fetch(row) <= 0)
+    return -1;
+  std::vector<std::string> cells(layout_.columns.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const ListColumn& c = layout_.columns[i];
+    if (static_cast<std::size_t>(c.resultIndex) >= row.size()) return -1;
+    ShownValue(table_, c, row[static_cast<std::size_t>(c.resultIndex)], cells[i]);
+  }
+  const int star =
+      layout_.starIndex < 0 ? 0 : ReadDecimal(row[static_cast<std::size_t>(layout_.starIndex)]);
+  int index = FindRowid(rowid);
+  if (index >= 0) {
+    cells_.ReplaceRow(static_cast<std::size_t>(index), cells);
+    stars_[static_cast<std::size_t>(index)] = star;
+  } else {
+    for (const std::string& cell : cells) cells_.AppendCell(cell);
+    rowids_.push_back(rowid);
+    stars_.push_back(star);
+    index = RowCount() - 1;
+  }
+  if (index == currentRow_) LoadCurrentFields(rowid);
+  return index;
 }
 
 std::string_view ViewPage::Cell(int row, int column) const {

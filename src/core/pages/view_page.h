@@ -29,6 +29,9 @@ class CellStore {
  public:
   void Clear(std::size_t columns);
   void AppendCell(std::string_view text);  // the next cell of the row being filled
+  // Puts cells (one per column) in place of row's: the new texts go to the end of the buffer,
+  // the old ones stay unused until the next load.
+  void ReplaceRow(std::size_t row, const std::vector<std::string>& cells);
   // All rows are in: gives back the room the buffers reserved while growing.
   void Finish();
   std::size_t RowCount() const { return columns_ ? cells_ / columns_ : 0; }
@@ -67,6 +70,11 @@ class ViewPage {
   bool HasTable() const { return !table_.name.empty(); }
 
   // The filter inputs and what is typed into each (Windows-1255, one per input, in order).
+  // Reads the row rowid again as the page's statement reads it (after a record was saved):
+  // a listed row shows its new values, a new one is added at the end. Its index, or -1 when
+  // the row cannot be read (it stays as it was).
+  int RefreshRow(int rowid);
+
   const std::vector<FilterInput>& FilterInputs() const { return filter_.inputs; }
   // Types value into the input titled title; false when the view has no such input.
   bool SetFilterText(std::string_view title, std::string value);

@@ -139,6 +139,11 @@ bool MainDlg::ZoomLinkCommand(std::string_view command) {
   return page->ZoomLinkCommand(*link);
 }
 
+void MainDlg::SelectPage(PageDlg* page) {
+  const auto it = std::find(pages_.begin(), pages_.end(), page);
+  if (it != pages_.end()) SelectTab(static_cast<int>(it - pages_.begin()));
+}
+
 void MainDlg::RedrawZoomPanels() {
   for (PageDlg* page : pages_) page->RedrawZoom();
 }

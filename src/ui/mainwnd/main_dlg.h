@@ -42,6 +42,7 @@ class MainDlg : public QMainWindow, public PageHost, public MenuHost {
   PageDlg* Page(int index) const override;
   bool RefreshingForImportance() const override { return refreshingForImportance_; }
   void RedrawZoomPanels() override;
+  void SelectPage(PageDlg* page) override;
   const QueryToggles& Toggles() const { return toggles_; }
   // A toolbar button by its id (1023, 1043, ...).
   QAbstractButton* Button(int id) const;

@@ -53,6 +53,8 @@ class PageHost : public ViewHost {
   virtual bool RefreshingForImportance() const = 0;
   // Every page shows its zoom panel again (the zoom size changed).
   virtual void RedrawZoomPanels() = 0;
+  // Brings the tab of page to the front.
+  virtual void SelectPage(PageDlg* page) = 0;
 };
 
 // A page of a kind whose window arrives later, or a tab without a page: its title and a word

@@ -123,6 +123,16 @@ void DataListDlg::BuildColumns() {
   columnsBuilt_ = true;
 }
 
+int DataListDlg::RefreshRow(int rowid) {
+  const bool listed = page_.FindRowid(rowid) >= 0;
+  const int row = page_.RefreshRow(rowid);
+  if (row < 0) return -1;
+  model_->RowRefreshed(row, !listed);
+  if (!listed) SelectRowid(rowid);
+  update();  // the count in the band
+  return row;
+}
+
 void DataListDlg::SetListTitle(const std::string& title, bool showAll) {
   listTitle_ = title;
   showAll_ = showAll;

@@ -40,6 +40,10 @@ class DataListDlg final : public QWidget {
   // The status band's big title (Windows-1255) and whether it offers "show all".
   void SetListTitle(const std::string& title, bool showAll);
 
+  // Shows the saved record rowid: its row with the new values, or a new row at the end,
+  // selected. Its row, or -1 when it cannot be read.
+  int RefreshRow(int rowid);
+
   int GetSelectedRowid() const;
   // Selects the listed row with this rowid and makes it current; its index, or -1.
   int SelectRowid(int rowid);

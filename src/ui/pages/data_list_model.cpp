@@ -111,6 +111,19 @@ void DataListModel::Reload() {
   endResetModel();
 }
 
+void DataListModel::RowRefreshed(int row, bool added) {
+  if (added) {
+    // The page holds the row already; the views learn of it now.
+    beginInsertRows(QModelIndex(), row, row);
+    checked_.push_back(false);
+    starsSet_.push_back(-1);
+    endInsertRows();
+    return;
+  }
+  if (row >= 0 && row < static_cast<int>(starsSet_.size())) starsSet_[row] = -1;
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 int DataListModel::Star(int row) const {
   if (row >= 0 && row < static_cast<int>(starsSet_.size()) && starsSet_[row] >= 0) {
     return starsSet_[row];

@@ -33,6 +33,8 @@ class DataListModel final : public QAbstractTableModel {
 
   // The page's rows changed (a query ran): everything is read again, check marks cleared.
   void Reload();
+  // The page read row again (RefreshRow): added at the end, or its values changed.
+  void RowRefreshed(int row, bool added);
   // The star shown for row: the page's, or the one a click stored since the last query.
   int Star(int row) const;
   void SetStar(int row, int star);

@@ -15,6 +15,7 @@
 #include "foundation/file_util.h"
 #include "foundation/user_interface.h"
 #include "pages/query_filder_dlg.h"
+#include "records/group_record.h"
 #include "pages/zoom_page.h"
 #include "program/program.h"
 #include "program/zoom_panel.h"
@@ -70,6 +71,8 @@ DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles
                           app_.general.useCheckboxes != 0, split_);
   connect(list_, &DataListDlg::CurrentRowChanged, this, [this](int) { OnCurrentRowChanged(); });
   connect(list_, &DataListDlg::RefreshRequested, this, &DataQueryDlg::Refresh);
+  connect(list_, &DataListDlg::EditRequested, this, [this](int rowid) { OpenRecord(rowid); });
+  connect(list_, &DataListDlg::InsertRequested, this, &DataQueryDlg::InsertRecord);
   connect(list_, &DataListDlg::ShowAllRequested, this, [this] { SetRestriction(ViewFilter()); });
   filter_->SetKeyHandler([this](QKeyEvent* event) { return list_->HandleKey(event); });
   split_->AttachWindow(kList, list_);
@@ -194,7 +197,7 @@ bool DataQueryDlg::ZoomLinkCommand(const ZoomLink& link) {
         ShowZoom();
       break;
     case ZoomAction::EditCurrent:
-      emit list_->EditRequested(page_.CurrentRowid());
+      OpenRecord(page_.CurrentRowid(), zoomPanel_->State().preferencesMode);
       break;
     case ZoomAction::ChoosePicture: {
       const QString file = QFileDialog::getOpenFileName(this, ToQ(command.file), QString(),
@@ -261,6 +264,80 @@ bool DataQueryDlg::CheckFatherRow() {
   if (message.empty() || !page_.View().filter.title.empty()) return true;
   AskUser("הפעולה נכשלה"_he, "%s", message.c_str());
   return false;
+}
+
+void DataQueryDlg::Edit(bool preferences) {
+  OpenRecord(list_->GetSelectedRowid(), preferences);
+}
+
+void DataQueryDlg::InsertWithBothTables() {
+  InsertRecord();
+}
+
+DataInsertionDlg::Opener DataQueryDlg::FormOpener() {
+  DataInsertionDlg::Opener opener;
+  opener.list = list_;
+  opener.showPerson = [this](const std::string& table, int rowid) {
+    DataQueryDlg* page =
+        FindDataPage([&](const DataQueryDlg& p) { return p.TableName() == table; });
+    if (!page) return;
+    host_->SelectPage(page);
+    page->List()->SelectRowid(rowid);
+  };
+  return opener;
+}
+
+FormOptions DataQueryDlg::NewFormOptions() const {
+  FormOptions options;
+  options.matchmaking = app_.general.IsMatchmaking();
+  options.creator = app_.creator;
+  return options;
+}
+
+int DataQueryDlg::OpenRecord(int rowid, bool preferences) {
+  if (rowid < 0 || !page_.HasTable()) return 0;
+  DataInsertionDlg form(app_, page_.Table(), FormMode::Update, rowid, NewFormOptions(),
+                        FormOpener(), this);
+  if (preferences && form.Layout().preferencesSection >= 0)
+    form.SelectSection(form.Layout().preferencesSection);
+  form.exec();
+  ShowZoom();
+  return form.ResultCode();
+}
+
+void DataQueryDlg::InsertRecord() {
+  if (!page_.HasTable() || !CheckFatherRow()) return;
+  const TableDef& table = page_.Table();
+  const std::vector<std::string> linked = GroupLinkTables(table);
+  if (!linked.empty()) {
+    // A group record takes the rows selected in the linked tables' pages.
+    std::vector<GroupLink> links;
+    for (const std::string& name : linked) {
+      GroupLink link;
+      link.table = name;
+      TableDef other;
+      other.Read(app_.config, name, false);
+      link.title = other.dispName.empty() ? name : other.dispName;
+      for (int i = 0; host_ && i < host_->TabCount(); ++i) {
+        auto* page = qobject_cast<DataQueryDlg*>(host_->Page(i));
+        if (!page || page->TableName() != name) continue;
+        ++link.openPages;
+        if (page->Page().CurrentRowid() >= 0) {
+          ++link.selectedPages;
+          link.rowid = page->Page().CurrentRowid();
+        }
+      }
+      links.push_back(link);
+    }
+    if (const int rowid = CreateGroupRecord(app_.db, table, links, app_.creator); rowid > 0) {
+      list_->RefreshRow(rowid);
+      ShowZoom();
+    }
+    return;
+  }
+  DataInsertionDlg form(app_, table, FormMode::New, -1, NewFormOptions(), FormOpener(), this);
+  form.exec();
+  ShowZoom();
 }
 
 bool DataQueryDlg::KeyDown(int key, bool control) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "mainwnd/page_dlg.h"
+#include "records/data_insertion_dlg.h"
 #include "pages/view_page.h"
 
 namespace qv {
@@ -36,6 +37,13 @@ class DataQueryDlg final : public PageDlg {
   void DropFile(const std::string& path) override;
   void RedrawZoom() override { ShowZoom(); }
   void DeleteMarked() override;
+  void Edit(bool preferences) override;
+  void InsertWithBothTables() override;
+  // Opens the record form on rowid of the page's table (on its preferences with preferences);
+  // the form's result code.
+  int OpenRecord(int rowid, bool preferences = false);
+  // A new record: the group record of a table that links rows of other pages, else the form.
+  void InsertRecord();
   bool KeyDown(int key, bool control) override;
   void DeleteAll(bool wholeTable) override;
 
@@ -63,6 +71,8 @@ class DataQueryDlg final : public PageDlg {
   void ShowZoom();
   void OnCurrentRowChanged();
   std::string LayoutSection() const;
+  DataInsertionDlg::Opener FormOpener();
+  FormOptions NewFormOptions() const;
   DataQueryDlg* FindDataPage(const std::function<bool(const DataQueryDlg&)>& wanted) const;
 
   Program& app_;

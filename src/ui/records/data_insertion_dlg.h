@@ -1,0 +1,87 @@
+// The record form: one labelled control per field of the table, laid out by the core's form
+// layout, in sections with a strip of tabs; a thin view of the core's RecordForm, which checks
+// and saves. It walks the list that opened it with "<<" and ">>".
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "records/record_form.h"
+#include "schema/form_layout.h"
+
+namespace qv {
+
+class DataListDlg;
+class Program;
+class XButton;
+
+class DataInsertionDlg final : public QDialog {
+  Q_OBJECT
+ public:
+  // What the form needs of the page that opened it, beside the list it walks.
+  struct Opener {
+    DataListDlg* list = nullptr;  // null: no navigation and no list to update
+    bool allowNavigation = true;  // "<<" and ">>" in Update mode
+    QString caption;              // replaces the caption of the mode when not empty
+    // A picker of a proposal's man or woman: bring up that table's page on rowid.
+    std::function<void(const std::string& table, int rowid)> showPerson;
+    // A proposal's warning about its man and woman, worked out from the typed texts; painted
+    // under the fields whenever they change.
+    std::function<std::string(const std::vector<FieldText>& typed)> statusWarning;
+  };
+
+  DataInsertionDlg(Program& app, const TableDef& table, FormMode mode, int rowid,
+                   FormOptions options, Opener opener, QWidget* parent = nullptr);
+
+  // The result code: the last action, or on Cancel 1 when the form saved once and 0 otherwise.
+  int ResultCode() const { return resultCode_; }
+  RecordForm& Form() { return form_; }
+  const FormLayout& Layout() const { return layout_; }
+  // The control of the field of column name (ASCII case ignored), or nullptr.
+  QWidget* Control(std::string_view column) const;
+  int CurrentSection() const { return section_; }
+  void SelectSection(int section);
+  // The texts the controls hold now, field by field (value buttons give their stored value).
+  std::vector<FieldText> Typed() const;
+  // A button of the form: 1 "OK", 3 "OK+", 1019 "<<", 1020 ">>", 2 "Cancel".
+  XButton* Button(int id) const;
+  // Carries out action as its button does.
+  void Save(SaveAction action, int target = -1);
+  const QString& Warning() const { return warning_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;
+
+ private:
+  void BuildControls();
+  void ShowValues();
+  void UpdateTitle();
+  void UpdateWarning();
+  void FocusFirstField();
+  bool HandleKey(QKeyEvent* event, QObject* watched);
+  // Start-edge coordinates of the layout to the window's own.
+  QRect ToWindow(const Rect& r) const;
+  QRect TabRect(int section) const;
+
+  Program& app_;
+  const TableDef& table_;
+  RecordForm form_;
+  FormLayout layout_;
+  Opener opener_;
+  std::vector<QWidget*> controls_;  // one per field, in field order
+  int section_ = 0;
+  int resultCode_ = 0;
+  QString caption_;
+  QString warning_;
+  std::vector<XButton*> buttons_;
+  QWidget* preferences_ = nullptr;  // the preferences section's panel
+};
+
+}  // namespace qv
