@@ -212,25 +212,26 @@ RabbiFilterResult RabbiFilter(Dbase& db, std::string_view table, bool handed,
 }
 
 bool MarkPersons(Dbase& db, std::string_view table, const std::vector<int>& ids, bool invert) {
-  const std::string tableName(table);
+  // The ids go over as one bound list, read by one statement: a list of 50,000 persons is one
+  // pass, not a statement per few thousand of them. Only rows whose mark changes are written,
+  // which ends in the same marks as writing every row, in a fraction of the time.
+  std::string list = "[";
+  for (int id : ids) {
+    if (list.size() > 1) list += ',';
+    list += std::to_string(id);
+  }
+  list += ']';
   const bool own = !db.InTransaction();
   if (own) db.Execute("begin transaction", nullptr, false);
-  bool ok = db.Execute(Format("update %s set %s=%d", tableName.c_str(),
-                              words::kRecomColumn.data(), invert ? 1 : 0)) != 0;
-  if (ok && !ids.empty()) {
-    // One statement over all the ids, handed over as one bound list: a list of 50,000 persons
-    // is one pass, not a statement per few thousand of them.
-    std::string list = "[";
-    for (int id : ids) {
-      if (list.size() > 1) list += ',';
-      list += std::to_string(id);
-    }
-    list += ']';
-    BoundStatement mark(db, Format("update %s set %s=%d where rowid in (select value from "
-                                   "json_each(?1))",
-                                   tableName.c_str(), words::kRecomColumn.data(), invert ? 0 : 1));
+  bool ok = true;
+  for (const bool listed : {false, true}) {
+    const int value = listed != invert ? 1 : 0;
+    BoundStatement mark(db, Format("update %s set %s=%d where %s is not %d and rowid %s (select "
+                                   "value from json_each(?1))",
+                                   std::string(table).c_str(), words::kRecomColumn.data(), value,
+                                   words::kRecomColumn.data(), value, listed ? "in" : "not in"));
     mark.BindRaw(1, list);
-    ok = mark.Ok() && mark.Step() == SQLITE_DONE;
+    ok = ok && mark.Ok() && mark.Step() == SQLITE_DONE;
   }
   if (own && db.InTransaction()) db.Execute("commit transaction", nullptr, false);
   return ok;
