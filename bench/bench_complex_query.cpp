@@ -45,9 +45,10 @@ int Run(int argc, char** argv) {
   for (int i = counts.pairs, k = 0; i < pairs; ++i, ++k) {
     const int m = 1 + static_cast<int>((k * 7919LL) % persons);
     const int w = 1 + static_cast<int>((k * 104729LL) % (persons / 10));
-    db.Execute(Format("insert into pairs(ManId,WomanId,Important,Harav,star) values "
-                      "(%d,%d,'%s','%s',%d)",
-                      m, w, std::string(importances[(k * 31) % 7 % 4]).c_str(), k % 3 ? "" : "x", k % 50 == 0));
+    db.Execute(Format(
+        "insert into pairs(ManId,WomanId,Important,Harav,star) values "
+        "(%d,%d,'%s','%s',%d)",
+        m, w, std::string(importances[(k * 31) % 7 % 4]).c_str(), k % 3 ? "" : "x", k % 50 == 0));
   }
   db.Execute("commit transaction");
   counts.pairs = CountRows(db, "pairs", "");
@@ -71,18 +72,17 @@ int Run(int argc, char** argv) {
   // Runs alternate B and A (an odd count ends on A), so both sides end on A's marks.
   ComplexQueryResult result;
   int turn = (runs + 1) % 2;
-  const double oursTime = MedianSeconds(runs, [&] {
-    result = RunComplexQuery(db, "man", turn++ % 2 ? b : a);
-  });
+  const double oursTime =
+      MedianSeconds(runs, [&] { result = RunComplexQuery(db, "man", turn++ % 2 ? b : a); });
   const int ours = CountRows(db, "man", "Recom=1");
 
   // The same men in plain SQL: one statement writing the marks that change.
   turn = (runs + 1) % 2;
   const double baseTime = MedianSeconds(runs, [&] {
     const std::string& selected = turn++ % 2 ? selectedB : selectedA;
-    const std::string sql = ToStorageText("begin transaction; update man set Recom=" + selected +
-                                          " where Recom is not " + selected +
-                                          "; commit transaction;");
+    const std::string sql =
+        ToStorageText("begin transaction; update man set Recom=" + selected +
+                      " where Recom is not " + selected + "; commit transaction;");
     sqlite3_exec(db.Handle(), sql.c_str(), nullptr, nullptr, nullptr);
   });
   const int base = CountRows(db, "man", "Recom=1");
@@ -98,8 +98,8 @@ int Run(int argc, char** argv) {
   return 0;
 }
 
-RegisterCase complexQueryCase(
-    {"complex-query", "[--persons 50000] [--pairs 100000] [--runs 5]", &Run});
+RegisterCase complexQueryCase({"complex-query", "[--persons 50000] [--pairs 100000] [--runs 5]",
+                               &Run});
 
 }  // namespace
 }  // namespace qv::bench

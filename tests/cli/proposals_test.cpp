@@ -75,9 +75,9 @@ TEST_F(ProposalsCommandTest, ExportsTheWholeTableOrTheShownProposals) {
   const std::string text = test::ReadFile(dir / "shown.txt");
   ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
   EXPECT_EQ(text.substr(text.find("\r\n") + 2, 2), "1\t");
-  EXPECT_EQ(Cli("export-proposals --to '" + (dir / "x.txt") + "' --view View_2 --importance ALL")
-                .code,
-            0);
+  EXPECT_EQ(
+      Cli("export-proposals --to '" + (dir / "x.txt") + "' --view View_2 --importance ALL").code,
+      0);
   const std::string every = test::ReadFile(dir / "x.txt");
   EXPECT_EQ(std::count(every.begin(), every.end(), '\n'), 5);
 

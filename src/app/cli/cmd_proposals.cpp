@@ -177,8 +177,8 @@ int RunExportProposals(Context& ctx) {
     page.SetToggles(toggles);
     page.Statement();
     // The rows the page shows: its WHERE condition and order, as the page's export takes them.
-    statement = ProposalsExportStatement(page.QueryState().currentWhere,
-                                         page.QueryState().currentOrder);
+    statement =
+        ProposalsExportStatement(page.QueryState().currentWhere, page.QueryState().currentOrder);
   }
   return WriteProposalsExport(app.db, statement, to) ? 0 : 1;
 }

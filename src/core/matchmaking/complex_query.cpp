@@ -124,7 +124,8 @@ void ReadRabbiFlags(Dbase& db, bool man, const std::vector<std::string>& rabbis,
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
     const int person = text ? ReadDecimal(text) : 0;
-    if (person > 0 && static_cast<std::size_t>(person) < flags.Size()) flags.At(person) |= kFlagRabbi;
+    if (person > 0 && static_cast<std::size_t>(person) < flags.Size())
+      flags.At(person) |= kFlagRabbi;
   }
   sqlite3_finalize(stmt);
 }

@@ -26,10 +26,10 @@ inline constexpr std::size_t kMaxComplexRabbis = 4096;
 inline constexpr std::string_view kAnyRabbiWord = "כלשהו"_he;
 
 struct ComplexQuerySettings {
-  bool star = false;       // persons with a starred proposal
-  bool withPairs = true;   // the conditions and the rabbi list apply
-  bool twice = false;      // persons handled in two proposals at once
-  bool invert = false;     // mark everyone but the result
+  bool star = false;         // persons with a starred proposal
+  bool withPairs = true;     // the conditions and the rabbi list apply
+  bool twice = false;        // persons handled in two proposals at once
+  bool invert = false;       // mark everyone but the result
   bool rabbiHanded = false;  // rabbi mode: keep persons handed (true) or never handed (false)
   std::vector<std::string> rabbis;  // chosen names, shown form
   std::array<int, kComplexConditionCount> states{2, 2, 2, 2, 2};
@@ -47,7 +47,9 @@ void SetExclusiveOption(ComplexQuerySettings& settings, ComplexOption option, bo
 // The text of condition index in state (0, 1 or 2).
 std::string_view ComplexConditionText(int index, int state);
 // The next state of a clicked condition row: 0 -> 1 -> 2 -> 0.
-inline int NextConditionState(int state) { return (state + 1) % 3; }
+inline int NextConditionState(int state) {
+  return (state + 1) % 3;
+}
 // The text of the rabbi-mode toggle.
 std::string_view RabbiModeText(bool handed);
 // The last entry of the rabbi picker, standing for any rabbi.
@@ -72,21 +74,21 @@ enum class ComplexQueryStatus {
 };
 struct ComplexQueryResult {
   ComplexQueryStatus status = ComplexQueryStatus::Done;
-  std::vector<int> selected;  // the result before invert, ascending
+  std::vector<int> selected;          // the result before invert, ascending
   std::string condition = "Recom=1";  // the page's filter condition after the run
   bool marked = false;                // Recom was written
 };
 
 // Bits of a person's flags while the query runs.
 enum PersonFlag : uint8_t {
-  kFlagHandling = 1,    // a proposal "לטיפול"
-  kFlagWaiting = 2,     // "המתנה"
-  kFlagArchived = 4,    // "ארכיון"
-  kFlagDeleted = 8,     // "מחוק"
-  kFlagAny = 0x10,      // any proposal
-  kFlagTwice = 0x20,    // a second proposal "לטיפול"
-  kFlagStar = 0x40,     // a starred proposal
-  kFlagRabbi = 0x80,    // a proposal handed to one of the chosen rabbis
+  kFlagHandling = 1,  // a proposal "לטיפול"
+  kFlagWaiting = 2,   // "המתנה"
+  kFlagArchived = 4,  // "ארכיון"
+  kFlagDeleted = 8,   // "מחוק"
+  kFlagAny = 0x10,    // any proposal
+  kFlagTwice = 0x20,  // a second proposal "לטיפול"
+  kFlagStar = 0x40,   // a starred proposal
+  kFlagRabbi = 0x80,  // a proposal handed to one of the chosen rabbis
 };
 
 // Runs the query on table with settings and marks Recom: 1 for the selected persons and 0 for

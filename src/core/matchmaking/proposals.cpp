@@ -22,7 +22,8 @@ constexpr std::string_view kBothBusy = "גם סטטוס הבחור וגם סטט
 constexpr std::string_view kManBusy = "סטטוס הבחור כבר פעיל בהצעה אחרת"_he;
 constexpr std::string_view kWomanBusy = "סטטוס הבחורה כבר פעיל בהצעה אחרת"_he;
 
-constexpr std::string_view kRabbiNamesSql = "select rabanim.rowid rowid, rabanim.Name   from rabanim";
+constexpr std::string_view kRabbiNamesSql =
+    "select rabanim.rowid rowid, rabanim.Name   from rabanim";
 constexpr std::string_view kAnyRabbiName = "רב כלשהו"_he;
 
 constexpr std::string_view kExportFailed = "כשלון ביצירת קובץ זמני!"_he;
@@ -35,9 +36,9 @@ PersonProposals ReadPersonProposals(Dbase& db, std::string_view idColumn, int pe
   PersonProposals out;
   Query query;
   std::vector<std::string> row;
-  const std::string sql =
-      Format("select Status,%s,rowid from pairs where %s=%d and Important <> '%s' ", idColumn.data(),
-             idColumn.data(), personRowid, std::string(words::kImportanceDeleted).c_str());
+  const std::string sql = Format(
+      "select Status,%s,rowid from pairs where %s=%d and Important <> '%s' ", idColumn.data(),
+      idColumn.data(), personRowid, std::string(words::kImportanceDeleted).c_str());
   if (!db.Execute(sql, &query, false)) return out;
   while (out.entries.size() < kMaxWarningEntries && query.Fetch(row) >= 3) {
     ProposalEntry entry;
@@ -98,12 +99,11 @@ class BoundStatement {
 
 // The header of the export, in the order of the statement's columns.
 constexpr std::string_view kExportTitles[] = {
-    "מ.ס הצעה"_he,    "מ.ס בחור"_he,      "שם הבחור"_he,      "משפחת הבחור"_he,
-    "טלפון בחור"_he,  "פלאפון בחור"_he,   "איש קשר"_he,       "טלפון א.קשר"_he,
-    "מ.ס בחורה"_he,   "שם הבחורה"_he,     "משפחת הבחורה"_he,  "טלפון בחורה"_he,
-    "פלאפון בחורה"_he, "איש קשר"_he,       "טלפון א.קשר.2"_he, "פגישת צוות"_he,
-    "סטטוס"_he,       "הרב"_he,           "תאריך"_he,         "חשיבות"_he,
-    "הערות"_he,       "זמן יצירה"_he,     "מכוכב"_he,
+    "מ.ס הצעה"_he,     "מ.ס בחור"_he,    "שם הבחור"_he,     "משפחת הבחור"_he, "טלפון בחור"_he,
+    "פלאפון בחור"_he,  "איש קשר"_he,     "טלפון א.קשר"_he,  "מ.ס בחורה"_he,   "שם הבחורה"_he,
+    "משפחת הבחורה"_he, "טלפון בחורה"_he, "פלאפון בחורה"_he, "איש קשר"_he,     "טלפון א.קשר.2"_he,
+    "פגישת צוות"_he,   "סטטוס"_he,       "הרב"_he,          "תאריך"_he,       "חשיבות"_he,
+    "הערות"_he,        "זמן יצירה"_he,   "מכוכב"_he,
 };
 constexpr std::size_t kExportColumns = std::size(kExportTitles);
 
@@ -195,7 +195,8 @@ RabbiFilterResult RabbiFilter(Dbase& db, std::string_view table, bool handed,
                                      condition.c_str()));
     if (!name.empty()) select.BindText(1, EncodeForStorage(name));
     int rc = SQLITE_MISUSE;
-    while (select.Ok() && (rc = select.Step()) == SQLITE_ROW) ids.push_back(select.ColumnDecimal(0));
+    while (select.Ok() && (rc = select.Step()) == SQLITE_ROW)
+      ids.push_back(select.ColumnDecimal(0));
     ok = rc == SQLITE_DONE;
   }
   std::sort(ids.begin(), ids.end());

@@ -21,9 +21,9 @@
 namespace qv {
 namespace {
 
-constexpr int kRowStep = 22;        // pixels from one condition row to the next
-constexpr int kFirstRow = 33;       // the first row below the top of the heading
-constexpr int kTextInset = 32;      // the text's right edge inside the heading's far edge
+constexpr int kRowStep = 22;    // pixels from one condition row to the next
+constexpr int kFirstRow = 33;   // the first row below the top of the heading
+constexpr int kTextInset = 32;  // the text's right edge inside the heading's far edge
 constexpr int kIconSize = 16;
 
 // The picture of a condition state: a red bar for "no such proposal", a green tick for "at
@@ -32,9 +32,10 @@ void PaintStateIcon(QPainter& p, const QRect& box, int state, bool enabled) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const QColor grey(150, 150, 150);
-  const QColor colour = !enabled ? grey : state == 0 ? QColor(200, 40, 40)
-                                      : state == 1 ? QColor(40, 150, 60)
-                                                   : grey;
+  const QColor colour = !enabled     ? grey
+                        : state == 0 ? QColor(200, 40, 40)
+                        : state == 1 ? QColor(40, 150, 60)
+                                     : grey;
   const QRectF r = QRectF(box).adjusted(1.5, 1.5, -1.5, -1.5);
   if (state == 2 || !enabled) {
     p.setPen(QPen(colour, 1.5));
@@ -64,14 +65,15 @@ class ComplexQueryDlg::ConditionPanel : public QWidget {
   ConditionPanel(ComplexQuerySettings& settings, QWidget* parent)
       : QWidget(parent), settings_(settings) {
     setObjectName("1132");
-    heading_ = new QLabel(ToQ("  תנאים על כל רשימת ההצעות "_he), this);
-    heading_->setObjectName("1133");
-    heading_->move(8, 6);
-    heading_->adjustSize();
     QFont rows("Liberation Sans");
     rows.setPixelSize(14);
     setFont(rows);
-    setMinimumSize(230, heading_->y() + kFirstRow + kComplexConditionCount * kRowStep);
+    heading_ = new QLabel(ToQ("  תנאים על כל רשימת ההצעות "_he), this);
+    heading_->setObjectName("1133");
+    heading_->adjustSize();
+    heading_->move(0, 6);
+    setMinimumSize(heading_->width() + 16,
+                   heading_->y() + kFirstRow + kComplexConditionCount * kRowStep);
   }
 
   // The row under a point, or -1.
@@ -95,18 +97,23 @@ class ComplexQueryDlg::ConditionPanel : public QWidget {
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     // Right to left: the text ends kTextInset pixels inside the heading's far (right) edge, its
     // icon in that margin beside it.
-    const int textRight = width() - kTextInset;
+    const int textRight = heading_->geometry().right() - kTextInset;
     for (int k = 0; k < kComplexConditionCount; ++k) {
       const int state = on ? settings_.states[static_cast<std::size_t>(k)] : kStateAny;
       const int centre = heading_->y() + kFirstRow + k * kRowStep;
       const QRect text(4, centre - kRowStep / 2, textRight - 8, kRowStep);
-      p.setPen(!on            ? palette().color(QPalette::Disabled, QPalette::WindowText)
+      p.setPen(!on                  ? palette().color(QPalette::Disabled, QPalette::WindowText)
                : state == kStateAny ? QColor(206, 181, 181)
                                     : QColor(Qt::black));
-      p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, ToQ(ComplexConditionText(k, state)));
+      p.drawText(text, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
+                 ToQ(ComplexConditionText(k, state)));
       PaintStateIcon(p, QRect(textRight + 8, centre - kIconSize / 2, kIconSize, kIconSize), state,
                      on);
     }
+  }
+  // The heading stays at the right edge, where right-to-left text starts.
+  void resizeEvent(QResizeEvent*) override {
+    heading_->move(width() - heading_->width() - 8, heading_->y());
   }
   void mousePressEvent(QMouseEvent* event) override { Click(event->position().toPoint()); }
   // A double click is one more click.
@@ -258,7 +265,8 @@ void ComplexQueryDlg::ShowSettings() {
 
 void ComplexQueryDlg::TakeList() {
   settings_.rabbis.clear();
-  for (int i = 0; i < rabbis_->count(); ++i) settings_.rabbis.push_back(FromQ(rabbis_->item(i)->text()));
+  for (int i = 0; i < rabbis_->count(); ++i)
+    settings_.rabbis.push_back(FromQ(rabbis_->item(i)->text()));
 }
 
 void ComplexQueryDlg::SaveLast() {

@@ -154,8 +154,7 @@ TEST(ComplexQueryTexts, ConditionsAndRabbiMode) {
   EXPECT_EQ(ComplexConditionText(5, 0), "");
   EXPECT_EQ(NextConditionState(2), 0);
   EXPECT_EQ(RabbiModeText(false), H("לא נמסר אף פעם לרב"));
-  EXPECT_EQ(RabbiPickerEntries({H("א")}),
-            (std::vector<std::string>{H("א"), H("+++ כלשהוא +++")}));
+  EXPECT_EQ(RabbiPickerEntries({H("א")}), (std::vector<std::string>{H("א"), H("+++ כלשהוא +++")}));
 }
 
 }  // namespace

@@ -41,11 +41,11 @@ class ProposalsDbTest : public ::testing::Test {
   // Texts are UTF-8 here and go in in their stored form.
   void AddPair(int rowid, int man, int woman, const char* status, const char* important,
                const char* harav = "", int star = 0) {
-    ASSERT_TRUE(db.Execute(Format(
-        "insert into pairs(rowid,ManId,WomanId,Status,Important,Harav,star) values "
-        "(%d,%d,%d,'%s','%s','%s',%d)",
-        rowid, man, woman, EncodeForStorage(H(status)).c_str(),
-        EncodeForStorage(H(important)).c_str(), EncodeForStorage(H(harav)).c_str(), star)));
+    ASSERT_TRUE(db.Execute(
+        Format("insert into pairs(rowid,ManId,WomanId,Status,Important,Harav,star) values "
+               "(%d,%d,%d,'%s','%s','%s',%d)",
+               rowid, man, woman, EncodeForStorage(H(status)).c_str(),
+               EncodeForStorage(H(important)).c_str(), EncodeForStorage(H(harav)).c_str(), star)));
   }
   void AddRabbi(const char* name) {
     ASSERT_TRUE(db.Execute(

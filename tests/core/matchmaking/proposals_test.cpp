@@ -50,7 +50,7 @@ class WarningTest : public ProposalsDbTest {
 };
 
 TEST_F(WarningTest, WarnsOfTheOtherProcessedProposalsOfEachSide) {
-  AddPair(1, 1, 1, "חדש", "לטיפול");     // the proposal being edited
+  AddPair(1, 1, 1, "חדש", "לטיפול");      // the proposal being edited
   AddPair(2, 1, 2, "בבירורים", "המתנה");  // he is busy
   AddPair(3, 2, 1, "נפגשים", "מחוק");     // deleted: never counts
   AddPair(4, 3, 3, "נפגשים", "לטיפול");
@@ -141,11 +141,11 @@ TEST_F(RabbiFilterTest, MarksThePersonsByTheirProposalsRabbi) {
 }
 
 TEST_F(RabbiFilterTest, MarksMoreThanTenThousandPersons) {
-  ASSERT_TRUE(db.Execute(
-      "with recursive c(x) as (select 1 union all select x+1 from c where x<25000) "
-      "insert into woman(rowid,Recom) select x,1 from c;"
-      "with recursive c(x) as (select 1 union all select x+1 from c where x<12000) "
-      "insert into pairs(ManId,WomanId,Harav) select 1,2*x,'x' from c;"));
+  ASSERT_TRUE(
+      db.Execute("with recursive c(x) as (select 1 union all select x+1 from c where x<25000) "
+                 "insert into woman(rowid,Recom) select x,1 from c;"
+                 "with recursive c(x) as (select 1 union all select x+1 from c where x<12000) "
+                 "insert into pairs(ManId,WomanId,Harav) select 1,2*x,'x' from c;"));
   const RabbiFilterResult r = RabbiFilter(db, "woman", true, "");
   EXPECT_EQ(r.count, 12000);
   EXPECT_EQ(CountRows(db, "woman", "Recom=1 and rowid%2=0 and rowid<=24000"), 12000);
@@ -176,9 +176,8 @@ TEST_F(ExportTest, WholeTableOrTheShownRowsWithQuotesRestored) {
   const auto lines = [&](const std::string& path) {
     std::vector<std::string> out;
     const std::string text = test::ReadFile(path);
-    for (std::size_t at = text.find("\r\n") + 2, end; (end = text.find("\r\n", at)) !=
-                                                      std::string::npos;
-         at = end + 2)
+    for (std::size_t at = text.find("\r\n") + 2, end;
+         (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
       out.push_back(text.substr(at, end - at));
     return out;
   };
@@ -189,7 +188,8 @@ TEST_F(ExportTest, WholeTableOrTheShownRowsWithQuotesRestored) {
 
   const std::string shown = ProposalsExport(db, dir.Path().string(), false,
                                             "ManId=man.rowid and WomanId=woman.rowid and "
-                                            "pairs.Important <> '" + H("מחוק") + "'",
+                                            "pairs.Important <> '" +
+                                                H("מחוק") + "'",
                                             "order by pairs.rowid desc");
   EXPECT_EQ(lines(shown).size(), 1u);
   EXPECT_EQ(lines(shown)[0].substr(0, 2), "1\t");
