@@ -2,12 +2,10 @@
 #include "matchmaking/complex_query_dlg.h"
 
 #include <QCheckBox>
-#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -15,6 +13,7 @@
 #include <utility>
 
 #include "foundation/user_interface.h"
+#include "matchmaking/queries_menu.h"
 #include "program/program.h"
 #include "qt_text.h"
 
@@ -139,11 +138,7 @@ ComplexQueryDlg::ComplexQueryDlg(Program& app, std::string table,
   setLayoutDirection(Qt::RightToLeft);
   setWindowTitle(ToQ(ComplexQueryTitle()));
   chooseEntry = [this](const std::vector<std::string>& entries) {
-    QMenu menu(this);
-    menu.setLayoutDirection(Qt::RightToLeft);
-    for (const std::string& entry : entries) menu.addAction(ToQ(entry));
-    const QAction* chosen = menu.exec(QCursor::pos());
-    return chosen ? static_cast<int>(menu.actions().indexOf(chosen)) : -1;
+    return PopupMenuChoice(this, entries);
   };
 
   const auto check = [this](const char* id, std::string_view text) {
