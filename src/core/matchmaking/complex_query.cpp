@@ -20,7 +20,8 @@ namespace qv {
 namespace {
 
 // The importance each of the conditions 0..3 tests, in the order of their flag bits.
-constexpr std::string_view kImportances[] = {"לטיפול"_he, "המתנה"_he, "ארכיון"_he, "מחוק"_he};
+constexpr std::string_view kImportances[] = {words::kImportanceHandling, words::kImportanceWaiting,
+                                             words::kImportanceArchived, words::kImportanceDeleted};
 constexpr uint8_t kConditionBits[kComplexConditionCount] = {kFlagHandling, kFlagWaiting,
                                                             kFlagArchived, kFlagDeleted, kFlagAny};
 

@@ -59,7 +59,6 @@ std::vector<std::string> RabbiPickerEntries(const std::vector<std::string>& name
 
 // The caption of the dialog and the title and filter caption of the page after a run.
 std::string_view ComplexQueryTitle();
-inline constexpr std::string_view kComplexQueryFileName = "LastComplexQuery.cfg";
 // The file of quick setting n (1..5) in the data folder.
 std::string QuickSettingPath(const std::string& dataDir, int n);
 // Reads a settings file into settings (a missing file or key gives the defaults).
