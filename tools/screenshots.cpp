@@ -26,6 +26,9 @@
 #include "pages/data_list_dlg.h"
 #include "pages/data_query_dlg.h"
 #include "program/page_links.h"
+#include "matchmaking/complex_query.h"
+#include "matchmaking/complex_query_dlg.h"
+#include "matchmaking/proposals.h"
 #include "matchmaking/recommend_settings_dlg.h"
 #include "platform/application_setup.h"
 #include "program/program.h"
@@ -80,6 +83,17 @@ const Shot kShots[] = {
      }},
     {"recommend_settings", QSize(),
      [](qv::Program& app) { return std::make_unique<qv::RecommendSettingsDlg>(app); }},
+    // Opened on settings of a last use: two conditions, one rabbi and the any-rabbi entry.
+    {"complex_query", QSize(),
+     [](qv::Program& app) {
+       const std::vector<std::string> rabbis = qv::RabbiNames(app.db);
+       qv::ComplexQuerySettings last;
+       last.states = {1, 2, 2, 0, 2};
+       if (!rabbis.empty()) last.rabbis.push_back(rabbis.front());
+       last.rabbis.emplace_back(qv::AnyRabbiEntry());
+       qv::WriteComplexQuerySettings(app.lastComplexQueryPath, last);
+       return std::make_unique<qv::ComplexQueryDlg>(app, "man", rabbis);
+     }},
     // The men's page marked by the wishes of the woman selected in the women's page, with the
     // man's picture panel open.
     {"preference_marks", QSize(1280, 800),

@@ -5,6 +5,7 @@
 #include <vector>
 
 namespace qv {
+class ConfigFile;
 class Program;
 class TableDef;
 }  // namespace qv
@@ -44,5 +45,8 @@ bool PathArgument(const std::string& utf8, std::string& path);
 // and a row number of digits. 0 when both read, else the exit code after saying why on stderr.
 int PersonArguments(Program& app, const std::string& tableArg, const std::string& rowArg,
                     TableDef& table, int& rowid);
+
+// A VIEW argument: a view number or section name; -1 when the configuration has no such view.
+int ViewArgument(const ConfigFile& config, const std::string& arg);
 
 }  // namespace qv::cli

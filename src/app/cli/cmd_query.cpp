@@ -25,14 +25,6 @@ int Usage() {
   return 2;
 }
 
-// A view number or section name, or -1.
-int ViewNumber(const ConfigFile& config, const std::string& arg) {
-  int view = FindViewBySection(arg);
-  if (view < 0 && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos)
-    view = ReadDecimal(arg);
-  return view >= 0 && view < ViewCount(config) ? view : -1;
-}
-
 // The restriction a sub-table page gets when it is opened from row fatherRowid of the father
 // view, as the zoom panel's sub-table link opens it. False, after saying why, when the view is
 // no sub-table of the father or the row is not there.
@@ -58,7 +50,7 @@ bool SubTableRestriction(Program& app, int fatherView, int fatherRowid, const Vi
 int RunQuery(Context& ctx) {
   const ConfigFile& config = ctx.app->config;
   if (ctx.args.empty()) return Usage();
-  const int view = ViewNumber(config, ctx.args[0]);
+  const int view = ViewArgument(config, ctx.args[0]);
   if (view < 0) {
     std::cerr << "no such view: " << ctx.args[0] << "\n";
     return 2;
@@ -92,7 +84,7 @@ int RunQuery(Context& ctx) {
     } else if (a == "--star-first") {
       toggles.sortByStar = true;
     } else if (a == "--sub-table-of" && i + 2 < ctx.args.size()) {
-      fatherView = ViewNumber(config, ctx.args[++i]);
+      fatherView = ViewArgument(config, ctx.args[++i]);
       fatherRowid = ReadDecimal(ctx.args[++i]);
       if (fatherView < 0) return Usage();
     } else if (a == "--sql") {

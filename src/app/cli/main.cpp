@@ -15,6 +15,7 @@
 #include "foundation/user_interface.h"
 #include "program/program.h"
 #include "schema/table_def.h"
+#include "schema/view_def.h"
 
 namespace qv::cli {
 namespace {
@@ -122,6 +123,13 @@ int PersonArguments(Program& app, const std::string& tableArg, const std::string
   table.Read(app.config, tableName, false);
   rowid = ReadDecimal(rowArg);
   return 0;
+}
+
+int ViewArgument(const ConfigFile& config, const std::string& arg) {
+  int view = FindViewBySection(arg);
+  if (view < 0 && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos)
+    view = ReadDecimal(arg);
+  return view >= 0 && view < ViewCount(config) ? view : -1;
 }
 
 }  // namespace qv::cli

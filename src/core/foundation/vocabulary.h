@@ -46,7 +46,10 @@ inline constexpr std::string_view kChildWithHimRange = "ChildWithHim";
 inline constexpr std::string_view kMarriedStatus = "נשוי"_he;
 inline constexpr std::string_view kMarriedFemaleStatus = "נשואה"_he;
 
-// Importance values of a proposal.
+// Importance values of a proposal: being handled, waiting, archived, deleted.
+inline constexpr std::string_view kImportanceHandling = "לטיפול"_he;
+inline constexpr std::string_view kImportanceWaiting = "המתנה"_he;
+inline constexpr std::string_view kImportanceArchived = "ארכיון"_he;
 inline constexpr std::string_view kImportanceDeleted = "מחוק"_he;
 
 // Captions of the filter inputs whose words the woman table shows in feminine form.

@@ -13,6 +13,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "matchmaking/proposals.h"
 #include "schema/config_check.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
@@ -382,12 +383,7 @@ void Program::CopyImportOrderFiles() {
 }
 
 bool Program::IsAlreadyProcessed(const std::string& status) const {
-  for (const std::string& value : general.alreadyProcessed) {
-    if (general.findSubstringsToo ? status.find(value) != std::string::npos
-                                  : EqualsNoCase(status, value))
-      return true;
-  }
-  return false;
+  return IsProcessedStatus(status, general.alreadyProcessed, general.findSubstringsToo);
 }
 
 std::string Program::WindowTitle() const {
