@@ -210,16 +210,11 @@ TEST_F(QueryFilderTest, KeysGoToTheListFirstAndTheMenuSaysWhatIsMissing) {
   EXPECT_EQ(keys, (std::vector<int>{Qt::Key_F5, Qt::Key_A}));
   EXPECT_EQ(edit->text(), "a");  // a key the list leaves is typed
 
-  // The person tables' complex query is not here yet; a table without queries says so.
+  // "..." hands over to the page's queries.
+  int asked = 0;
+  panel->SetQueriesHandler([&] { ++asked; });
   panel->findChild<XButton*>("1115")->click();
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(Cp1255ToUtf8(ui.messages[0].text), "פעולה זו עדיין אינה זמינה בגרסה זו!");
-  Open(1);
-  auto other = Panel(true);
-  other->findChild<XButton*>("1115")->click();
-  ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_EQ(Cp1255ToUtf8(ui.messages[1].caption), "שים לב");
-  EXPECT_EQ(Cp1255ToUtf8(ui.messages[1].text), "לא הוגדרו שאילתות עבור טבלה זו");
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "pages/data_list_dlg.h"
 #include "foundation/file_util.h"
 #include "foundation/user_interface.h"
+#include "foundation/vocabulary.h"
+#include "matchmaking/proposals.h"
+#include "matchmaking/queries_menu.h"
 #include "pages/query_filder_dlg.h"
 #include "records/group_record.h"
 #include "pages/zoom_page.h"
@@ -74,6 +77,17 @@ DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles
   connect(list_, &DataListDlg::EditRequested, this, [this](int rowid) { OpenRecord(rowid); });
   connect(list_, &DataListDlg::InsertRequested, this, &DataQueryDlg::InsertRecord);
   connect(list_, &DataListDlg::ShowAllRequested, this, [this] { SetRestriction(ViewFilter()); });
+  filter_->SetQueriesHandler([this] {
+    QueriesMenuHooks hooks;
+    // The persons a query marked: the page shows them under the query's caption.
+    hooks.showMarked = [this](const std::string& caption, const std::string& condition) {
+      ViewFilter marked;
+      marked.title = caption;
+      marked.condition = condition;
+      SetRestriction(marked);
+    };
+    RunQueriesButton(app_, this, page_, hooks);
+  });
   filter_->SetKeyHandler([this](QKeyEvent* event) { return list_->HandleKey(event); });
   split_->AttachWindow(kList, list_);
 
@@ -284,6 +298,20 @@ DataInsertionDlg::Opener DataQueryDlg::FormOpener() {
     host_->SelectPage(page);
     page->List()->SelectRowid(rowid);
   };
+  if (page_.Table().name == words::kPairsTable) {
+    // The proposal's man or woman already busy in another proposal.
+    opener.statusWarning = [this](int rowid, const std::vector<FieldText>& typed) {
+      std::string man, woman, status;
+      for (const auto& [column, text] : typed) {
+        if (EqualsNoCase(column, words::kManIdColumn)) man = text;
+        if (EqualsNoCase(column, words::kWomanIdColumn)) woman = text;
+        if (EqualsNoCase(column, words::kStatusColumn)) status = text;
+      }
+      return ProposalStatusWarning(app_.db, rowid, ReadDecimal(man), ReadDecimal(woman), status,
+                                   app_.general.alreadyProcessed, app_.general.findSubstringsToo)
+          .text;
+    };
+  }
   return opener;
 }
 

@@ -51,10 +51,6 @@ bool IsRangeEnd(const std::string& title) {
   return title.find("עד "_he) != std::string::npos;
 }
 
-void NotYetAvailable() {
-  AskUser("שים לב"_he, "%s", std::string("פעולה זו עדיין אינה זמינה בגרסה זו!"_he).c_str());
-}
-
 }  // namespace
 
 QueryFilderDlg::QueryFilderDlg(ViewPage& page, const std::string& picsDir, bool automatic,
@@ -243,24 +239,8 @@ void QueryFilderDlg::SearchPressed() {
 }
 
 void QueryFilderDlg::ShowQueryMenu() {
-  const std::string& table = page_.Table().name;
-  std::vector<std::string_view> entries;
-  if (table == words::kManTable || table == words::kWomanTable) {
-    // The complex query, or with Control the choice of what to show of the names given to the
-    // chosen rabbi.
-    if (!UI().IsKeyDown(Key::Control)) return NotYetAvailable();
-    entries = {"הצג רק את השמות שלא נמסרו לרב הנבחר"_he, "הצג רק את השמות שכן נמסרו לרב הנבחר"_he,
-               "שאילתה מורכבת"_he};
-  } else if (table == words::kPairsTable) {
-    entries = {"יצא את כל טבלאת ההצעות עבור EXCEL "_he, "יצא את ההצעות המוצגות עבור EXCEL"_he};
-  } else {
-    AskUser("שים לב"_he, "%s", std::string("לא הוגדרו שאילתות עבור טבלה זו"_he).c_str());
-    return;
-  }
-  QMenu menu(this);
-  menu.setLayoutDirection(Qt::RightToLeft);
-  for (const std::string_view entry : entries) menu.addAction(ToQ(entry));
-  if (menu.exec(menu_->mapToGlobal(QPoint(0, menu_->height())))) NotYetAvailable();
+  // What the queries are belongs to the page's table; the page carries them out.
+  if (queriesHandler_) queriesHandler_();
 }
 
 // ---- layout and painting ----

@@ -55,6 +55,8 @@ class QueryFilderDlg final : public QWidget {
   // when there is no such input or entry.
   bool SetValue(std::string_view title, std::string_view value);
 
+  // The "..." button calls handler (the page's queries menu).
+  void SetQueriesHandler(std::function<void()> handler) { queriesHandler_ = std::move(handler); }
   // Keys pressed in the panel go to handler first; it returns true for a key it took.
   void SetKeyHandler(std::function<bool(QKeyEvent*)> handler) { keyHandler_ = std::move(handler); }
 
@@ -102,6 +104,7 @@ class QueryFilderDlg final : public QWidget {
   XButton* menu_;
   QTimer timer_;
   int pending_ = 0;
+  std::function<void()> queriesHandler_;
   std::function<bool(QKeyEvent*)> keyHandler_;
 };
 

@@ -276,7 +276,8 @@ void DataInsertionDlg::UpdateTitle() {
 
 void DataInsertionDlg::UpdateWarning() {
   if (!opener_.statusWarning) return;
-  const QString warning = ToQ(opener_.statusWarning(Typed()));
+  const QString warning =
+      ToQ(opener_.statusWarning(form_.IsUpdate() ? form_.Rowid() : -1, Typed()));
   if (warning == warning_) return;
   warning_ = warning;
   update();

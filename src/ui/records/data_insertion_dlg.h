@@ -28,9 +28,9 @@ class DataInsertionDlg final : public QDialog {
     QString caption;              // replaces the caption of the mode when not empty
     // A picker of a proposal's man or woman: bring up that table's page on rowid.
     std::function<void(const std::string& table, int rowid)> showPerson;
-    // A proposal's warning about its man and woman, worked out from the typed texts; painted
-    // under the fields whenever they change.
-    std::function<std::string(const std::vector<FieldText>& typed)> statusWarning;
+    // A proposal's warning about its man and woman, worked out from the record's rowid (-1 for
+    // a new one) and the typed texts; painted under the fields whenever they change.
+    std::function<std::string(int rowid, const std::vector<FieldText>& typed)> statusWarning;
   };
 
   DataInsertionDlg(Program& app, const TableDef& table, FormMode mode, int rowid,

@@ -116,6 +116,29 @@ TEST_F(ViewPageTest, FilterTextsBecomeRowsShownAsTheListShowsThem) {
   EXPECT_EQ(page.RowCount(), 3);
 }
 
+// A saved record shows in the list at once: a changed row in its place, a new one at the end,
+// the other rows untouched.
+TEST_F(ViewPageTest, RefreshRowShowsASavedRecordInPlaceOrAddsIt) {
+  ViewPage page;
+  ASSERT_TRUE(page.Open(config, db, View(0)));
+  ASSERT_TRUE(page.RunQuery());
+  ASSERT_TRUE(page.SelectRowid(2));
+  ASSERT_TRUE(db.Execute(Utf8ToCp1255("update woman set Name='דינה', star=2 where rowid=2;"
+                                      "insert into woman values(7, 0, 0, 0, '', 'שרה', 'נשוי', '');")));
+  EXPECT_EQ(page.RefreshRow(2), 1);
+  EXPECT_EQ(page.RefreshRow(7), 3);
+  EXPECT_EQ(page.RefreshRow(99), -1);
+  EXPECT_EQ(Column(page, 0), (std::vector<std::string>{"רחל", "דינה", "רבקה", "שרה"}));
+  EXPECT_EQ(Column(page, 1), (std::vector<std::string>{"רווקה", "גרושה", "רווקה", "נשואה"}));
+  EXPECT_EQ(page.Star(1), 2);
+  EXPECT_EQ(page.Rowid(3), 7);
+  // The current row's fields follow, for the zoom panel.
+  bool found = false;
+  for (const auto& [name, value] : page.CurrentFields())
+    if (name == "Name") found = Cp1255ToUtf8(value) == "דינה";
+  EXPECT_TRUE(found);
+}
+
 TEST_F(ViewPageTest, CurrentRowRecordsSharedKeysForItsSubTables) {
   ViewPage page;
   ASSERT_TRUE(page.Open(config, db, View(0)));
