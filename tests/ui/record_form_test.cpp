@@ -1,0 +1,175 @@
+// The record form on the shipped configuration with demonstration data: its layout, the keys
+// that save or do not, walking the list, and the proposal's warning.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <memory>
+
+#include "controls/x_button.h"
+#include "demo/demo_data.h"
+#include "foundation/sql_helpers.h"
+#include "foundation/text_util.h"
+#include "mainwnd/main_dlg.h"
+#include "pages/data_list_dlg.h"
+#include "pages/data_query_dlg.h"
+#include "program/program.h"
+#include "qt_text.h"
+#include "records/data_insertion_dlg.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+class RecordFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramOptions options;
+    options.programDir = QV_BIN_DIR;
+    options.dataDir = dir / "data";
+    app.Run(options);
+    DemoOptions demo;
+    demo.men = 20;
+    demo.women = 20;
+    demo.pairs = 30;
+    std::string error;
+    ASSERT_TRUE(FillDemoData(app.db, app.config, app.creator, demo, &error)) << error;
+    ASSERT_TRUE(men.Read(app.config, "man", false));
+    ASSERT_TRUE(pairs.Read(app.config, "pairs", false));
+  }
+  FormOptions Options() {
+    FormOptions options;
+    options.matchmaking = true;
+    options.creator = app.creator;
+    return options;
+  }
+  static void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+  }
+  static void Type(QWidget* control, std::string_view text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(ToQ(text));
+    if (auto* list = qobject_cast<QComboBox*>(control)) list->setEditText(ToQ(text));
+  }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  Program app;
+  TableDef men, pairs;
+  std::unique_ptr<MainDlg> window_;
+};
+
+TEST_F(RecordFormTest, LaysOutItsFieldsAndEnterNeverSaves) {
+  DataInsertionDlg form(app, men, FormMode::New, -1, Options(), {});
+  form.show();
+  EXPECT_TRUE(form.windowTitle().startsWith(QString::fromUtf8("  הוספת מידע חדש  ")));
+  // Sections of a person: a strip, and the preferences section last.
+  ASSERT_TRUE(form.Layout().HasStrip());
+  EXPECT_EQ(form.Layout().preferencesSection,
+            static_cast<int>(form.Layout().sections.size()) - 1);
+  // The first field sits at the start edge (the right), 16 pixels in from the strip.
+  QWidget* name = form.Control("Name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->geometry().right() + 1, form.width() - FormLayout::kStripWidth - 16);
+  EXPECT_EQ(name->geometry().top(), 31);
+  EXPECT_NE(qobject_cast<QComboBox*>(form.Control("Status")), nullptr);
+  EXPECT_FALSE(form.Button(1019)->isVisible());  // no "<<" in New mode
+  EXPECT_FALSE(form.Button(3)->isHidden());
+
+  const int before = CountRows(app.db, "man", "");
+  Type(name, "אברהם"_he);
+  Key(name, Qt::Key_Return);
+  EXPECT_EQ(CountRows(app.db, "man", ""), before);
+  EXPECT_TRUE(form.isVisible());
+  // F2 shows the second section: the name field is hidden.
+  Key(name, Qt::Key_F2);
+  EXPECT_EQ(form.CurrentSection(), 1);
+  EXPECT_FALSE(name->isVisible());
+}
+
+TEST_F(RecordFormTest, DownSavesANewPersonAndStartsAnother) {
+  window_ = std::make_unique<MainDlg>(app);
+  auto* page = qobject_cast<DataQueryDlg*>(window_->Page(0));
+  ASSERT_NE(page, nullptr);
+  DataInsertionDlg::Opener opener;
+  opener.list = page->List();
+  DataInsertionDlg form(app, men, FormMode::New, -1, Options(), opener);
+  form.show();
+  const int before = CountRows(app.db, "man", "");
+  const int listed = page->Page().RowCount();
+  Type(form.Control("Name"), "אברהם"_he);
+  Type(form.Control("Family"), "כ'הן"_he);
+  Type(form.Control("Status"), "רווק"_he);
+  // Up does nothing in a new form; Down saves it and empties the fields for the next.
+  Key(form.Control("Family"), Qt::Key_Up);
+  EXPECT_EQ(CountRows(app.db, "man", ""), before);
+  Key(form.Control("Family"), Qt::Key_Down);
+  ASSERT_EQ(CountRows(app.db, "man", ""), before + 1) << ui.messages.size();
+  const int rowid = QueryFirstInt(app.db, "select max(rowid) from man");
+  EXPECT_EQ(SelectValue(app.db, "Family", "man", rowid), std::string("כ^הן"_he));
+  EXPECT_EQ(qobject_cast<QLineEdit*>(form.Control("Name"))->text(), "");
+  // The list shows the new row, selected.
+  EXPECT_EQ(page->Page().RowCount(), listed + 1);
+  EXPECT_EQ(page->List()->GetSelectedRowid(), rowid);
+}
+
+TEST_F(RecordFormTest, ArrowsWalkTheListSavingOnTheWay) {
+  window_ = std::make_unique<MainDlg>(app);
+  auto* page = qobject_cast<DataQueryDlg*>(window_->Page(0));
+  DataListDlg* list = page->List();
+  const int top = page->Page().Rowid(0), second = page->Page().Rowid(1);
+  list->SelectRowid(top);
+  DataInsertionDlg::Opener opener;
+  opener.list = list;
+  DataInsertionDlg form(app, men, FormMode::Update, top, Options(), opener);
+  form.show();
+  // ">>" on the top row saves and stays.
+  Type(form.Control("City"), "צפת"_he);
+  form.Button(1020)->click();
+  EXPECT_EQ(form.Form().Rowid(), top);
+  EXPECT_EQ(SelectValue(app.db, "City", "man", top), std::string("צפת"_he));
+  // "<<" moves to the row below, and the list with it.
+  form.Button(1019)->click();
+  EXPECT_EQ(form.Form().Rowid(), second);
+  EXPECT_EQ(list->GetSelectedRowid(), second);
+  EXPECT_EQ(FromQ(qobject_cast<QLineEdit*>(form.Control("Name"))->text()),
+            SelectValue(app.db, "Name", "man", second));
+}
+
+TEST_F(RecordFormTest, AProposalWarnsWhenItsManIsBusyElsewhere) {
+  window_ = std::make_unique<MainDlg>(app);
+  auto* page = qobject_cast<DataQueryDlg*>(window_->Page(2));
+  ASSERT_EQ(page->TableName(), "pairs");
+  // Two proposals of one man; the other one is being met.
+  const int first = QueryFirstInt(app.db, "select min(rowid) from pairs");
+  const int man = SelectInt(app.db, "ManId", "pairs", first);
+  ASSERT_TRUE(app.db.Execute(Format("update pairs set Important='%s', Status='%s' where rowid=%d",
+                                    EncodeForStorage("לטיפול"_he).c_str(),
+                                    EncodeForStorage("הצעה חדשה"_he).c_str(), first)));
+  ASSERT_TRUE(app.db.Execute(
+      Format("delete from pairs where rowid<>%d and (ManId=%d or WomanId=%d)", first, man,
+             SelectInt(app.db, "WomanId", "pairs", first))));
+  ASSERT_TRUE(app.db.Execute(Format(
+      "insert into pairs(ManId, WomanId, Status, Important) values(%d, 9999, '%s', '%s')", man,
+      EncodeForStorage("נפגשים"_he).c_str(), EncodeForStorage("לטיפול"_he).c_str())));
+  page->Refresh();
+  page->List()->SelectRowid(first);
+  // The form the page opens warns at once; it is closed as soon as it shows.
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* opened = qobject_cast<DataInsertionDlg*>(top); opened && opened->isVisible()) {
+        shown = opened->Warning() == QString::fromUtf8("סטטוס הבחור כבר פעיל בהצעה אחרת");
+        opened->close();
+      }
+    }
+  });
+  page->OpenRecord(first);
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace qv
