@@ -142,5 +142,29 @@ TEST(QtUserInterface, LongCopyShowsProgressAfterAMomentAndCancelStopsIt) {
   SetUserInterface(nullptr);
 }
 
+// An operation that fails half way never reports its last step: the end of its wait closes the
+// dialog, and the next operation waits its own moment before showing one.
+TEST(QtUserInterface, FailedOperationClosesItsDialogWithItsWait) {
+  QtUserInterface ui;
+  SetUserInterface(&ui);
+  {
+    WaitCursor wait;
+    QElapsedTimer clock;
+    clock.start();
+    while (!ShownProgressDialog() && clock.elapsed() < 2000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ASSERT_TRUE(ui.Progress(1, 10));
+    }
+    ASSERT_NE(ShownProgressDialog(), nullptr);
+  }
+  EXPECT_EQ(ShownProgressDialog(), nullptr);
+  {
+    WaitCursor wait;
+    EXPECT_TRUE(ui.Progress(1, 10));
+    EXPECT_EQ(ShownProgressDialog(), nullptr);
+  }
+  SetUserInterface(nullptr);
+}
+
 }  // namespace
 }  // namespace qv
