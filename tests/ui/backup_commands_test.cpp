@@ -13,9 +13,9 @@
 #include "foundation/file_util.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
-#include "mainwnd/main_dlg.h"
 #include "maintenance/backups.h"
 #include "maintenance/rebuild.h"
+#include "mainwnd/main_dlg.h"
 #include "program/program.h"
 #include "qt_text.h"
 #include "test_support.h"
@@ -123,7 +123,8 @@ TEST_F(BackupCommandsTest, ExternalBackupRefusesTheProgramFolderOnly) {
     if (RemovableDriveFolder(LoginName()).empty()) {
       EXPECT_EQ(requests.back().folder, ToQ(DocumentsFolder()));
     }
-    EXPECT_TRUE(requests.back().proposedName.contains(QRegularExpression("^dbase_backup_[0-9a-f]{8}\\.db$")))
+    EXPECT_TRUE(requests.back().proposedName.contains(
+        QRegularExpression("^dbase_backup_[0-9a-f]{8}\\.db$")))
         << requests.back().proposedName.toStdString();
     EXPECT_EQ(LastMessage(), c.message) << c.path.toStdString();
     if (!c.path.isEmpty()) {
@@ -136,9 +137,7 @@ TEST_F(BackupCommandsTest, ExternalBackupRefusesTheProgramFolderOnly) {
 // Yes without both keys held changes nothing and asks for no file.
 TEST_F(BackupCommandsTest, RestoreIsRefusedWithoutControlAndShift) {
   Start();
-  const struct {
-    bool control, shift;
-  } keys[] = {{true, false}, {false, true}, {false, false}};
+  const struct { bool control, shift; } keys[] = {{true, false}, {false, true}, {false, false}};
   for (const auto& k : keys) {
     ui.answers = {Answer::Yes};
     ui.control = k.control;

@@ -99,9 +99,10 @@ TEST(QtUserInterface, LongCopyShowsProgressAfterAMomentAndCancelStopsIt) {
   // Small pages make many steps of the copy out of little data.
   ASSERT_TRUE(db.Execute("pragma page_size=512", nullptr, false));
   ASSERT_TRUE(db.Execute("create table t(x)", nullptr, false));
-  ASSERT_TRUE(db.Execute("with recursive n(i) as (select 1 union all select i+1 from n where "
-                         "i<12000) insert into t select randomblob(500) from n",
-                         nullptr, false));
+  ASSERT_TRUE(
+      db.Execute("with recursive n(i) as (select 1 union all select i+1 from n where "
+                 "i<12000) insert into t select randomblob(500) from n",
+                 nullptr, false));
   QtUserInterface ui;
   SetUserInterface(&ui);
   ConfigFile config;

@@ -8,8 +8,8 @@
 #include <ctime>
 
 #include "foundation/user_interface.h"
-#include "mainwnd/main_dlg.h"
 #include "maintenance/rebuild.h"
+#include "mainwnd/main_dlg.h"
 #include "program/maintenance_context.h"
 #include "program/program.h"
 #include "qt_text.h"
@@ -58,7 +58,8 @@ void FullBackup(MainDlg& /*window*/, Program& app) {
   // A failure was told by the backup itself. The user who pressed the button wants to know
   // where the copy is, to take it elsewhere.
   if (!path.empty())
-    UI().ShowMessage("", std::string("הגיבוי נשמר בקובץ:"_he) + "\r\n" + path, BoxKind::Information);
+    UI().ShowMessage("", std::string("הגיבוי נשמר בקובץ:"_he) + "\r\n" + path,
+                     BoxKind::Information);
 }
 
 void ExternalBackupToFile(MainDlg& window, Program& app) {
