@@ -59,25 +59,42 @@ void QtUserInterface::BeginWait() {
 }
 
 void QtUserInterface::EndWait() {
-  if (waitDepth_ > 0 && --waitDepth_ == 0) QApplication::restoreOverrideCursor();
+  if (waitDepth_ > 0 && --waitDepth_ == 0) {
+    QApplication::restoreOverrideCursor();
+    // Every long operation runs under a wait cursor: its end closes the dialog even when the
+    // operation failed before reporting its last step.
+    EndProgress();
+  }
 }
 
+// An operation reports from the user-interface thread, so the window is kept alive here. Until
+// the dialog shows, user input waits (a click on the toolbar must not start a second copy inside
+// this one); once it shows, it is modal and its cancel button is the one way in.
 bool QtUserInterface::Progress(int64_t done, int64_t total) {
   constexpr int kSteps = 1000;  // the dialog counts in ints
-  if (!progress_) {
+  if (!progressClock_.isValid()) progressClock_.start();
+  if (!progress_ && done < total && progressClock_.elapsed() >= kShowProgressAfterMs) {
     progress_ = new QProgressDialog(ToQ("אנא המתן..."_he), ToQ("ביטול"_he), 0, kSteps, mainWindow_);
+    progress_->setWindowTitle(ToQ("הפעולה מתבצעת"_he));
     progress_->setLayoutDirection(Qt::RightToLeft);
-    progress_->setWindowModality(Qt::WindowModal);
-    progress_->setMinimumDuration(500);
+    progress_->setWindowModality(Qt::ApplicationModal);
+    progress_->setAutoReset(false);  // the steps of one operation may each count from 0
+    progress_->setAutoClose(false);
+    progress_->setMinimumDuration(0);
+    progress_->show();
   }
-  progress_->setValue(total > 0 ? static_cast<int>(done * kSteps / total) : 0);
-  QApplication::processEvents();
-  const bool cancelled = progress_->wasCanceled();
-  if (done >= total || cancelled) {
-    progress_->deleteLater();
-    progress_ = nullptr;
-  }
+  if (progress_) progress_->setValue(total > 0 ? static_cast<int>(done * kSteps / total) : 0);
+  QApplication::processEvents(progress_ ? QEventLoop::AllEvents
+                                        : QEventLoop::ExcludeUserInputEvents);
+  const bool cancelled = progress_ && progress_->wasCanceled();
+  // Outside a wait the operation is one count from 0 to total; inside, the wait's end closes.
+  if (cancelled || (done >= total && waitDepth_ == 0)) EndProgress();
   return !cancelled;
+}
+
+void QtUserInterface::EndProgress() {
+  delete progress_.data();
+  progressClock_.invalidate();
 }
 
 }  // namespace qv

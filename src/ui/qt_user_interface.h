@@ -2,6 +2,7 @@
 // a progress dialog for long operations.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QWidget>
@@ -24,9 +25,16 @@ class QtUserInterface final : public UserInterface {
   // F10 is not a modifier: the application's event filter tracks it.
   void SetF10Down(bool down) { f10Down_ = down; }
 
+  // A long operation shows its progress dialog once it has run this long.
+  static constexpr int kShowProgressAfterMs = 500;
+
  private:
+  // Closes the progress dialog; the next report starts a new operation.
+  void EndProgress();
+
   QPointer<QWidget> mainWindow_;
   QPointer<QProgressDialog> progress_;
+  QElapsedTimer progressClock_;  // since the operation's first report
   int waitDepth_ = 0;
   bool f10Down_ = false;
 };

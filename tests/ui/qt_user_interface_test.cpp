@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+#include <thread>
 
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
 #include "foundation/text_codec.h"
+#include "maintenance/backups.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
@@ -71,6 +79,90 @@ TEST(QtUserInterface, AskUserKindsFollowTheText) {
     EXPECT_EQ(clicker.icon, c.icon) << c.text;
     EXPECT_EQ(clicker.buttons.size(), c.buttons) << clicker.buttons.join(",").toStdString();
     EXPECT_EQ(clicker.direction, Qt::RightToLeft);
+  }
+  SetUserInterface(nullptr);
+}
+
+QProgressDialog* ShownProgressDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QProgressDialog*>(widget); dialog && dialog->isVisible())
+      return dialog;
+  return nullptr;
+}
+
+// A copy of many steps, slowed down, shows the dialog only after a moment; its cancel button
+// stops the copy and leaves no file; the next copy starts afresh and finishes.
+TEST(QtUserInterface, LongCopyShowsProgressAfterAMomentAndCancelStopsIt) {
+  test::TempDir dir;
+  Dbase db;
+  ASSERT_TRUE(db.Open(dir / "big.db"));
+  // Small pages make many steps of the copy out of little data.
+  ASSERT_TRUE(db.Execute("pragma page_size=512", nullptr, false));
+  ASSERT_TRUE(db.Execute("create table t(x)", nullptr, false));
+  ASSERT_TRUE(
+      db.Execute("with recursive n(i) as (select 1 union all select i+1 from n where "
+                 "i<12000) insert into t select randomblob(500) from n",
+                 nullptr, false));
+  QtUserInterface ui;
+  SetUserInterface(&ui);
+  ConfigFile config;
+  int steps = 0;
+  MaintenanceContext ctx{db, config, "", "", "", "", false, [&](int64_t done, int64_t total) {
+                           ++steps;
+                           std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                           return ui.Progress(done, total);
+                         }};
+  QElapsedTimer clock;
+  qint64 shownAfter = -1;
+  Qt::LayoutDirection direction = Qt::LeftToRight;
+  QString title;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QProgressDialog* dialog = ShownProgressDialog();
+    if (!dialog || shownAfter >= 0) return;
+    shownAfter = clock.elapsed();
+    direction = dialog->layoutDirection();
+    title = dialog->windowTitle();
+    if (auto* cancel = dialog->findChild<QPushButton*>()) cancel->click();
+  });
+  watcher.start(10);
+  clock.start();
+  EXPECT_FALSE(CopyDatabaseTo(ctx, dir / "copy.db"));
+  watcher.stop();
+  EXPECT_GE(shownAfter, QtUserInterface::kShowProgressAfterMs);
+  EXPECT_LT(shownAfter, QtUserInterface::kShowProgressAfterMs + 400);
+  EXPECT_EQ(direction, Qt::RightToLeft);
+  EXPECT_EQ(title, QString::fromUtf8("הפעולה מתבצעת"));
+  EXPECT_LT(steps, 9);  // the copy has a dozen steps
+  EXPECT_EQ(ShownProgressDialog(), nullptr);
+  EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"big.db"}));
+
+  ctx.progress = {};  // at full speed: too quick for a dialog
+  EXPECT_TRUE(CopyDatabaseTo(ctx, dir / "copy.db"));
+  EXPECT_EQ(ShownProgressDialog(), nullptr);
+  SetUserInterface(nullptr);
+}
+
+// An operation that fails half way never reports its last step: the end of its wait closes the
+// dialog, and the next operation waits its own moment before showing one.
+TEST(QtUserInterface, FailedOperationClosesItsDialogWithItsWait) {
+  QtUserInterface ui;
+  SetUserInterface(&ui);
+  {
+    WaitCursor wait;
+    QElapsedTimer clock;
+    clock.start();
+    while (!ShownProgressDialog() && clock.elapsed() < 2000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ASSERT_TRUE(ui.Progress(1, 10));
+    }
+    ASSERT_NE(ShownProgressDialog(), nullptr);
+  }
+  EXPECT_EQ(ShownProgressDialog(), nullptr);
+  {
+    WaitCursor wait;
+    EXPECT_TRUE(ui.Progress(1, 10));
+    EXPECT_EQ(ShownProgressDialog(), nullptr);
   }
   SetUserInterface(nullptr);
 }

@@ -22,6 +22,7 @@
 #include "foundation/user_interface.h"
 #include "mainwnd/page_dlg.h"
 #include "mainwnd/what_to_do_dlg.h"
+#include "maintenance/backup_commands.h"
 #include "matchmaking/recommend_settings_dlg.h"
 #include "pages/data_query_dlg.h"
 #include "pages/zoom_page.h"
@@ -91,6 +92,7 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
     dialog.exec();
   });
   addAction(recommend);
+  AddMaintenanceActions(*this, app_);
   setContextMenuPolicy(Qt::ActionsContextMenu);
 
   vertical_ = app_.settings.verticalMenu != 0;
@@ -263,12 +265,18 @@ void MainDlg::OnButton(int id, bool checked) {
     case 1021:
       CreateAllTables(app_.config, app_.db);
       break;
+    case 1022:
+      FullBackup(*this, app_);
+      break;
+    case 1029:
+      ExternalBackupToFile(*this, app_);
+      break;
     case 1081:
       app_.preferenceMarks = checked;
       if (PageDlg* page = CurrentPage()) page->RedrawZoom();
       break;
     default:
-      if (id == 1023 || id == 1022 || id == 1029 || id == 1085)
+      if (id == 1023 || id == 1085)
         AskUser("שים לב"_he, "%s", std::string("פעולה זו עדיין אינה זמינה בגרסה זו!"_he).c_str());
       break;
   }
