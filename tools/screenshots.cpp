@@ -25,6 +25,7 @@
 #include "mainwnd/main_dlg.h"
 #include "pages/data_list_dlg.h"
 #include "pages/data_query_dlg.h"
+#include "records/data_insertion_dlg.h"
 #include "program/page_links.h"
 #include "matchmaking/complex_query.h"
 #include "matchmaking/complex_query_dlg.h"
@@ -106,6 +107,30 @@ const Shot kShots[] = {
        window->SelectTab(0);
        qv::OfferPageLink("#show_picture");
        return window;
+     }},
+    // A man's record in the form, first section.
+    {"record_form", QSize(),
+     [](qv::Program& app) -> std::unique_ptr<QWidget> {
+       static qv::TableDef men;
+       men.Read(app.config, "man", false);
+       qv::FormOptions options;
+       options.matchmaking = true;
+       options.creator = app.creator;
+       return std::make_unique<qv::DataInsertionDlg>(app, men, qv::FormMode::Update, 1, options,
+                                                     qv::DataInsertionDlg::Opener{});
+     }},
+    // A proposal whose man is busy in another proposal: the form warns.
+    {"proposal_form", QSize(),
+     [](qv::Program& app) -> std::unique_ptr<QWidget> {
+       static std::unique_ptr<qv::MainDlg> window;
+       window = std::make_unique<qv::MainDlg>(app);
+       auto* page = DataPage(*window, "View_2");
+       const int rowid = qv::QueryFirstInt(
+           app.db, qv::Utf8ToCp1255(
+                       "select p.rowid from pairs p join pairs q on q.ManId=p.ManId and "
+                       "q.rowid<>p.rowid where q.Status in ('נפגשים','בבירורים') and "
+                       "q.Important<>'מחוק' order by p.rowid"));
+       return page->RecordForm(qv::FormMode::Update, rowid);
      }},
     // The recommended women of the first man, from his page's link.
     {"recommendations", QSize(1280, 800),

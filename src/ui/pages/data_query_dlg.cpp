@@ -322,15 +322,19 @@ FormOptions DataQueryDlg::NewFormOptions() const {
   return options;
 }
 
+std::unique_ptr<DataInsertionDlg> DataQueryDlg::RecordForm(FormMode mode, int rowid) {
+  return std::make_unique<DataInsertionDlg>(app_, page_.Table(), mode, rowid, NewFormOptions(),
+                                            FormOpener(), this);
+}
+
 int DataQueryDlg::OpenRecord(int rowid, bool preferences) {
   if (rowid < 0 || !page_.HasTable()) return 0;
-  DataInsertionDlg form(app_, page_.Table(), FormMode::Update, rowid, NewFormOptions(),
-                        FormOpener(), this);
-  if (preferences && form.Layout().preferencesSection >= 0)
-    form.SelectSection(form.Layout().preferencesSection);
-  form.exec();
+  const std::unique_ptr<DataInsertionDlg> form = RecordForm(FormMode::Update, rowid);
+  if (preferences && form->Layout().preferencesSection >= 0)
+    form->SelectSection(form->Layout().preferencesSection);
+  form->exec();
   ShowZoom();
-  return form.ResultCode();
+  return form->ResultCode();
 }
 
 void DataQueryDlg::InsertRecord() {
@@ -363,8 +367,7 @@ void DataQueryDlg::InsertRecord() {
     }
     return;
   }
-  DataInsertionDlg form(app_, table, FormMode::New, -1, NewFormOptions(), FormOpener(), this);
-  form.exec();
+  RecordForm(FormMode::New, -1)->exec();
   ShowZoom();
 }
 

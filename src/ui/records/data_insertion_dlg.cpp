@@ -358,12 +358,19 @@ void DataInsertionDlg::paintEvent(QPaintEvent*) {
       const bool current = s == section_;
       painter.fillRect(tab, current ? Colour(table_.colorOfBg) : title.lighter(115));
       painter.setPen(current ? fieldName : Qt::white);
-      QFont font = painter.font();
+      QFont font = this->font();
       font.setBold(current);
       painter.setFont(font);
-      painter.drawText(tab.adjusted(4, 0, -6, 0), Qt::AlignVCenter | Qt::AlignRight,
-                       ToQ(layout_.sections[static_cast<std::size_t>(s)].title) +
-                           QString(" F%1").arg(s + 1));
+      const QString text = ToQ(layout_.sections[static_cast<std::size_t>(s)].title);
+      painter.drawText(tab.adjusted(4, 1, -6, -kSectionTab / 2),
+                       Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute,
+                       painter.fontMetrics().elidedText(text, Qt::ElideRight, tab.width() - 10));
+      font.setBold(false);
+      font.setPointSizeF(font.pointSizeF() * 0.8);
+      painter.setFont(font);
+      painter.drawText(tab.adjusted(4, kSectionTab / 2, -6, -1),
+                       Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute,
+                       QString("F%1").arg(s + 1));
     }
   }
   // The bands of the current section, in alternating colours, with their sub-titles.
@@ -378,9 +385,14 @@ void DataInsertionDlg::paintEvent(QPaintEvent*) {
                      Colour(b % 2 ? table_.colorOfBg : table_.colorOfBg2));
     painter.setPen(Colour(table_.colorOfHorzLine));
     painter.drawLine(0, top, fieldsRight, top);
+    // The sub-title stands in the gap above its band, where the row above left room.
     painter.setPen(title);
-    painter.drawText(QRect(0, top + 1, fieldsRight - FormLayout::kMargin, 16),
-                     Qt::AlignRight | Qt::AlignVCenter, ToQ(section.subTitles[b].text));
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.drawText(QRect(0, top - 17, fieldsRight - FormLayout::kMargin, 16),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute,
+                     ToQ(section.subTitles[b].text));
   }
   // The titles, 18 pixels above their fields.
   painter.setPen(fieldName);
@@ -391,7 +403,7 @@ void DataInsertionDlg::paintEvent(QPaintEvent*) {
     const QRect field = ToWindow(place.rect);
     painter.drawText(QRect(field.left() - 40, field.top() - FormLayout::kTitleAbove,
                            field.width() + 40, FormLayout::kTitleAbove),
-                     Qt::AlignRight | Qt::AlignVCenter,
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute,
                      ToQ(table_.columns[place.column].disp));
     if (place.picker != FormPicker::None) {
       const QRect icon = ToWindow(place.pickerRect);
@@ -410,7 +422,7 @@ void DataInsertionDlg::paintEvent(QPaintEvent*) {
     bold.setBold(true);
     painter.setFont(bold);
     painter.drawText(QRect(0, layout_.height - FormLayout::kButtonStrip - 2, fieldsRight - 16, 16),
-                     Qt::AlignRight | Qt::AlignVCenter, warning_);
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute, warning_);
   }
 }
 
