@@ -29,7 +29,9 @@
 #include "matchmaking/recommend_settings_dlg.h"
 #include "platform/application_setup.h"
 #include "program/program.h"
+#include "records/set_date_dlg.h"
 #include "schema/view_def.h"
+#include "values/column_types.h"
 
 namespace {
 
@@ -92,6 +94,15 @@ const Shot kShots[] = {
        window->SelectTab(0);
        qv::OfferPageLink("#show_picture");
        return window;
+     }},
+    // The date dialog of an age column, opened on an inexact birth date.
+    {"set_date", QSize(),
+     [](qv::Program&) {
+       using namespace qv::literals;
+       qv::HebrewDate birth;
+       birth.SetDate(14, 5, 1995, false);
+       return std::make_unique<qv::SetDateDialog>("הכנס תאריך לידה או גיל"_he,
+                                                  qv::StoredDateText(birth, true), true);
      }},
     // The recommended women of the first man, from his page's link.
     {"recommendations", QSize(1280, 800),
