@@ -154,8 +154,19 @@ TEST_F(SetDateDlgTest, WithoutAnAgeTheInexactMarkIsDroppedAndEmptyFieldsRemoveTh
       Control<QPushButton>(*modal, button)->click();
     });
     const std::optional<std::string> answer = SetDateDialog::Ask(nullptr, "", purim, false);
-    EXPECT_EQ(answer, std::string(button) == "1" ? std::optional<std::string>("")
-                                                   : std::nullopt);
+    EXPECT_EQ(answer, std::string(button) == "1" ? std::optional<std::string>("") : std::nullopt);
+  }
+}
+
+TEST_F(SetDateDlgTest, FocusGoesToTheAgeWhenOneMayBeTypedElseToTheDay) {
+  for (const bool ageAllowed : {true, false}) {
+    SetDateDialog dialog("", "", ageAllowed);
+    dialog.show();
+    dialog.activateWindow();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 250) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QWidget*>(ageAllowed ? "1060" : "1056"));
   }
 }
 

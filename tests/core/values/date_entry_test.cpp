@@ -93,7 +93,7 @@ class DateEntryTest : public ::testing::Test {
 TEST_F(DateEntryTest, StepsAndSwitchesAValidDateInItsOwnCalendar) {
   struct Case {
     const char *day, *month, *year;
-    int days;          // 0: switch the calendar
+    int days;           // 0: switch the calendar
     const char* after;  // nullptr: not a date, nothing changes
   } const cases[] = {
       {"א", "תשרי", "תש\"פ", -1, "כ\"ט|אלול|תשע\"ט"},
