@@ -33,7 +33,9 @@
 #include "matchmaking/recommend_settings_dlg.h"
 #include "platform/application_setup.h"
 #include "program/program.h"
+#include "records/set_date_dlg.h"
 #include "schema/view_def.h"
+#include "values/column_types.h"
 
 namespace {
 
@@ -131,6 +133,15 @@ const Shot kShots[] = {
                        "q.rowid<>p.rowid where q.Status in ('נפגשים','בבירורים') and "
                        "q.Important<>'מחוק' order by p.rowid"));
        return page->RecordForm(qv::FormMode::Update, rowid);
+     }},
+    // The date dialog of an age column, opened on an inexact birth date.
+    {"set_date", QSize(),
+     [](qv::Program&) {
+       using namespace qv::literals;
+       qv::HebrewDate birth;
+       birth.SetDate(14, 5, 1995, false);
+       return std::make_unique<qv::SetDateDialog>("הכנס תאריך לידה או גיל"_he,
+                                                  qv::StoredDateText(birth, true), true);
      }},
     // The recommended women of the first man, from his page's link.
     {"recommendations", QSize(1280, 800),

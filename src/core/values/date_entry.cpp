@@ -1,6 +1,7 @@
 // Reading a date as the user types it, in Hebrew letters or Gregorian numbers.
 #include "values/date_entry.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "foundation/text_codec.h"
@@ -114,6 +115,80 @@ HebrewDate BirthDateFromAge(int age, int todayDay, int todayMonth, int todayYear
   if (month <= 0) month += 12, year -= 1;
   birth.SetDate(todayDay < 28 ? todayDay : 28, month, year, false);
   return birth;
+}
+
+bool DateEntry::InHebrew() const {
+  const DateFields parsed = Parse();
+  return parsed.IsDate() ? parsed.code == DateFieldsCode::Hebrew : ShowHebrewDates();
+}
+
+std::optional<HebrewDate> DateEntry::ValidDate() const {
+  const DateFields parsed = Parse();
+  if (!parsed.IsDate()) return std::nullopt;
+  // Numbers of 0 or below never make a day, whatever the conversion makes of them.
+  if (parsed.code == DateFieldsCode::Gregorian &&
+      (ReadDecimal(fields.day) <= 0 || ReadDecimal(fields.month) <= 0 ||
+       ReadDecimal(fields.year) <= 0))
+    return std::nullopt;
+  return parsed.date;
+}
+
+void DateEntry::Load(std::string_view storedValue) {
+  const std::string s(storedValue);
+  int year = 0, month = 0, day = 0;
+  if (std::sscanf(s.c_str(), "%d/%d/%d", &year, &month, &day) != 3) return;
+  HebrewDate date;
+  if (!date.SetDateChecked(day, month, year, false) || !date.IsValid()) return;
+  fields = DateFieldsOf(date, ShowHebrewDates());
+  inexact = s.find('~') != std::string::npos;
+}
+
+void DateEntry::SetToday(const HebrewDate& today) {
+  fields = DateFieldsOf(today, InHebrew());
+  age.clear();
+}
+
+bool DateEntry::Step(int days) {
+  std::optional<HebrewDate> date = ValidDate();
+  if (!date) return false;
+  const bool hebrew = InHebrew();
+  date->AddDays(days);
+  fields = DateFieldsOf(*date, hebrew);
+  age.clear();
+  return true;
+}
+
+bool DateEntry::SwitchCalendar() {
+  const std::optional<HebrewDate> date = ValidDate();
+  if (!date) return false;
+  fields = DateFieldsOf(*date, !InHebrew());
+  return true;
+}
+
+void DateEntry::Clear() {
+  fields = {};
+  age.clear();
+  inexact = false;
+}
+
+bool DateEntry::TypeAge(std::string_view text) {
+  age = std::string(text);
+  const int years = ReadDecimal(age);
+  if (years <= 0) return false;
+  const TodayDate& today = Today();
+  const HebrewDate birth =
+      BirthDateFromAge(years, today.gregorianDay, today.gregorianMonth, today.gregorianYear);
+  if (!birth.IsValid()) return false;
+  fields = DateFieldsOf(birth, InHebrew());
+  inexact = true;
+  return true;
+}
+
+std::optional<std::string> DateEntry::Result() const {
+  const DateFields parsed = Parse();
+  if (parsed.code == DateFieldsCode::Empty) return std::string();
+  if (!parsed.IsDate()) return std::nullopt;
+  return StoredDateText(parsed.date, inexact);
 }
 
 TypedDate TypedDateToStored(std::string_view typed) {

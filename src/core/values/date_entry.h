@@ -3,6 +3,7 @@
 // brought to the stored date text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,44 @@ DateFieldTexts DateFieldsOf(const HebrewDate& date, bool hebrew);
 // (at most 28), the month six months before, and the year age years before (a year more when
 // the month falls before January). An invalid date for an age below 1.
 HebrewDate BirthDateFromAge(int age, int todayDay, int todayMonth, int todayYear);
+
+// The date dialog's fields and what its buttons do to them, so that every rule of the dialog
+// works without a window; the dialog copies its controls in and out. "The current calendar" is
+// the one the fields are typed in when they hold a valid date, else the one dates are shown in
+// (ShowHebrewDates).
+class DateEntry {
+ public:
+  DateFieldTexts fields;
+  std::string age;
+  bool inexact = false;
+
+  DateFields Parse() const { return ParseDateFields(fields.day, fields.month, fields.year); }
+  bool InHebrew() const;
+
+  // Fills the fields from a stored date text in the calendar dates are shown in; its "~" ticks
+  // inexact. A value whose "yyyy/mm/dd" does not read as a date leaves everything as it was.
+  void Load(std::string_view storedValue);
+  // today (the dialog gives the clock's) in the current calendar; the age is cleared.
+  void SetToday(const HebrewDate& today);
+  // A valid date stepped by days and refilled in its own calendar, the age cleared. False, and
+  // nothing changes, without a valid date.
+  bool Step(int days);
+  // A valid date refilled in the other calendar. False without one.
+  bool SwitchCalendar();
+  // Empty fields and age, not inexact.
+  void Clear();
+  // The age field typed: a whole number above 0 fills the fields with the birth date estimated
+  // on Today's Gregorian day, in the current calendar, and ticks inexact. Anything else only
+  // changes the age text.
+  bool TypeAge(std::string_view text);
+  // What accepting gives: the stored date text of a valid date (inexact as ticked), "" for
+  // empty fields (the value is removed), nothing while the fields hold neither.
+  std::optional<std::string> Result() const;
+
+ private:
+  // The typed date when it is one the buttons may work on.
+  std::optional<HebrewDate> ValidDate() const;
+};
 
 // A date typed in one piece, for the tool and scripts: "YYYY-MM-DD", "d/m/y", Hebrew letters
 // (day, month of one or two words, year: "ט\"ו אדר ב תשע\"ט"), or a stored date text as the

@@ -30,6 +30,7 @@
 #include "program/page_links.h"
 #include "program/program.h"
 #include "qt_text.h"
+#include "records/set_date_dlg.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
 #include "values/hebrew_date.h"
@@ -93,6 +94,16 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
   });
   addAction(recommend);
   AddMaintenanceActions(*this, app_);
+  if (app_.debugMode) {
+    auto* forceDate = new QAction("ForceDate for debug...", this);
+    forceDate->setObjectName("DebugForceDate");
+    connect(forceDate, &QAction::triggered, this, [this] {
+      auto* dialog = new DebugForceDateDlg(this);
+      dialog->setAttribute(Qt::WA_DeleteOnClose);
+      dialog->show();
+    });
+    addAction(forceDate);
+  }
   setContextMenuPolicy(Qt::ActionsContextMenu);
 
   vertical_ = app_.settings.verticalMenu != 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "controls/html_view.h"
+#include "controls/value_button.h"
 #include "controls/x_button.h"
 #include "foundation/file_util.h"
 #include "foundation/text_util.h"
@@ -33,14 +34,12 @@ QColor Colour(const std::string& text) {
   return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
 }
 
-// A field of a special type shows its value's display text and holds the stored value.
-constexpr char kStored[] = "storedValue";
-
 QString ControlText(const QWidget* control) {
   if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
   if (auto* text = qobject_cast<const QPlainTextEdit*>(control)) return text->toPlainText();
   if (auto* list = qobject_cast<const QComboBox*>(control)) return list->currentText();
-  return control->property(kStored).toString();
+  if (auto* button = qobject_cast<const ValueButton*>(control)) return ToQ(button->Value());
+  return QString();
 }
 
 constexpr int kSectionTab = 34;  // the height of a tab in the section strip
@@ -129,8 +128,8 @@ void DataInsertionDlg::BuildControls() {
         break;
       }
       case FormControlKind::ValueButton: {
-        auto* button = new QPushButton(this);
-        button->setProperty("specialType", static_cast<int>(column.specialType));
+        auto* button = new ValueButton(column.specialType, this);
+        connect(button, &ValueButton::ValueEdited, this, &DataInsertionDlg::UpdateWarning);
         control = button;
         break;
       }
@@ -228,11 +227,8 @@ void DataInsertionDlg::ShowValues() {
     } else if (auto* list = qobject_cast<QComboBox*>(control)) {
       list->setCurrentIndex(list->findText(text));
       list->setEditText(text);
-    } else {
-      const ColumnDef& column = table_.columns[layout_.fields[i].column];
-      control->setProperty(kStored, text);
-      static_cast<QPushButton*>(control)->setText(
-          ToQ(DisplayText(values[i], column.specialType)));
+    } else if (auto* button = qobject_cast<ValueButton*>(control)) {
+      button->SetValue(values[i]);
     }
   }
   if (auto* summary = static_cast<HtmlView*>(preferences_)) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text_codec.h"
+#include "values/column_types.h"
 
 namespace qv {
 namespace {
@@ -69,6 +70,106 @@ TEST(DateFields, AreFilledFromADateInEitherCalendar) {
   HebrewDate newYear(1, 1, 5780);
   newYear.AddDays(-1);
   EXPECT_EQ(U(newYear.FormatText(false, true, true, true)), "כ\"ט אלול, ה'תשע\"ט");
+}
+
+// The date dialog's buttons, worked on its fields: in the calendar the fields are typed in, or
+// in the shown calendar while they hold no date.
+class DateEntryTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetShowHebrewDates(true);
+    SetForcedDate({});
+  }
+  static DateEntry Typed(const char* day, const char* month, const char* year) {
+    DateEntry entry;
+    entry.fields = {Utf8ToCp1255(day), Utf8ToCp1255(month), Utf8ToCp1255(year)};
+    return entry;
+  }
+  static std::string Shown(const DateEntry& entry) {
+    return U(entry.fields.day + "|" + entry.fields.month + "|" + entry.fields.year);
+  }
+};
+
+TEST_F(DateEntryTest, StepsAndSwitchesAValidDateInItsOwnCalendar) {
+  struct Case {
+    const char *day, *month, *year;
+    int days;           // 0: switch the calendar
+    const char* after;  // nullptr: not a date, nothing changes
+  } const cases[] = {
+      {"א", "תשרי", "תש\"פ", -1, "כ\"ט|אלול|תשע\"ט"},
+      {"28", "2", "2019", 1, "1|3|2019"},
+      {"31", "12", "19", 365, "30|12|2020"},
+      {"ט\"ו", "אדר ב", "תשע\"ט", 7, "כ\"ב|אדר-ב|תשע\"ט"},
+      {"ט\"ו", "אדר ב", "תשע\"ט", 0, "22|3|2019"},
+      {"22", "3", "2019", 0, "ט\"ו|אדר-ב|תשע\"ט"},
+      {"29", "2", "2023", 1, nullptr},
+      {"0", "3", "2019", 1, nullptr},
+      {"", "3", "2019", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.day) + " " + c.month + " " + c.year);
+    DateEntry entry = Typed(c.day, c.month, c.year);
+    entry.age = "5";
+    const std::string before = Shown(entry);
+    const bool acted = c.days ? entry.Step(c.days) : entry.SwitchCalendar();
+    EXPECT_EQ(acted, c.after != nullptr);
+    EXPECT_EQ(Shown(entry), c.after ? c.after : before);
+    EXPECT_EQ(entry.age.empty(), c.after && c.days);  // a step clears the age
+  }
+}
+
+TEST_F(DateEntryTest, TodayAndAgeFillTheCurrentCalendar) {
+  SetForcedDate({true, 31, 1, 2012});
+  const HebrewDate today = Today().date;
+  for (const bool showHebrew : {true, false}) {
+    SCOPED_TRACE(showHebrew);
+    SetShowHebrewDates(showHebrew);
+    // Empty fields take the shown calendar; a typed date keeps its own.
+    DateEntry entry;
+    entry.SetToday(today);
+    EXPECT_EQ(Shown(entry), showHebrew ? "ז|שבט|תשע\"ב" : "31|1|2012");
+    entry = Typed("1", "1", "2000");
+    entry.SetToday(today);
+    EXPECT_EQ(Shown(entry), "31|1|2012");
+
+    entry = DateEntry();
+    EXPECT_TRUE(entry.TypeAge("40"));
+    EXPECT_EQ(Shown(entry), showHebrew ? "ו|אב|תשל\"א" : "28|7|1971");
+    EXPECT_TRUE(entry.inexact);
+    EXPECT_EQ(entry.age, "40");
+  }
+  // An age that is not a whole number above 0 keeps the fields.
+  for (const char* age : {"0", "abc", "", "-3"}) {
+    DateEntry entry = Typed("1", "1", "2000");
+    EXPECT_FALSE(entry.TypeAge(age)) << age;
+    EXPECT_EQ(Shown(entry), "1|1|2000");
+    EXPECT_FALSE(entry.inexact);
+  }
+}
+
+TEST_F(DateEntryTest, LoadsAStoredValueAndGivesTheResult) {
+  const std::string stored(Utf8ToCp1255("2019/03/22 | ט\"ו אדר-ב, תשע\"ט"));
+  DateEntry entry;
+  entry.Load(stored + " | ~");
+  EXPECT_EQ(Shown(entry), "ט\"ו|אדר-ב|תשע\"ט");
+  EXPECT_TRUE(entry.inexact);
+  EXPECT_EQ(entry.Result(), stored + " | ~");
+  entry.inexact = false;
+  EXPECT_EQ(entry.Result(), stored);
+  SetShowHebrewDates(false);
+  entry = DateEntry();
+  entry.Load(stored);
+  EXPECT_EQ(Shown(entry), "22|3|2019");
+  EXPECT_FALSE(entry.inexact);
+  // A value that does not read leaves the fields empty; empty fields give an empty result.
+  for (const char* value : {"", "???", "2019/02/30 | ~"}) {
+    entry = DateEntry();
+    entry.Load(value);
+    EXPECT_EQ(Shown(entry), "||") << value;
+    EXPECT_EQ(entry.Result(), "") << value;
+  }
+  EXPECT_EQ(Typed("1", "", "2000").Result(), std::nullopt);
+  EXPECT_EQ(Typed("29", "2", "2023").Result(), std::nullopt);
 }
 
 TEST(TypedDateToStored, AcceptsTheUsualWaysOfWritingADate) {
