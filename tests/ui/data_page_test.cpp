@@ -174,6 +174,22 @@ TEST_F(DataPageTest, ZoomCommandsChangeThePanelAndThePauseAfterARowChange) {
   EXPECT_TRUE(men->ZoomView()->isEnabled());
 }
 
+TEST_F(DataPageTest, ATableOfSonsTakesNewRecordsOnlyFromAFatherRow) {
+  DataQueryDlg* proposals = PageOf("View_2");
+  ASSERT_NE(proposals, nullptr);
+  const std::string section = proposals->Page().Table().section;
+  app.config.SetString(section, "DisableMessageWhenNotSon", "פתח מדף של בחור"_he);
+  proposals->SetRestriction(ViewFilter());  // the page reads its table again
+  EXPECT_FALSE(proposals->CheckFatherRow());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].caption, std::string("הפעולה נכשלה"_he));
+  EXPECT_EQ(ui.messages[0].text, std::string("פתח מדף של בחור"_he));
+  ViewFilter fromFather;
+  fromFather.title = "x";
+  proposals->SetRestriction(fromFather);
+  EXPECT_TRUE(proposals->CheckFatherRow());
+}
+
 TEST_F(DataPageTest, DroppedPictureBecomesThePersonsPictureOnYes) {
   DataQueryDlg* men = PageOf("View_0");
   window->SelectTab(0);

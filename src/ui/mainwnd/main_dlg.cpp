@@ -235,7 +235,9 @@ void MainDlg::OnButton(int id, bool checked) {
       if (PageDlg* page = CurrentDataPage(kNotHere.data())) page->Edit(false);
       break;
     case 1018:
-      if (PageDlg* page = CurrentDataPage(kNotHere.data())) page->InsertWithBothTables();
+      if (PageDlg* page =
+              CurrentDataPage(std::string("פעולת הכנסת מידע - אינה אפשרית בדף הנבחר"_he).c_str()))
+        page->InsertWithBothTables();
       break;
     case 1020:
       if (PageDlg* page =
