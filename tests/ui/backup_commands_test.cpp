@@ -84,15 +84,13 @@ class BackupCommandsTest : public ::testing::Test {
   QStringList startedWith;
 };
 
-TEST_F(BackupCommandsTest, FullBackupButtonCopiesIntoTheBackupsFolderAndSaysWhere) {
+TEST_F(BackupCommandsTest, FullBackupButtonCopiesIntoTheBackupsFolderQuietly) {
   Start();
   window->Button(1022)->click();
   const std::vector<std::string> names = Backups();
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].rfind("UserBackup_", 0), 0u) << names[0];
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(LastMessage().find(Cp1255ToUtf8(app.backupsDir + "/" + names[0])), std::string::npos)
-      << LastMessage();
+  EXPECT_TRUE(ui.messages.empty());
   Dbase copy;
   ASSERT_TRUE(copy.Open(app.backupsDir + "/" + names[0]));
   EXPECT_EQ(CountRows(copy, "t", ""), 1);

@@ -54,12 +54,9 @@ MaintenanceDesktop& Desktop() {
 }
 
 void FullBackup(MainDlg& /*window*/, Program& app) {
-  const std::string path = BackupWithPrefix(MaintenanceContextOf(app), backup_prefix::kUser);
-  // A failure was told by the backup itself. The user who pressed the button wants to know
-  // where the copy is, to take it elsewhere.
-  if (!path.empty())
-    UI().ShowMessage("", std::string("הגיבוי נשמר בקובץ:"_he) + "\r\n" + path,
-                     BoxKind::Information);
+  // A failure is told by the backup itself; a success is quiet (the progress dialog showed a
+  // long copy).
+  BackupWithPrefix(MaintenanceContextOf(app), backup_prefix::kUser);
 }
 
 void ExternalBackupToFile(MainDlg& window, Program& app) {
