@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "mainwnd/main_dlg.h"
 #include "pages/data_list_dlg.h"
 #include "pages/data_query_dlg.h"
+#include "pages/sql_dlg.h"
 #include "records/data_insertion_dlg.h"
 #include "program/page_links.h"
 #include "matchmaking/complex_query.h"
@@ -142,6 +144,17 @@ const Shot kShots[] = {
        birth.SetDate(14, 5, 1995, false);
        return std::make_unique<qv::SetDateDialog>("הכנס תאריך לידה או גיל"_he,
                                                   qv::StoredDateText(birth, true), true);
+     }},
+    // The SQL console after a query.
+    {"sql_console", QSize(1000, 500),
+     [](qv::Program& app) {
+       qv::ViewDef view;
+       view.kind = qv::PageKind::SqlConsole;
+       auto page = std::make_unique<qv::SQLDialog>(view, app, nullptr);
+       page->Statement()->setPlainText(
+           "select rowid, Name, Family, City from man order by rowid limit 8");
+       page->Run();
+       return page;
      }},
     // The recommended women of the first man, from his page's link.
     {"recommendations", QSize(1280, 800),

@@ -25,6 +25,7 @@
 #include "maintenance/backup_commands.h"
 #include "matchmaking/recommend_settings_dlg.h"
 #include "pages/data_query_dlg.h"
+#include "pages/sql_dlg.h"
 #include "pages/zoom_page.h"
 #include "program/main_window_rules.h"
 #include "program/page_links.h"
@@ -334,7 +335,7 @@ void MainDlg::CreatePage(const ViewDef& view) {
       page = new WhatToDoPage(view, app_, *this, tabs_);
       break;
     case PageKind::SqlConsole:
-      page = new PlaceholderPage(view, ToQ("שאילתות SQL"_he), tabs_);
+      page = new SQLDialog(view, app_, tabs_);
       break;
     case PageKind::Reports:
     case PageKind::PrintReport:
