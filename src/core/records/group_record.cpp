@@ -104,8 +104,8 @@ int CreateGroupRecord(Dbase& db, const TableDef& table, const std::vector<GroupL
   params.insert(params.end(), values.begin(), values.end());
   if (!db.Execute("begin transaction")) return 0;
   int rowid = 0;
-  bool ok = db.ExecuteBound("insert into " + table.name + " (crtime,modtime,creator" + names +
-                                ") values (?,?,?" + marks + ")",
+  bool ok = db.ExecuteBound("insert into " + table.name + " (star,crtime,modtime,creator" +
+                                names + ") values (0,?,?,?" + marks + ")",
                             params) != 0;
   if (ok) rowid = static_cast<int>(db.LastInsertRowid());
   ok = ok && db.Execute("commit transaction");

@@ -273,7 +273,8 @@ BoundStatement RecordForm::BuildSaveSql() const {
     saved.push_back(&field);
   }
   if (!IsUpdate()) {
-    std::string names = "crtime,modtime,creator", marks = "?,?,?";
+    // A new row starts without a star: 0, as the interchange file reads an empty star back.
+    std::string names = "star,crtime,modtime,creator", marks = "0,?,?,?";
     s.params = {SqlValue::Integer(now), SqlValue::Integer(now), SqlValue::Text(options_.creator)};
     for (const FormField* field : saved) {
       names += "," + field->name;

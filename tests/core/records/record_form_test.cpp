@@ -282,6 +282,7 @@ TEST_F(RecordFormTest, InsertStampsTheRecordAndUpdateOnlyItsModificationTime) {
   EXPECT_LE(crtime, after);
   EXPECT_EQ(Stored("man", "modtime", 1), Stored("man", "crtime", 1));
   EXPECT_EQ(Stored("man", "creator", 1), "tester");
+  EXPECT_EQ(Stored("man", "star", 1), "0");  // as a rebuild would read it back
 
   db.Execute("update man set crtime=5, modtime=5 where rowid=1");
   RecordForm form(db, tables["man"], FormMode::Update, 1, options);
