@@ -16,6 +16,7 @@
 #include "program/page_links.h"
 #include "program/program.h"
 #include "program/zoom_panel.h"
+#include "shipped_program.h"
 #include "test_support.h"
 
 namespace qv {
@@ -24,16 +25,7 @@ namespace {
 class DataPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProgramOptions options;
-    options.programDir = QV_BIN_DIR;
-    options.dataDir = dir / "data";
-    app.Run(options);
-    DemoOptions demo;
-    demo.men = 40;
-    demo.women = 40;
-    demo.pairs = 60;
-    std::string error;
-    ASSERT_TRUE(FillDemoData(app.db, app.config, app.creator, demo, &error)) << error;
+    ASSERT_TRUE(test::StartWithDemoData(app, dir / "data", 40, 40, 60));
     window = std::make_unique<MainDlg>(app);
     window->show();
   }

@@ -18,6 +18,7 @@
 #include "pages/view_page.h"
 #include "program/program.h"
 #include "schema/view_def.h"
+#include "shipped_program.h"
 #include "test_support.h"
 
 namespace qv {
@@ -26,16 +27,7 @@ namespace {
 class QueriesMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProgramOptions options;
-    options.programDir = QV_BIN_DIR;
-    options.dataDir = dir / "data";
-    app.Run(options);
-    DemoOptions demo;
-    demo.men = 30;
-    demo.women = 30;
-    demo.pairs = 50;
-    std::string error;
-    ASSERT_TRUE(FillDemoData(app.db, app.config, app.creator, demo, &error)) << error;
+    ASSERT_TRUE(test::StartWithDemoData(app, dir / "data", 30, 30, 50));
     hooks.showMarked = [this](const std::string& caption, const std::string& condition) {
       shown.push_back(Cp1255ToUtf8(caption) + " | " + condition);
     };

@@ -19,6 +19,7 @@
 #include "program/program.h"
 #include "qt_text.h"
 #include "records/data_insertion_dlg.h"
+#include "shipped_program.h"
 #include "test_support.h"
 
 namespace qv {
@@ -27,16 +28,7 @@ namespace {
 class RecordFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProgramOptions options;
-    options.programDir = QV_BIN_DIR;
-    options.dataDir = dir / "data";
-    app.Run(options);
-    DemoOptions demo;
-    demo.men = 20;
-    demo.women = 20;
-    demo.pairs = 30;
-    std::string error;
-    ASSERT_TRUE(FillDemoData(app.db, app.config, app.creator, demo, &error)) << error;
+    ASSERT_TRUE(test::StartWithDemoData(app, dir / "data", 20, 20, 30));
     ASSERT_TRUE(men.Read(app.config, "man", false));
     ASSERT_TRUE(pairs.Read(app.config, "pairs", false));
   }
