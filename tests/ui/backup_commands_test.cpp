@@ -18,6 +18,8 @@
 #include "mainwnd/main_dlg.h"
 #include "program/program.h"
 #include "qt_text.h"
+#include "maintenance/maint_menu.h"
+#include "program/maintenance_menu.h"
 #include "test_support.h"
 
 namespace qv {
@@ -63,10 +65,17 @@ class BackupCommandsTest : public ::testing::Test {
       ASSERT_TRUE(app.db.Execute("insert into t values(1)", nullptr, false));
   }
   int Rows() { return CountRows(app.db, "t", ""); }
-  void Trigger(const char* action) {
-    auto* found = window->findChild<QAction*>(action);
-    ASSERT_NE(found, nullptr) << action;
-    found->trigger();
+  // The command chosen from the "Maint" button's menu.
+  void Trigger(MaintCommand command) {
+    const MaintMenuChooser saved = MaintMenuChoice();
+    std::size_t shown = 0;
+    MaintMenuChoice() = [&](QWidget*, const std::vector<std::string>& entries) {
+      shown = entries.size();
+      return static_cast<int>(command);
+    };
+    window->Button(1023)->click();
+    MaintMenuChoice() = saved;
+    EXPECT_EQ(shown, 19u);  // no developer part outside debug mode
   }
   std::vector<std::string> Backups() { return test::FolderNames(app.backupsDir); }
   std::string LastMessage() {
@@ -140,7 +149,7 @@ TEST_F(BackupCommandsTest, RestoreIsRefusedWithoutControlAndShift) {
     ui.answers = {Answer::Yes};
     ui.control = k.control;
     ui.shift = k.shift;
-    Trigger("RestoreFromBackups");
+    Trigger(MaintCommand::RestoreFromBackups);
     EXPECT_EQ(LastMessage(), "הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו");
   }
   EXPECT_TRUE(requests.empty());
@@ -161,7 +170,7 @@ TEST_F(BackupCommandsTest, RestoreReplacesTheDatabaseAndRestartsOnTheSameFile) {
   ui.answers = {Answer::Yes};
   ui.control = ui.shift = true;
   chosen = ToQ(copy);
-  Trigger("RestoreFromBackups");
+  Trigger(MaintCommand::RestoreFromBackups);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_FALSE(requests[0].save);
   EXPECT_EQ(requests[0].folder, ToQ(app.backupsDir));
@@ -193,13 +202,13 @@ TEST_F(BackupCommandsTest, ReplaceDataFileKeepsRunningAndRefusesNonDatabases) {
   ui.control = ui.shift = true;
   ui.answers = {Answer::Yes};
   chosen = ToQ(dir / "not.db");
-  Trigger("ReplaceDataFile");
+  Trigger(MaintCommand::ReplaceDataFile);
   EXPECT_EQ(Rows(), 3);
   EXPECT_EQ(LastMessage(), "הקובץ אינו בסיס נתונים תקין - הנתונים הקיימים לא שונו!");
 
   ui.answers = {Answer::Yes};
   chosen = ToQ(copy);
-  Trigger("ReplaceDataFile");
+  Trigger(MaintCommand::ReplaceDataFile);
   EXPECT_EQ(requests.back().proposedName, "dbase_backup.db");
   EXPECT_EQ(Rows(), 1);
   EXPECT_TRUE(started.empty());
@@ -211,14 +220,14 @@ TEST_F(BackupCommandsTest, RebuildBacksUpThenRestarts) {
   ui.control = ui.shift = true;
   // From a file: cancelling the file dialog ends the command before anything is done.
   ui.answers = {Answer::Yes};
-  Trigger("RebuildFromFile");
+  Trigger(MaintCommand::RebuildFromFile);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].pattern, "*.txt");
   EXPECT_TRUE(started.empty());
   EXPECT_FALSE(fs::exists(FsPath(app.backupsDir + "/" + kAutoBackupsFolder)));
 
   ui.answers = {Answer::Yes};
-  Trigger("Rebuild");
+  Trigger(MaintCommand::Rebuild);
   EXPECT_EQ(test::FolderNames(app.backupsDir + "/" + kAutoBackupsFolder).size(), 1u);
   EXPECT_EQ(started.size(), 1u);
   EXPECT_FALSE(window->isVisible());

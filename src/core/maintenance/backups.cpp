@@ -135,6 +135,11 @@ bool ConfirmDestructive(DestructiveCommand command) {
           "פעולה זו מוחקת כליל (לאחר ביצוע גיבוי) את כל בסיס הנתונים\r\nבונה אותו מחדש, "
           "ומייבאת את תוכן הקובץ שתתבקש מיד לבחור\r\nהאם אתה בטוח שאתה מעוניין בפעולה זו ?"_he;
       break;
+    case DestructiveCommand::ReplaceCurrentTable:
+      question =
+          "פעולה זו מוחקת ומחליפה את תוכן הטבלה הנוכחית בטבלה מהקובץ המיובא!\r\n\r\n"
+          "האם אתה בטוח שאתה רוצה למחוק ולהחליף את תוכן הטבלה הנוכחית?!"_he;
+      break;
   }
   const std::string text = std::string(question) + std::string(kHoldKeys);
   if (UI().ShowMessage(kAreYouSure, text, BoxKind::Question) != Answer::Yes) return false;

@@ -60,7 +60,13 @@ bool ExternalBackup(const MaintenanceContext& ctx, const std::string& chosenPath
 
 // The destructive commands: each asks twice, a Yes/No question and Control+Shift held while it
 // is answered.
-enum class DestructiveCommand { RestoreFromBackups, ReplaceDataFile, Rebuild, RebuildFromFile };
+enum class DestructiveCommand {
+  RestoreFromBackups,
+  ReplaceDataFile,
+  Rebuild,
+  RebuildFromFile,
+  ReplaceCurrentTable,
+};
 // Asks the command's question; true only on Yes with both keys down at that moment. Yes without
 // the keys is told to the user and nothing is done.
 bool ConfirmDestructive(DestructiveCommand command);

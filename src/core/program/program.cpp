@@ -278,6 +278,9 @@ void Program::ReadDebugSettings() {
   general.locateDbaseOnBasePath = number("LocateDbaseOnBasePath");
   general.addSqlPageAtStart = number("AddSqlPageAtStart");
   general.showUnvisibleViewsOnMainMenu = number("ShowUnvisibleViewsOnMainMenu");
+  // A setting, not a number built into the program; read in any mode, as unlocking is offered
+  // only in debug mode anyway.
+  general.unlockAccessNumber = config.GetInt("Debug", "UnlockAccessNumber", "517093");
 }
 
 void Program::ReloadConfiguration() {

@@ -40,6 +40,9 @@ struct GeneralSettings {
   std::vector<std::string> alreadyProcessed;
   bool findSubstringsToo = false;
   int debugMenu = 0;
+  // The number that unlocks a locked configuration from the maintenance menu ([Debug]
+  // UnlockAccessNumber).
+  int unlockAccessNumber = 517093;
   int locateDbaseOnBasePath = 0;
   int addSqlPageAtStart = 0;
   int showUnvisibleViewsOnMainMenu = 0;

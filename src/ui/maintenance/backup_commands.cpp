@@ -128,31 +128,4 @@ void StartNewInstance(MainDlg& window, Program& app) {
     UI().ShowMessage("", "הפעלת התוכנה מחדש נכשלה - יש להפעיל אותה שוב"_he, BoxKind::Plain);
 }
 
-void AddMaintenanceActions(MainDlg& window, Program& app) {
-  struct Entry {
-    const char* name;
-    std::string_view text;
-    std::function<void()> run;
-  };
-  MainDlg* w = &window;
-  Program* a = &app;
-  const Entry entries[] = {
-      {"ReplaceDataFile", "!!! זהירות !!! - החלפת קובץ הנתונים בקובץ מדיסק חיצוני"_he,
-       [w, a] { ReplaceDataFile(*w, *a); }},
-      {"RestoreFromBackups", "!!! זהירות !!! - שחזר נתונים מגיבוי בספריית הגיבויים"_he,
-       [w, a] { RestoreFromBackups(*w, *a); }},
-      {"Rebuild", "!!! זהירות !!! - התאם נתונים קיימים לגירסה חדשה"_he,
-       [w, a] { RebuildFromDump(*w, *a, false); }},
-      {"RebuildFromFile",
-       "!!! זהירות !!! - יבוא מקובץ QUORVANE - מוחק הכל - מייצר טבלאות מחדש - ומייבא"_he,
-       [w, a] { RebuildFromDump(*w, *a, true); }},
-  };
-  for (const Entry& entry : entries) {
-    auto* action = new QAction(ToQ(entry.text), &window);
-    action->setObjectName(entry.name);
-    QObject::connect(action, &QAction::triggered, &window, entry.run);
-    window.addAction(action);
-  }
-}
-
 }  // namespace qv

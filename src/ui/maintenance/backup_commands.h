@@ -51,8 +51,4 @@ QStringList RestartArgumentList(Program& app);
 // settings before the new instance reads them) and starts the program again.
 void StartNewInstance(MainDlg& window, Program& app);
 
-// The commands above as actions of the window's context menu, until the maintenance menu holds
-// them.
-void AddMaintenanceActions(MainDlg& window, Program& app);
-
 }  // namespace qv

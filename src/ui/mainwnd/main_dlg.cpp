@@ -22,6 +22,7 @@
 #include "foundation/user_interface.h"
 #include "mainwnd/page_dlg.h"
 #include "mainwnd/what_to_do_dlg.h"
+#include "maintenance/maint_menu.h"
 #include "maintenance/backup_commands.h"
 #include "matchmaking/recommend_settings_dlg.h"
 #include "pages/data_query_dlg.h"
@@ -94,7 +95,6 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
     dialog.exec();
   });
   addAction(recommend);
-  AddMaintenanceActions(*this, app_);
   if (app_.debugMode) {
     auto* forceDate = new QAction("ForceDate for debug...", this);
     forceDate->setObjectName("DebugForceDate");
@@ -289,8 +289,11 @@ void MainDlg::OnButton(int id, bool checked) {
       app_.preferenceMarks = checked;
       if (PageDlg* page = CurrentPage()) page->RedrawZoom();
       break;
+    case 1023:
+      RunMaintenanceMenu(*this, app_);
+      break;
     default:
-      if (id == 1023 || id == 1085)
+      if (id == 1085)
         AskUser("שים לב"_he, "%s", std::string("פעולה זו עדיין אינה זמינה בגרסה זו!"_he).c_str());
       break;
   }

@@ -1,0 +1,305 @@
+// The "Maint" button's menu.
+#include "maintenance/maint_menu.h"
+
+#include <QCursor>
+#include <QPointer>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "foundation/config_file.h"
+#include "foundation/text_util.h"
+#include "foundation/user_interface.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/page_dlg.h"
+#include "maintenance/backup_commands.h"
+#include "maintenance/backups.h"
+#include "maintenance/interchange_file.h"
+#include "maintenance/rebuild.h"
+#include "matchmaking/recommend_settings_dlg.h"
+#include "program/maintenance_context.h"
+#include "program/maintenance_menu.h"
+#include "program/program.h"
+#include "qt_text.h"
+#include "records/set_date_dlg.h"
+#include "schema/table_def.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kAttention = "שים לב"_he;
+
+void Tell(std::string_view caption, std::string_view text) {
+  AskUser(caption, "%s", std::string(text).c_str());
+}
+
+void NotYet() {
+  Tell(kAttention, "פעולה זו עדיין אינה זמינה בגרסה זו!"_he);
+}
+
+void Open(const std::string& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQ(path)));
+}
+
+PageDlg* DataPage(MainDlg& window) {
+  PageDlg* page = window.Page(window.CurrentTab());
+  return page && page->Kind() == PageKind::DataView ? page : nullptr;
+}
+
+// The table of the selected page, or empty after telling the user.
+std::string CurrentTable(MainDlg& window) {
+  PageDlg* page = window.Page(window.CurrentTab());
+  std::string table = page ? page->TableName() : std::string();
+  if (table.empty()) Tell("לא ניתן לביצוע"_he, "בדף הנבחר לא ניתן לבצע את הפעולה המבוקשת"_he);
+  return table;
+}
+
+std::string PickText(MainDlg& window, bool save, std::string_view title) {
+  FileRequest request;
+  request.save = save;
+  request.title = ToQ(title);
+  request.pattern = "*.txt";
+  return FromQ(Desktop().pickFile(&window, request));
+}
+
+void ExportAll(MainDlg& window, Program& app) {
+  if (!DataPage(window)) {
+    Tell(kAttention, "פעולת יצוא - אינה אפשרית בדף הנבחר"_he);
+    return;
+  }
+  const std::string path = PickText(window, true, "בחר קובץ QUORVANE ליצוא"_he);
+  if (!path.empty()) ExportAllTables(path, app.db, app.config);
+}
+
+// Entry 5: the current table replaced by the file's rows, in one transaction after a backup,
+// so a failed import leaves the table as it was.
+void ReplaceCurrentTable(MainDlg& window, Program& app) {
+  if (!ConfirmDestructive(DestructiveCommand::ReplaceCurrentTable)) return;
+  const std::string path =
+      PickText(window, false, "ליבוא כתוספת לטבלה הנוכחית QUORVANE בחר קובץ"_he);
+  if (path.empty()) return;
+  const std::string table = CurrentTable(window);
+  if (table.empty()) return;
+  ImportWithBackup(MaintenanceContextOf(app), ImportMode::Replace, path, table);
+  window.RefreshAll();
+}
+
+void AppendToCurrentTable(MainDlg& window, Program& app) {
+  if (!AskUser("האם אתה בטוח"_he, "%s",
+               std::string("פעולה זו מוסיפה את תוכן הקובץ המיובא לתוכן הטבלה הנוכחית בלבד\r\n\r\n"
+                           "האם אתה בטוח שברצונך לייבא קובץ ?"_he)
+                   .c_str()))
+    return;
+  const std::string path =
+      PickText(window, false, "ליבוא כתוספת לטבלה הנוכחית QUORVANE בחר קובץ"_he);
+  if (path.empty()) return;
+  const std::string table = CurrentTable(window);
+  if (table.empty()) return;
+  ImportInterchangeFile(MaintenanceContextOf(app), ImportMode::Append, path, table, false);
+  window.RefreshAll();
+}
+
+void DeleteTable(MainDlg& window, Program& app) {
+  PageDlg* page = window.Page(window.CurrentTab());
+  const std::string table = page ? page->TableName() : std::string();
+  if (table.empty()) {
+    Tell(kAttention, "לא ניתן לבצע את הפעולה בדף זה"_he);
+    return;
+  }
+  const std::string question = Format(
+      std::string("האם למחוק כליל את טבלה '%s' ולייצר אותה ריקה מחדש - ללא המידע שבתוכה\r\n\r\n"
+                  "אם כן - החזק את מקש CTRL ואשר את הפעולה"_he)
+          .c_str(),
+      table.c_str());
+  if (UI().ShowMessage("האם למחוק ?"_he, question, BoxKind::Question) != Answer::Yes ||
+      !UI().IsKeyDown(Key::Control))
+    return;
+  WaitCursor wait;
+  if (BackupWithPrefix(MaintenanceContextOf(app), backup_prefix::kBeforeDeleteTable).empty())
+    return;  // nothing is dropped without its copy
+  app.db.Execute("drop table " + table);
+  CreateAllTables(app.config, app.db);
+  window.RefreshAll();
+}
+
+void CorrectNumerators(MainDlg& window) {
+  QDialog dialog(&window);
+  dialog.setWindowTitle("Correct config numerator");
+  dialog.setObjectName("155");
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel("Paste one section of the configuration, then press Correct:\n"
+                               "the column keys are numbered on from the first column's number.",
+                               &dialog));
+  auto* text = new QPlainTextEdit(&dialog);
+  text->setObjectName("1008");
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  layout->addWidget(text);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QPushButton* correct = buttons->addButton("Correct", QDialogButtonBox::ActionRole);
+  correct->setObjectName("1112");
+  QObject::connect(correct, &QPushButton::clicked, &dialog, [text] {
+    text->setPlainText(ToQ(CorrectConfigNumerator(FromQ(text->toPlainText()))));
+  });
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog.resize(700, 500);
+  dialog.exec();
+}
+
+void UnlockConfig(MainDlg& window, Program& app) {
+  QDialog dialog(&window);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* edit = new QLineEdit(&dialog);
+  edit->setObjectName("1008");
+  edit->setEchoMode(QLineEdit::Password);
+  layout->addWidget(edit);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() == QDialog::Accepted &&
+      UnlockAccepted(FromQ(edit->text()), app.general.unlockAccessNumber))
+    ConfigFile::LockFile(app.mainConfigPath, true, kMainConfigLockKey);
+}
+
+}  // namespace
+
+MaintMenuChooser& MaintMenuChoice() {
+  static MaintMenuChooser chooser = [](QWidget* parent, const std::vector<std::string>& entries) {
+    QMenu menu(parent);
+    menu.setLayoutDirection(Qt::RightToLeft);
+    std::vector<QAction*> actions;
+    for (const std::string& entry : entries)
+      actions.push_back(entry.empty() ? menu.addSeparator() : menu.addAction(ToQ(entry)));
+    QAction* chosen = menu.exec(QCursor::pos() + QPoint(0, 8));
+    for (std::size_t i = 0; i < actions.size(); ++i)
+      if (chosen && actions[i] == chosen) return static_cast<int>(i);
+    return -1;
+  };
+  return chooser;
+}
+
+void RunMaintenanceMenu(MainDlg& window, Program& app) {
+  const int entry = MaintMenuChoice()(
+      &window, MaintenanceMenuEntries(app.debugMode && app.general.debugMenu != 0));
+  if (entry >= 0) RunMaintenanceCommand(window, app, entry);
+}
+
+void RunMaintenanceCommand(MainDlg& window, Program& app, int entry) {
+  using C = MaintCommand;
+  switch (static_cast<C>(entry)) {
+    case C::ExternalBackup:
+      ExternalBackupToFile(window, app);
+      break;
+    case C::SaveLayout:
+      if (PageDlg* page = DataPage(window)) {
+        page->SaveLayout();
+        app.SaveRuntimeSettings();
+      } else {
+        Tell(kAttention, "פעולה זו - אינה אפשרית בדף הנבחר"_he);
+      }
+      break;
+    case C::OpenBackupsFolder:
+    case C::ExploreBackups:
+      Open(app.backupsDir);
+      break;
+    case C::ExportAll:
+      ExportAll(window, app);
+      break;
+    case C::ReplaceCurrentTable:
+      ReplaceCurrentTable(window, app);
+      break;
+    case C::Settings:
+      if (app.general.IsMatchmaking()) {
+        RecommendSettingsDlg dialog(app, &window);
+        dialog.exec();
+      } else {
+        Tell("הפעולה נכשלה"_he, "אפשרות זו לא פעילה בגירסה זו"_he);
+      }
+      break;
+    case C::OpenImportOrder: {
+      PageDlg* page = window.Page(window.CurrentTab());
+      const std::string table = page ? page->TableName() : std::string();
+      if (table.empty())
+        Tell(kAttention, "לא ניתן לבצע את הפעולה בדפית זו"_he);
+      else
+        Open(Format("%s/import_order_%s.txt", app.dataDir.c_str(), table.c_str()));
+      break;
+    }
+    case C::ReplaceDataFile:
+      ReplaceDataFile(window, app);
+      break;
+    case C::RestoreFromBackups:
+      RestoreFromBackups(window, app);
+      break;
+    case C::Rebuild:
+      RebuildFromDump(window, app, false);
+      break;
+    case C::RebuildFromFile:
+      RebuildFromDump(window, app, true);
+      break;
+    case C::AppendToCurrentTable:
+      AppendToCurrentTable(window, app);
+      break;
+    case C::Browser:
+      // The desktop's SQLite browser, when one is installed.
+      if (!Desktop().startProgram("sqlitebrowser", {ToQ(app.dbasePath)}))
+        Tell(kAttention, "לא נמצא דפדפן SQLite במחשב זה (sqlitebrowser)"_he);
+      break;
+    case C::Tips:
+      Open(app.programDir + "/tips.txt");
+      break;
+    case C::EditConfig:
+      Open(app.mainConfigPath);
+      break;
+    case C::ReloadConfig:
+      app.ReloadConfiguration();
+      window.RefreshAll();
+      break;
+    case C::Explore:
+      Open(app.programDir);
+      break;
+    case C::CreateTables:
+    case C::RecreateTables:
+      CreateAllTables(app.config, app.db);
+      break;
+    case C::ForceDate: {
+      static QPointer<DebugForceDateDlg> dialog;
+      if (!dialog) dialog = new DebugForceDateDlg(&window);
+      dialog->show();
+      dialog->raise();
+      break;
+    }
+    case C::DeleteTable:
+      DeleteTable(window, app);
+      break;
+    case C::CorrectNumerators:
+      CorrectNumerators(window);
+      break;
+    case C::LockConfig:
+      ConfigFile::LockFile(app.mainConfigPath, false, kMainConfigLockKey);
+      break;
+    case C::UnlockConfig:
+      UnlockConfig(window, app);
+      break;
+    case C::ImportOtherDatabase:
+    case C::SpreadsheetImport:
+    case C::SpreadsheetExport:
+    case C::TabImport:
+    case C::CsvImport:
+    case C::DebugFilter:
+      NotYet();
+      break;
+  }
+}
+
+}  // namespace qv
