@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include "program/program.h"
 #include "program/sql_console.h"
@@ -35,6 +37,13 @@ SQLDialog::SQLDialog(const ViewDef& view, Program& app, QWidget* parent)
   log_->setLineWrapMode(QPlainTextEdit::NoWrap);
   log_->setTabStopDistance(105);  // 70 dialog units
   log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // Every line reads left to right, also a result row whose first letters are Hebrew: its
+  // columns must stay in their order.
+  for (QPlainTextEdit* edit : {statement_, log_}) {
+    QTextOption option = edit->document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    edit->document()->setDefaultTextOption(option);
+  }
   record_ = new QCheckBox("Record", this);
   record_->setObjectName("1020");
   autoClear_ = new QCheckBox("AutoClr", this);
