@@ -134,7 +134,7 @@ const Shot kShots[] = {
                        "select p.rowid from pairs p join pairs q on q.ManId=p.ManId and "
                        "q.rowid<>p.rowid where q.Status in ('נפגשים','בבירורים') and "
                        "q.Important<>'מחוק' order by p.rowid"));
-       return page->RecordForm(qv::FormMode::Update, rowid);
+       return page->MakeRecordForm(qv::FormMode::Update, rowid);
      }},
     // The date dialog of an age column, opened on an inexact birth date.
     {"set_date", QSize(),

@@ -322,14 +322,14 @@ FormOptions DataQueryDlg::NewFormOptions() const {
   return options;
 }
 
-std::unique_ptr<DataInsertionDlg> DataQueryDlg::RecordForm(FormMode mode, int rowid) {
+std::unique_ptr<DataInsertionDlg> DataQueryDlg::MakeRecordForm(FormMode mode, int rowid) {
   return std::make_unique<DataInsertionDlg>(app_, page_.Table(), mode, rowid, NewFormOptions(),
                                             FormOpener(), this);
 }
 
 int DataQueryDlg::OpenRecord(int rowid, bool preferences) {
   if (rowid < 0 || !page_.HasTable()) return 0;
-  const std::unique_ptr<DataInsertionDlg> form = RecordForm(FormMode::Update, rowid);
+  const std::unique_ptr<DataInsertionDlg> form = MakeRecordForm(FormMode::Update, rowid);
   if (preferences && form->Layout().preferencesSection >= 0)
     form->SelectSection(form->Layout().preferencesSection);
   form->exec();
@@ -367,7 +367,7 @@ void DataQueryDlg::InsertRecord() {
     }
     return;
   }
-  RecordForm(FormMode::New, -1)->exec();
+  MakeRecordForm(FormMode::New, -1)->exec();
   ShowZoom();
 }
 

@@ -43,7 +43,7 @@ class DataQueryDlg final : public PageDlg {
   // the form's result code.
   int OpenRecord(int rowid, bool preferences = false);
   // The record form of this page on rowid (New mode: -1), not yet shown.
-  std::unique_ptr<DataInsertionDlg> RecordForm(FormMode mode, int rowid);
+  std::unique_ptr<DataInsertionDlg> MakeRecordForm(FormMode mode, int rowid);
   // A new record: the group record of a table that links rows of other pages, else the form.
   void InsertRecord();
   bool KeyDown(int key, bool control) override;
