@@ -1,0 +1,87 @@
+// The tool's spreadsheet and other-database commands on the shipped configuration: sheet-import
+// with its order file and confirmation, sheet-export, csv-import of a spreadsheet's comma file,
+// and import-db of a copy of the database itself.
+#include <gtest/gtest.h>
+
+#include "shipped_cli_test.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+class SpreadsheetCliTest : public test::ShippedCliTest {
+ protected:
+  std::string Sql(const std::string& sql) { return Cli("sql \"" + sql + "\"").out; }
+};
+
+TEST_F(SpreadsheetCliTest, SheetImportAsksForTheOrderFileAndTheConfirmation) {
+  ASSERT_EQ(Cli("sql \"insert into man (Name) values ('old')\"").code, 0);
+  WriteFile(dir / "sheet.txt", "שם\tמשפחה\tגובה\r\nמשה\tכהן\t180\r\nרחל\t\"לוי\"\t\r\n");
+  const Result noOrder = Cli("--yes sheet-import man '" + (dir / "sheet.txt") + "'");
+  EXPECT_EQ(noOrder.code, 1);
+  EXPECT_NE(noOrder.err.find("אפשרות זו לא ישימה בטבלה זו"), std::string::npos) << noOrder.err;
+
+  WriteFile(dir / "data/import_order_man.txt",
+            "# \xEE\xE7\xEC\xE9\xF3 \xFA\xE5\xEB\xEF \xF7\xE9\xE9\xED\r\n"  // replace, Windows-1255
+            "Name = 1\r\nFamily = 2\r\nHeight = 3\r\n");
+  EXPECT_EQ(Cli("sheet-import man '" + (dir / "sheet.txt") + "'").code, 1);  // not confirmed
+  EXPECT_EQ(Sql("select Name from man"), "Name\nold\n");
+
+  const Result imported = Cli("sheet-import man '" + (dir / "sheet.txt") + "' --yes");
+  ASSERT_EQ(imported.code, 0) << imported.err;
+  EXPECT_EQ(imported.out, "man\t2\n");
+  EXPECT_NE(imported.err.find("Backup_before_excel_import_"), std::string::npos) << imported.err;
+  EXPECT_EQ(Sql("select Name, Family, Height from man order by rowid"),
+            "Name\tFamily\tHeight\nמשה\tכהן\t180\nרחל\tלוי\t\n");
+}
+
+TEST_F(SpreadsheetCliTest, SheetExportWritesTheListInUtf8WithAMark) {
+  ASSERT_EQ(Cli("sql \"insert into man (Name, Family, star) values ('דן', 'לוי', 1)\"").code, 0);
+  const Result exported = Cli("sheet-export 0 --to '" + (dir / "out.txt") + "' --utf8");
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  EXPECT_EQ(exported.out, "1\n");
+  const std::string text = ReadFile(dir / "out.txt");
+  EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
+  EXPECT_NE(text.find("\r\n*"), std::string::npos) << text;  // the starred row
+  EXPECT_NE(text.find("דן\t"), std::string::npos) << text;
+  EXPECT_EQ(Cli("sheet-export 0 --to").code, 2);
+}
+
+TEST_F(SpreadsheetCliTest, CsvImportOfASpreadsheetsCommaFile) {
+  // As a spreadsheet program saves it: UTF-8 with a mark, empty cells, quoted commas and quotes.
+  WriteFile(dir / "in.csv",
+            "\xEF\xBB\xBF"
+            "שמעון,,\"כהן, הלוי\"\r\n"
+            "\"O'Neil\",175,\"ה\"\"ר\"\r\n"
+            "דוד,גבוה,לוי\r\n");
+  const Result imported = Cli("csv-import man '" + (dir / "in.csv") +
+                              "' --map Name=0 Height=1 --map Family=2");
+  EXPECT_EQ(imported.code, 3) << imported.err;  // one line left out
+  EXPECT_EQ(imported.out.substr(0, imported.out.find('\n') + 1), "man\t2\n");
+  EXPECT_NE(imported.out.find("line 3\t"), std::string::npos) << imported.out;
+  EXPECT_EQ(Sql("select Name, Height, Family from man order by rowid"),
+            "Name\tHeight\tFamily\nשמעון\t\tכהן, הלוי\nO^Neil\t175\tה^^ר\n");
+  EXPECT_EQ(Cli("csv-import man '" + (dir / "in.csv") + "' --map Nothing=0").code, 2);
+}
+
+TEST_F(SpreadsheetCliTest, ImportDbOfTheSameFileMarksEveryRow) {
+  ASSERT_EQ(Cli("demo --men 20 --women 0 --pairs 0").code, 0);
+  ASSERT_EQ(Cli("backup --to '" + (dir / "other.db") + "'").code, 0);
+  const Result listed = Cli("import-db man '" + (dir / "other.db") + "'");
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.out.find("\tnew\t"), std::string::npos) << listed.out;
+  const Result none = Cli("import-db man '" + (dir / "other.db") + "' --all");
+  EXPECT_NE(none.out.find("imported\t0\n"), std::string::npos) << none.out;
+  const Result one =
+      Cli("import-db man '" + (dir / "other.db") + "' --rowid 3 --include-marked");
+  ASSERT_EQ(one.code, 0) << one.err;
+  EXPECT_NE(one.out.find("imported\t1\n"), std::string::npos) << one.out;
+  EXPECT_EQ(Sql("select count(*) from man"), "count(*)\n21\n");
+  EXPECT_EQ(Cli("import-db pairs '" + (dir / "other.db") + "' --all").code, 1);
+}
+
+}  // namespace
+}  // namespace qv
