@@ -35,6 +35,7 @@ class BackupCommandsTest : public ::testing::Test {
       requests.push_back(request);
       return chosen;
     };
+    Desktop().openPath = [this](const QString& path) { opened.push_back(path); };
     Desktop().startProgram = [this](const QString& program, const QStringList& arguments) {
       started.push_back(program);
       startedWith = arguments;
@@ -87,6 +88,7 @@ class BackupCommandsTest : public ::testing::Test {
   Program app;
   std::unique_ptr<MainDlg> window;
   MaintenanceDesktop saved;
+  std::vector<QString> opened;
   QString chosen;  // the path the file dialog answers
   std::vector<FileRequest> requests;
   std::vector<QString> started;

@@ -1,6 +1,9 @@
 // The backup, restore and rebuild commands of the main window.
 #include "maintenance/backup_commands.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -49,7 +52,9 @@ void Finish(MainDlg& window, Program& app, const MaintenanceOutcome& outcome) {
 }  // namespace
 
 MaintenanceDesktop& Desktop() {
-  static MaintenanceDesktop desktop{AskForFile, StartDetached};
+  static MaintenanceDesktop desktop{AskForFile, StartDetached, [](const QString& path) {
+                                      QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                                    }};
   return desktop;
 }
 

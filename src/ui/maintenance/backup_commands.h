@@ -28,6 +28,8 @@ struct MaintenanceDesktop {
   // The chosen path, or empty when the user cancelled.
   std::function<QString(QWidget* parent, const FileRequest& request)> pickFile;
   std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
+  // Opens a file or folder with the desktop's program for it.
+  std::function<void(const QString& path)> openPath;
 };
 MaintenanceDesktop& Desktop();
 

@@ -24,7 +24,9 @@
 #include "maintenance/backups.h"
 #include "maintenance/interchange_file.h"
 #include "maintenance/rebuild.h"
+#include "maintenance/spreadsheet_transfer.h"
 #include "matchmaking/recommend_settings_dlg.h"
+#include "pages/data_query_dlg.h"
 #include "program/maintenance_context.h"
 #include "program/maintenance_menu.h"
 #include "program/program.h"
@@ -46,7 +48,7 @@ void NotYet() {
 }
 
 void Open(const std::string& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQ(path)));
+  Desktop().openPath(ToQ(path));
 }
 
 PageDlg* DataPage(MainDlg& window) {
@@ -90,6 +92,34 @@ void ReplaceCurrentTable(MainDlg& window, Program& app) {
   if (table.empty()) return;
   ImportWithBackup(MaintenanceContextOf(app), ImportMode::Replace, path, table);
   window.RefreshAll();
+}
+
+// Entry 8: the spreadsheet text of the current table's import-order file, after the confirmation.
+void ImportSpreadsheet(MainDlg& window, Program& app) {
+  auto* page = qobject_cast<DataQueryDlg*>(DataPage(window));
+  if (!page) {
+    Tell(kAttention, "פעולה זו - אינה אפשרית בדף הנבחר"_he);
+    return;
+  }
+  const TableDef& table = page->Page().Table();
+  const std::string order = ImportOrderPath(app.dataDir, table.name);
+  if (!SpreadsheetImportAvailable(order) || !ConfirmSpreadsheetImport()) return;
+  const std::string source = PickText(window, false, "בחר קובץ TXT שנשמר מ EXCEL"_he);
+  if (source.empty()) return;
+  RunSpreadsheetImport(MaintenanceContextOf(app), table, order, source);
+  window.RefreshAll();
+}
+
+// Entry 9: the current page's list as spreadsheet text, opened with the desktop's program.
+void ExportSpreadsheet(MainDlg& window, Program& app) {
+  auto* page = qobject_cast<DataQueryDlg*>(DataPage(window));
+  if (!page) {
+    Tell(kAttention, "פעולת יצוא - אינה אפשרית בדף הנבחר"_he);
+    return;
+  }
+  const std::string path = app.tempDir + "/" + kSpreadsheetExportFile;
+  // UTF-8 with its mark: spreadsheet programs read the Hebrew without asking.
+  if (SpreadsheetExport(page->Page(), path, true)) Open(path);
 }
 
 void AppendToCurrentTable(MainDlg& window, Program& app) {
@@ -291,9 +321,13 @@ void RunMaintenanceCommand(MainDlg& window, Program& app, int entry) {
     case C::UnlockConfig:
       UnlockConfig(window, app);
       break;
-    case C::ImportOtherDatabase:
     case C::SpreadsheetImport:
+      ImportSpreadsheet(window, app);
+      break;
     case C::SpreadsheetExport:
+      ExportSpreadsheet(window, app);
+      break;
+    case C::ImportOtherDatabase:
     case C::TabImport:
     case C::CsvImport:
     case C::DebugFilter:

@@ -1,0 +1,74 @@
+// The "Maint" button's menu on the shipped program with demonstration data: the spreadsheet
+// export of the selected page, and the refusals on a page that shows no table.
+#include "maintenance/maint_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "controls/x_button.h"
+#include "foundation/text_codec.h"
+#include "mainwnd/main_dlg.h"
+#include "maintenance/backup_commands.h"
+#include "program/maintenance_menu.h"
+#include "program/program.h"
+#include "qt_text.h"
+#include "shipped_program.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+class MaintMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::StartWithDemoData(app, dir / "data", 25, 25, 30));
+    savedDesktop = Desktop();
+    savedChooser = MaintMenuChoice();
+    Desktop().openPath = [this](const QString& path) { opened.push_back(path); };
+    Desktop().pickFile = [](QWidget*, const FileRequest&) { return QString(); };
+    window = std::make_unique<MainDlg>(app);
+  }
+  void TearDown() override {
+    Desktop() = savedDesktop;
+    MaintMenuChoice() = savedChooser;
+  }
+  void Choose(MaintCommand command) {
+    MaintMenuChoice() = [command](QWidget*, const std::vector<std::string>&) {
+      return static_cast<int>(command);
+    };
+    window->Button(1023)->click();
+  }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  Program app;
+  std::unique_ptr<MainDlg> window;
+  MaintenanceDesktop savedDesktop;
+  MaintMenuChooser savedChooser;
+  std::vector<QString> opened;
+};
+
+TEST_F(MaintMenuTest, SpreadsheetExportWritesTheShownListAndOpensIt) {
+  window->SelectTab(0);  // the men's page
+  Choose(MaintCommand::SpreadsheetExport);
+  ASSERT_EQ(opened.size(), 1u);
+  const std::string text = test::ReadFile(opened[0].toStdString());
+  // UTF-8 with its mark, a header line and a line per listed man.
+  EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
+  EXPECT_NE(text.find("שם פרטי"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 25);
+}
+
+TEST_F(MaintMenuTest, CommandsOfADataPageAreRefusedElsewhere) {
+  window->SelectTab(window->TabCount() - 1);  // the what-to-do page
+  for (const MaintCommand command : {MaintCommand::ExportAll, MaintCommand::SaveLayout,
+                                     MaintCommand::SpreadsheetExport}) {
+    ui.messages.clear();
+    Choose(command);
+    ASSERT_EQ(ui.messages.size(), 1u) << static_cast<int>(command);
+    EXPECT_NE(Cp1255ToUtf8(ui.messages[0].text).find("אינה אפשרית בדף הנבחר"), std::string::npos);
+  }
+  EXPECT_TRUE(opened.empty());
+}
+
+}  // namespace
+}  // namespace qv
