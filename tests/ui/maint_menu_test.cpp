@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+
 #include "controls/x_button.h"
+#include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
+#include "records/data_insertion_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "maintenance/backup_commands.h"
 #include "program/maintenance_menu.h"
@@ -68,6 +74,32 @@ TEST_F(MaintMenuTest, CommandsOfADataPageAreRefusedElsewhere) {
     EXPECT_NE(Cp1255ToUtf8(ui.messages[0].text).find("אינה אפשרית בדף הנבחר"), std::string::npos);
   }
   EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(MaintMenuTest, TabImportPlacesFieldsByTheNumbersTypedInTheForm) {
+  window->SelectTab(0);  // the men's page
+  test::WriteFile(dir / "people.txt", Utf8ToCp1255("x\tישראל\tלוי\nx\tשרה\tכהן\n"));
+  Desktop().pickFile = [this](QWidget*, const FileRequest&) {
+    return QString::fromStdString(dir / "people.txt");
+  };
+  const int before = CountRows(app.db, "man", "");
+  // The form asks which field goes where: Name from field 1, Family from field 2.
+  QTimer::singleShot(0, [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* form = qobject_cast<DataInsertionDlg*>(top);
+      if (!form || !form->isVisible()) continue;
+      qobject_cast<QLineEdit*>(form->Control("Name"))->setText("1");
+      qobject_cast<QLineEdit*>(form->Control("Family"))->setText("2");
+      form->Button(1)->click();
+    }
+  });
+  Choose(MaintCommand::TabImport);
+  ASSERT_EQ(CountRows(app.db, "man", ""), before + 2);
+  EXPECT_EQ(Cp1255ToUtf8(QueryFirstValue(app.db, "select Family from man order by rowid desc")),
+            "כהן");
+  // The preview showed the first line's fields.
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_NE(Cp1255ToUtf8(ui.messages[0].text).find("1)\tישראל"), std::string::npos);
 }
 
 }  // namespace

@@ -14,8 +14,11 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <fstream>
+#include <iterator>
 
 #include "foundation/config_file.h"
+#include "foundation/file_util.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "mainwnd/main_dlg.h"
@@ -49,6 +52,13 @@ void NotYet() {
 
 void Open(const std::string& path) {
   Desktop().openPath(ToQ(path));
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(FsPath(path), std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
 }
 
 PageDlg* DataPage(MainDlg& window) {
@@ -120,6 +130,35 @@ void ExportSpreadsheet(MainDlg& window, Program& app) {
   const std::string path = app.tempDir + "/" + kSpreadsheetExportFile;
   // UTF-8 with its mark: spreadsheet programs read the Hebrew without asking.
   if (SpreadsheetExport(page->Page(), path, true)) Open(path);
+}
+
+// Entries 17 and 18: every line of a tab or comma file a new record of the current table, its
+// fields placed by the numbers the user types into the record form.
+void DelimitedImport(MainDlg& window, Program& app, char separator) {
+  auto* page = qobject_cast<DataQueryDlg*>(DataPage(window));
+  if (!page || !page->Page().HasTable()) {
+    UI().ShowMessage("", "פעולת יבוא - אינה אפשרית בדף הנבחר"_he, BoxKind::Plain);
+    return;
+  }
+  FileRequest request;
+  request.title = ToQ(separator == ',' ? "בחר קובץ CSV ליבוא"_he : "בחר קובץ TAB DELIMITERED ליבוא"_he);
+  request.pattern = separator == ',' ? "*.csv" : "*.txt";
+  const std::string path = FromQ(Desktop().pickFile(&window, request));
+  if (path.empty()) return;
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    UI().ShowMessage("", Format(std::string("הקריאה מהקובץ נכשלה:\r\n\r\n%s"_he).c_str(),
+                                path.c_str()),
+                     BoxKind::Plain);
+    return;
+  }
+  PreviewDelimitedRecords(SplitDelimitedText(DecodeSpreadsheetText(bytes), separator));
+  const TableDef& table = page->Page().Table();
+  std::unique_ptr<DataInsertionDlg> form = page->MakeRecordForm(FormMode::ImportIndexes, -1);
+  if (form->exec() != QDialog::Accepted) return;
+  RunDelimitedImport(app.db, table, path, separator,
+                     DelimitedFieldMap(table, form->Form().Presets()), app.creator);
+  page->Refresh();
 }
 
 void AppendToCurrentTable(MainDlg& window, Program& app) {
@@ -327,9 +366,13 @@ void RunMaintenanceCommand(MainDlg& window, Program& app, int entry) {
     case C::SpreadsheetExport:
       ExportSpreadsheet(window, app);
       break;
-    case C::ImportOtherDatabase:
     case C::TabImport:
+      DelimitedImport(window, app, '\t');
+      break;
     case C::CsvImport:
+      DelimitedImport(window, app, ',');
+      break;
+    case C::ImportOtherDatabase:
     case C::DebugFilter:
       NotYet();
       break;
