@@ -6,11 +6,15 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include "controls/x_button.h"
+#include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
+#include "maintenance/import_other_db_dlg.h"
 #include "records/data_insertion_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "maintenance/backup_commands.h"
@@ -100,6 +104,36 @@ TEST_F(MaintMenuTest, TabImportPlacesFieldsByTheNumbersTypedInTheForm) {
   // The preview showed the first line's fields.
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_NE(Cp1255ToUtf8(ui.messages[0].text).find("1)\tישראל"), std::string::npos);
+}
+
+TEST_F(MaintMenuTest, AnotherDatabasesNewPersonsAreImportedAndKnownOnesLeftOut) {
+  window->SelectTab(0);  // the men's page
+  // The other office's file: a copy of this one with one man of its own.
+  const std::string other = dir / "other.db";
+  ASSERT_TRUE(app.db.BackupTo(other));
+  {
+    Dbase db;
+    ASSERT_TRUE(db.Open(other));
+    ASSERT_TRUE(db.Execute(Utf8ToCp1255(
+        "insert into man(star, Name, Family, Id) values(0, 'חדש', 'לגמרי', '999999999')")));
+  }
+  Desktop().pickFile = [&](QWidget*, const FileRequest&) { return QString::fromStdString(other); };
+  const int before = CountRows(app.db, "man", "");
+  int listed = 0;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<ImportRecrodsFromOtherDbaseDlg*>(top);
+      if (!dialog || !dialog->isVisible()) continue;
+      listed = dialog->List()->rowCount();
+      dialog->findChild<QPushButton*>("1106")->click();  // all but the marked ones
+      dialog->findChild<QPushButton*>("1")->click();
+    }
+  });
+  Choose(MaintCommand::ImportOtherDatabase);
+  EXPECT_EQ(listed, before + 1);
+  ASSERT_EQ(CountRows(app.db, "man", ""), before + 1);
+  EXPECT_EQ(Cp1255ToUtf8(QueryFirstValue(app.db, "select Family from man order by rowid desc")),
+            "לגמרי");
 }
 
 }  // namespace

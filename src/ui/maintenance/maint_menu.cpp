@@ -25,6 +25,7 @@
 #include "mainwnd/page_dlg.h"
 #include "maintenance/backup_commands.h"
 #include "maintenance/backups.h"
+#include "maintenance/import_other_db_dlg.h"
 #include "maintenance/interchange_file.h"
 #include "maintenance/rebuild.h"
 #include "maintenance/spreadsheet_transfer.h"
@@ -159,6 +160,25 @@ void DelimitedImport(MainDlg& window, Program& app, char separator) {
   RunDelimitedImport(app.db, table, path, separator,
                      DelimitedFieldMap(table, form->Form().Presets()), app.creator);
   page->Refresh();
+}
+
+// Entry 1: chosen persons of another database of the program added to the current table.
+void ImportOtherDatabase(MainDlg& window, Program& app) {
+  auto* page = qobject_cast<DataQueryDlg*>(DataPage(window));
+  if (!page || !page->Page().HasTable()) return;
+  const TableDef& table = page->Page().Table();
+  if (!CanImportFromOtherDatabase(table.name)) return;
+  FileRequest request;
+  request.title = ToQ("בחר קובץ נתונים ליבוא רשומות (לפי בחירה) לטבלה הנוכחית"_he);
+  request.pattern = "*.db";
+  const std::string path = FromQ(Desktop().pickFile(&window, request));
+  if (path.empty()) return;
+  OtherDatabaseImport import;
+  if (import.Open(app.db, table, path)) {
+    ImportRecrodsFromOtherDbaseDlg dialog(import, app.picsDir, &window);
+    if (dialog.exec() == QDialog::Accepted) import.Import();
+  }
+  window.RefreshAll();
 }
 
 void AppendToCurrentTable(MainDlg& window, Program& app) {
@@ -373,6 +393,8 @@ void RunMaintenanceCommand(MainDlg& window, Program& app, int entry) {
       DelimitedImport(window, app, ',');
       break;
     case C::ImportOtherDatabase:
+      ImportOtherDatabase(window, app);
+      break;
     case C::DebugFilter:
       NotYet();
       break;
