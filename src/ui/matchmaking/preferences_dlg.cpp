@@ -176,8 +176,8 @@ void PreferencesDlg::Build() {
       {tshuvaLabel, 8, 78, 82, 24},     {tshuvaFrom_, 94, 78, 56, 24},
       {tshuvaTolerance_, 154, 78, 30, 24}, {hint, 8, 104, 200, 20},
       {childrenLabel, 8, 134, 116, 24}, {children_, 128, 134, 56, 24},
-      {remarksLabel, 8, 74, 100, 20},   {remarks_, 8, 96, 262, 130},
-      {box, 8, 236, 262, 160},          {summary_, 8, 406, 110, 28},
+      {remarksLabel, 8, 74, 100, 20},   {remarks_, 8, 96, 262, 66},
+      {box, 8, 170, 262, 160},          {summary_, 8, 340, 110, 28},
   };
   for (const Place& p : places) p.widget->setProperty("qvPlace", QRect(p.fromRight, p.top,
                                                                         p.width, p.height));

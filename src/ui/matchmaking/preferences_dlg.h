@@ -21,6 +21,9 @@ class ValueButton;
 class PreferencesDlg final : public QWidget {
   Q_OBJECT
  public:
+  // The height the panel's fields, defaults and title line need.
+  static constexpr int kMinimumHeight = 420;
+
   PreferencesDlg(Program& app, const TableDef& table, QWidget* parent = nullptr);
   ~PreferencesDlg() override;
 

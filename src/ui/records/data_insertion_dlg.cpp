@@ -63,6 +63,10 @@ DataInsertionDlg::DataInsertionDlg(Program& app, const TableDef& table, FormMode
                                           "  אימות אינדקסים ליבוא  "};
   caption_ = !opener_.caption.isEmpty() ? opener_.caption
                                         : QString::fromUtf8(kCaptions[static_cast<int>(mode)]);
+  // The wishes of a person need more room than the fields of the other sections may leave.
+  if (layout_.preferencesSection >= 0)
+    layout_.height = std::max(layout_.height, FormLayout::kFirstRow + PreferencesDlg::kMinimumHeight +
+                                                  FormLayout::kButtonStrip);
   BuildControls();
   ShowValues();
   SelectSection(0);
