@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "pages/data_list_dlg.h"
 #include "pages/data_query_dlg.h"
 #include "pages/sql_dlg.h"
+#include "matchmaking/preferences_dlg.h"
 #include "records/data_insertion_dlg.h"
 #include "program/page_links.h"
 #include "matchmaking/complex_query.h"
@@ -67,6 +69,22 @@ qv::DataQueryDlg* DataPage(qv::MainDlg& window, const std::string& section) {
         page && page->View().section == section)
       return page;
   return nullptr;
+}
+
+// The form of the first demo man with wishes of some length, on its preferences section.
+std::unique_ptr<QWidget> WishesForm(qv::Program& app, bool summary) {
+  static qv::TableDef men;
+  men.Read(app.config, "man", false);
+  qv::FormOptions options;
+  options.matchmaking = true;
+  options.creator = app.creator;
+  const int rowid =
+      qv::QueryFirstInt(app.db, "select min(rowid) from man where length(Pref)>200");
+  auto form = std::make_unique<qv::DataInsertionDlg>(app, men, qv::FormMode::Update, rowid,
+                                                     options, qv::DataInsertionDlg::Opener{});
+  form->SelectSection(form->Layout().preferencesSection);
+  if (summary) form->Preferences()->findChild<QPushButton*>("1080")->setChecked(true);
+  return form;
 }
 
 // Windows to render, in order; a new window adds one line here.
@@ -123,6 +141,10 @@ const Shot kShots[] = {
        return std::make_unique<qv::DataInsertionDlg>(app, men, qv::FormMode::Update, 1, options,
                                                      qv::DataInsertionDlg::Opener{});
      }},
+    // A man's wishes in the last section of his form: the fields and the grid of grades.
+    {"preferences_editor", QSize(), [](qv::Program& app) { return WishesForm(app, false); }},
+    // ... and their summary instead of the grid.
+    {"preferences_summary", QSize(), [](qv::Program& app) { return WishesForm(app, true); }},
     // A proposal whose man is busy in another proposal: the form warns.
     {"proposal_form", QSize(),
      [](qv::Program& app) -> std::unique_ptr<QWidget> {

@@ -67,6 +67,17 @@ PreferenceTolerances RunTolerances(const Program& app) {
           s.ageToAddition,      s.tshuvaAgeFromAddition, s.tshuvaAgeToAddition};
 }
 
+void StoreRunTolerances(Program& app, const PreferenceTolerances& tolerances) {
+  RuntimeSettings& s = app.settings;
+  s.heightFromAddition = tolerances.heightFrom;
+  s.heightToAddition = tolerances.heightTo;
+  s.ageFromAddition = tolerances.ageFrom;
+  s.ageToAddition = tolerances.ageTo;
+  s.tshuvaAgeFromAddition = tolerances.tshuvaAgeFrom;
+  s.tshuvaAgeToAddition = tolerances.tshuvaAgeTo;
+  app.SaveRuntimeSettings();
+}
+
 RecommendationSettings RunRecommendationSettings(const Program& app) {
   RecommendationSettings settings;
   settings.tolerances = RunTolerances(app);

@@ -23,6 +23,9 @@ class ViewPage;
 // the program is set so.
 RecommendationSettings RunRecommendationSettings(const Program& app);
 PreferenceTolerances RunTolerances(const Program& app);
+// Makes tolerances the run's defaults and writes the runtime settings (the preferences editor's
+// "settings for all registered persons").
+void StoreRunTolerances(Program& app, const PreferenceTolerances& tolerances);
 
 class ZoomPanel {
  public:

@@ -12,17 +12,14 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "controls/html_view.h"
 #include "controls/value_button.h"
 #include "controls/x_button.h"
-#include "foundation/file_util.h"
 #include "foundation/text_util.h"
 #include "foundation/vocabulary.h"
-#include "matchmaking/preference_assets.h"
+#include "matchmaking/preferences_dlg.h"
 #include "matchmaking/preferences.h"
 #include "pages/data_list_dlg.h"
 #include "program/program.h"
-#include "program/zoom_panel.h"
 #include "qt_text.h"
 #include "values/column_types.h"
 
@@ -66,6 +63,10 @@ DataInsertionDlg::DataInsertionDlg(Program& app, const TableDef& table, FormMode
                                           "  אימות אינדקסים ליבוא  "};
   caption_ = !opener_.caption.isEmpty() ? opener_.caption
                                         : QString::fromUtf8(kCaptions[static_cast<int>(mode)]);
+  // The wishes of a person need more room than the fields of the other sections may leave.
+  if (layout_.preferencesSection >= 0)
+    layout_.height = std::max(layout_.height, FormLayout::kFirstRow + PreferencesDlg::kMinimumHeight +
+                                                  FormLayout::kButtonStrip);
   BuildControls();
   ShowValues();
   SelectSection(0);
@@ -143,13 +144,12 @@ void DataInsertionDlg::BuildControls() {
     controls_.push_back(control);
   }
 
-  // The preferences section of a person: the summary of the stored wishes.
+  // The preferences section of a person: the editor of the wishes.
   if (layout_.preferencesSection >= 0) {
-    auto* summary = new HtmlView(this);
-    summary->setGeometry(FormLayout::kMargin, FormLayout::kFirstRow,
-                         layout_.width - FormLayout::kStripWidth - 2 * FormLayout::kMargin,
-                         layout_.height - FormLayout::kFirstRow - FormLayout::kButtonStrip);
-    preferences_ = summary;
+    preferences_ = new PreferencesDlg(app_, table_, this);
+    preferences_->setGeometry(FormLayout::kMargin, FormLayout::kFirstRow,
+                              layout_.width - FormLayout::kStripWidth - 2 * FormLayout::kMargin,
+                              layout_.height - FormLayout::kFirstRow - FormLayout::kButtonStrip);
   }
 
   // The buttons: "OK" at the left, "Cancel" at the right, the others between.
@@ -231,20 +231,21 @@ void DataInsertionDlg::ShowValues() {
       button->SetValue(values[i]);
     }
   }
-  if (auto* summary = static_cast<HtmlView*>(preferences_)) {
-    const ColumnDef* wishes = WishesColumn(table_);
-    const FormField* field = wishes ? form_.FindField(wishes->name) : nullptr;
-    // The summary names its images relative to the temporary folder, where it is written.
-    CopyPreferenceAssets(app_.programDir, app_.picsDir, app_.tempDir);
-    const std::string file = app_.tempDir + "/RecordFormPreferences.html";
-    if (WriteFileAtomically(file,
-                            PreferenceSummary(field ? field->loadedValue : std::string(), true,
-                                              table_, true, RunTolerances(app_)),
-                            Durability::Unsynced))
-      summary->Navigate(file);
+  if (preferences_) {
+    const FormField* field = WishesField();
+    std::string name;
+    for (const char* column : {"Name", "Family"})
+      if (const FormField* f = form_.FindField(column); f && !f->loadedValue.empty())
+        name += (name.empty() ? "" : " ") + f->loadedValue;
+    preferences_->Load(field ? field->loadedValue : std::string(), name);
   }
   UpdateWarning();
   UpdateTitle();
+}
+
+const FormField* DataInsertionDlg::WishesField() const {
+  const ColumnDef* wishes = WishesColumn(table_);
+  return wishes ? form_.FindField(wishes->name) : nullptr;
 }
 
 std::vector<FieldText> DataInsertionDlg::Typed() const {
@@ -291,7 +292,15 @@ void DataInsertionDlg::FocusFirstField() {
 // ---- saving ----
 
 void DataInsertionDlg::Save(SaveAction action, int target) {
-  const SaveResult result = form_.Save(action, Typed(), target);
+  std::vector<FieldText> typed = Typed();
+  if (const FormField* wishes = preferences_ ? WishesField() : nullptr) {
+    // The wishes are the editor's text; refused (a ";"), they stay as they were loaded.
+    std::string text = wishes->loadedValue;
+    preferences_->Save(text);
+    std::erase_if(typed, [&](const FieldText& t) { return EqualsNoCase(t.first, wishes->name); });
+    typed.emplace_back(wishes->name, text);
+  }
+  const SaveResult result = form_.Save(action, typed, target);
   if (result.refused) return;
   if ((result.inserted || result.updated) && opener_.list) opener_.list->RefreshRow(result.rowid);
   switch (result.next) {

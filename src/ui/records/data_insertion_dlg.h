@@ -15,6 +15,7 @@
 namespace qv {
 
 class DataListDlg;
+class PreferencesDlg;
 class Program;
 class XButton;
 
@@ -51,6 +52,8 @@ class DataInsertionDlg final : public QDialog {
   // Carries out action as its button does.
   void Save(SaveAction action, int target = -1);
   const QString& Warning() const { return warning_; }
+  // The preferences section's panel of a man or woman, or nullptr.
+  PreferencesDlg* Preferences() const { return preferences_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -65,6 +68,8 @@ class DataInsertionDlg final : public QDialog {
   void UpdateTitle();
   void UpdateWarning();
   void FocusFirstField();
+  // The field of the person's wishes column, or nullptr.
+  const FormField* WishesField() const;
   bool HandleKey(QKeyEvent* event, QObject* watched);
   // Start-edge coordinates of the layout to the window's own.
   QRect ToWindow(const Rect& r) const;
@@ -81,7 +86,7 @@ class DataInsertionDlg final : public QDialog {
   QString caption_;
   QString warning_;
   std::vector<XButton*> buttons_;
-  QWidget* preferences_ = nullptr;  // the preferences section's panel
+  PreferencesDlg* preferences_ = nullptr;  // the preferences section's panel
 };
 
 }  // namespace qv

@@ -1,0 +1,74 @@
+// The preferences panel of a person's record form: ranges with their tolerances, remarks, the
+// defaults for everybody, and the grid of grades in an HTML view (or the summary instead); a
+// thin view of the core's PreferencesEditor.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "matchmaking/preferences_editor.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qv {
+
+class HtmlView;
+class Program;
+class ValueButton;
+
+class PreferencesDlg final : public QWidget {
+  Q_OBJECT
+ public:
+  // The height the panel's fields, defaults and title line need.
+  static constexpr int kMinimumHeight = 420;
+
+  PreferencesDlg(Program& app, const TableDef& table, QWidget* parent = nullptr);
+  ~PreferencesDlg() override;
+
+  // Shows the wishes text of the person named personName: fields, grid or summary, title line.
+  void Load(const std::string& text, const std::string& personName);
+  // The save of the record form: false, after telling the user, when a field holds ";" (text
+  // is left as it was); else text becomes the wishes as the panel holds them. Changed defaults
+  // are stored into the runtime settings either way.
+  bool Save(std::string& text);
+  // Rewrites the page the view shows (grid or summary) from the controls, keeping the scroll.
+  void Redisplay();
+
+  PreferencesEditor& Editor() { return editor_; }
+  HtmlView* View() const { return view_; }
+  const std::string& PageFile() const { return pageFile_; }
+  const QString& TitleLine() const { return titleLine_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Build();
+  void ShowFields();
+  void TakeFields();
+  // Writes html into the page file and shows it; a file that cannot be written is reported and
+  // leaves the view empty.
+  void ShowPage(const std::string& html);
+  bool FollowLink(std::string_view command);
+
+  Program& app_;
+  const TableDef& table_;
+  PreferencesEditor editor_;
+  std::string pageFile_;
+  bool navigate_ = true;  // the first page is loaded by its path, later ones read again
+  bool defaultsChanged_ = false;
+  QString titleLine_;
+  HtmlView* view_ = nullptr;
+  QLineEdit *heightFrom_ = nullptr, *heightTo_ = nullptr, *heightBelow_ = nullptr,
+            *heightAbove_ = nullptr, *ageFromTolerance_ = nullptr, *ageToTolerance_ = nullptr,
+            *tshuvaTolerance_ = nullptr, *children_ = nullptr;
+  ValueButton *ageFrom_ = nullptr, *ageTo_ = nullptr, *tshuvaFrom_ = nullptr;
+  QPlainTextEdit* remarks_ = nullptr;
+  QLineEdit* defaults_[5] = {};
+  QPushButton* summary_ = nullptr;
+};
+
+}  // namespace qv

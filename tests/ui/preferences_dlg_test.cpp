@@ -1,0 +1,107 @@
+// The preferences panel of a man's record form on the shipped configuration with demonstration
+// data: a level link changes the grid at once and keeps the scroll, the save stores the editor's
+// text, a reopened form shows the same grid, and ";" leaves the stored wishes alone.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QUrl>
+
+#include "controls/html_view.h"
+#include "demo/demo_data.h"
+#include "foundation/sql_helpers.h"
+#include "matchmaking/preferences_dlg.h"
+#include "program/program.h"
+#include "qt_text.h"
+#include "records/data_insertion_dlg.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+class PreferencesPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramOptions options;
+    options.programDir = QV_BIN_DIR;
+    options.dataDir = dir / "data";
+    app.Run(options);
+    DemoOptions demo;
+    demo.men = 5;
+    demo.women = 5;
+    demo.pairs = 0;
+    std::string error;
+    ASSERT_TRUE(FillDemoData(app.db, app.config, app.creator, demo, &error)) << error;
+    ASSERT_TRUE(men.Read(app.config, "man", false));
+  }
+  FormOptions Options() {
+    FormOptions options;
+    options.matchmaking = true;
+    options.creator = app.creator;
+    return options;
+  }
+  std::string Wishes(int rowid) {
+    return DecodeForDisplay(SelectValue(app.db, "Pref", "man", rowid), true);
+  }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  Program app;
+  TableDef men;
+};
+
+TEST_F(PreferencesPanelTest, ALevelLinkShowsAtOnceAndIsSaved) {
+  std::string grid;
+  {
+    DataInsertionDlg form(app, men, FormMode::Update, 1, Options(), {});
+    form.show();
+    form.SelectSection(form.Layout().preferencesSection);
+    PreferencesDlg* panel = form.Preferences();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->TitleLine().isEmpty());
+    HtmlView* view = panel->View();
+    EXPECT_EQ(view->Document(), panel->PageFile());
+    EXPECT_EQ(test::ReadFile(panel->PageFile()), panel->Editor().GridPage());
+    // The demo man's wishes are on the grid as stored.
+    EXPECT_EQ(panel->Editor().Encode(), Wishes(1));
+
+    // Far down the page, a click on the first group's first "5" grades it at once, and the
+    // page stays where it was.
+    view->verticalScrollBar()->setValue(300);
+    const int scrolled = view->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    view->FollowLink(QUrl("#pref_set_level=0,0,4"));
+    EXPECT_EQ(panel->Editor().Groups()[0].options[0].level, 4);
+    grid = panel->Editor().GridPage();
+    EXPECT_EQ(test::ReadFile(panel->PageFile()), grid);
+    EXPECT_NE(view->toHtml().size(), 0);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+
+    form.Save(SaveAction::SaveAndStay);
+    EXPECT_EQ(Wishes(1), panel->Editor().Encode());
+  }
+  // Opened again: the same grid.
+  DataInsertionDlg again(app, men, FormMode::Update, 1, Options(), {});
+  EXPECT_EQ(again.Preferences()->Editor().GridPage(), grid);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(PreferencesPanelTest, SemicolonLeavesTheStoredWishes) {
+  const std::string before = Wishes(2);
+  DataInsertionDlg form(app, men, FormMode::Update, 2, Options(), {});
+  PreferencesDlg* panel = form.Preferences();
+  // The shipped configuration has ZemMode 0: children and years, no remarks.
+  EXPECT_TRUE(panel->findChild<QPlainTextEdit*>("1111")->isHidden());
+  EXPECT_FALSE(panel->findChild<QLineEdit*>("1068")->isHidden());
+  panel->findChild<QLineEdit*>("1070")->setText("1;60");
+  form.Save(SaveAction::SaveAndStay);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "השימוש בסימן ; אינו חוקי !"_he);
+  EXPECT_EQ(Wishes(2), before);
+}
+
+}  // namespace
+}  // namespace qv
