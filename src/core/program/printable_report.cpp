@@ -30,7 +30,9 @@ std::string ParamsSection(std::string_view table) {
   return std::string(table) + "_ReportParams";
 }
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool IsDigitChar(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int CountChar(std::string_view text, char c) {
   return static_cast<int>(std::count(text.begin(), text.end(), c));
@@ -115,10 +117,14 @@ void StoreReportParams(ConfigFile& runtime, std::string_view table, const Report
 WidthCode ParseWidthCode(std::string_view code) {
   WidthCode w;
   w.width = std::max(0, ReadDecimal(code));
-  if (code.find("--") != std::string_view::npos) w.sizeSteps = -2;
-  else if (code.find('-') != std::string_view::npos) w.sizeSteps = -1;
-  else if (code.find("++") != std::string_view::npos) w.sizeSteps = 2;
-  else if (code.find('+') != std::string_view::npos) w.sizeSteps = 1;
+  if (code.find("--") != std::string_view::npos)
+    w.sizeSteps = -2;
+  else if (code.find('-') != std::string_view::npos)
+    w.sizeSteps = -1;
+  else if (code.find("++") != std::string_view::npos)
+    w.sizeSteps = 2;
+  else if (code.find('+') != std::string_view::npos)
+    w.sizeSteps = 1;
   w.bold = code.find('*') != std::string_view::npos;
   w.following = CountChar(code, 'f');
   w.preceding = CountChar(code, 'b');
@@ -159,11 +165,20 @@ std::vector<FlatColumn> LayOutFlatColumns(const std::vector<PrintedColumn>& prin
     f.listColumn = column->listColumn;
     f.share = (code.width ? code.width : 100 / n) * available / total;
     switch (code.sizeSteps) {
-      case -2: f.prefix = "<small><small>", f.suffix = "</small></small>"; break;
-      case -1: f.prefix = "<small>", f.suffix = "</small>"; break;
-      case 2: f.prefix = "<big><big>", f.suffix = "</big></big>"; break;
-      case 1: f.prefix = "<big>", f.suffix = "</big>"; break;
-      default: break;
+      case -2:
+        f.prefix = "<small><small>", f.suffix = "</small></small>";
+        break;
+      case -1:
+        f.prefix = "<small>", f.suffix = "</small>";
+        break;
+      case 2:
+        f.prefix = "<big><big>", f.suffix = "</big></big>";
+        break;
+      case 1:
+        f.prefix = "<big>", f.suffix = "</big>";
+        break;
+      default:
+        break;
     }
     f.bold = code.bold;
     f.following = code.following;
@@ -175,7 +190,9 @@ std::vector<FlatColumn> LayOutFlatColumns(const std::vector<PrintedColumn>& prin
 
 // ---- the rows of a page ----
 
-int ViewPageRows::ColumnCount() const { return page_.ShownColumnCount() + 1; }
+int ViewPageRows::ColumnCount() const {
+  return page_.ShownColumnCount() + 1;
+}
 
 std::string ViewPageRows::ColumnTitle(int column) const {
   if (column <= 0 || column > page_.ShownColumnCount()) return {};
@@ -187,23 +204,31 @@ std::string ViewPageRows::ColumnName(int column) const {
   return page_.Layout().columns[static_cast<std::size_t>(column - 1)].name;
 }
 
-int ViewPageRows::RowCount() const { return page_.RowCount(); }
+int ViewPageRows::RowCount() const {
+  return page_.RowCount();
+}
 
 std::string ViewPageRows::Cell(int row, int column) const {
   if (column <= 0 || column > page_.ShownColumnCount()) return {};
   return std::string(page_.Cell(row, column - 1));
 }
 
-int ViewPageRows::Rowid(int row) const { return page_.Rowid(row); }
+int ViewPageRows::Rowid(int row) const {
+  return page_.Rowid(row);
+}
 
-int ViewPageRows::Star(int row) const { return shownStar ? shownStar(row) : page_.Star(row); }
+int ViewPageRows::Star(int row) const {
+  return shownStar ? shownStar(row) : page_.Star(row);
+}
 
 bool ViewPageRows::IsSelected(int row) const {
   return row >= 0 && row < static_cast<int>(selected.size()) &&
          selected[static_cast<std::size_t>(row)];
 }
 
-int ViewPageRows::CurrentRowid() const { return page_.CurrentRowid(); }
+int ViewPageRows::CurrentRowid() const {
+  return page_.CurrentRowid();
+}
 
 // ---- the setup ----
 
@@ -216,17 +241,17 @@ PrintSetup::PrintSetup(const PrintableRows& rows, ReportParams params)
   }
   std::vector<PrintedColumn> printed;
   for (PrintedColumn& column : params_.columns) {
-    const auto found = std::find_if(available.begin(), available.end(),
-                                     [&](const PrintedColumn& a) { return a.title == column.title; });
+    const auto found =
+        std::find_if(available.begin(), available.end(),
+                     [&](const PrintedColumn& a) { return a.title == column.title; });
     if (found == available.end()) continue;
     column.listColumn = found->listColumn;
     printed.push_back(std::move(column));
   }
   params_.columns = std::move(printed);
   for (const PrintedColumn& a : available) {
-    const bool isPrinted =
-        std::any_of(params_.columns.begin(), params_.columns.end(),
-                    [&](const PrintedColumn& p) { return p.title == a.title; });
+    const bool isPrinted = std::any_of(params_.columns.begin(), params_.columns.end(),
+                                       [&](const PrintedColumn& p) { return p.title == a.title; });
     if (!isPrinted) notPrinted_.push_back(a);
   }
 }
@@ -280,7 +305,7 @@ void PrintSetup::SetWidthCode(int row, std::string code) {
 
 std::string_view HebrewMonthName(int month) {
   static constexpr std::string_view kMonths[] = {
-      "ינואר"_he, "פברואר"_he, "מרץ"_he,    "אפריל"_he,   "מאי"_he,     "יוני"_he,
+      "ינואר"_he, "פברואר"_he, "מרץ"_he,    "אפריל"_he,   "מאי"_he,    "יוני"_he,
       "יולי"_he,  "אוגוסט"_he, "ספטמבר"_he, "אוקטובר"_he, "נובמבר"_he, "דצמבר"_he};
   return month >= 1 && month <= 12 ? kMonths[month - 1] : std::string_view();
 }
@@ -378,8 +403,8 @@ std::string PrintableReportText(const PrintablePage& page, const ReportParams& p
         shownTitle.c_str());
     if (perPage > 0) out += PageBreak();
   }
-  out += Format("<html><title>%s</title><body>%s%s</body></html>", title.c_str(),
-                headerRow.c_str(), kHeadRule);
+  out += Format("<html><title>%s</title><body>%s%s</body></html>", title.c_str(), headerRow.c_str(),
+                kHeadRule);
 
   const bool dateSort = subheadings && sortDef->IsSpecial(SpecialType::Date);
   const bool textSort = subheadings && sortDef->baseType == BaseType::Text;

@@ -31,9 +31,9 @@ struct ReportParams {
   int maxLinesPerPage = 0;      // records per printed page; 0: no page breaks
   bool printTableName = false;  // a title page
   PrintRows mode = PrintRows::None;
-  bool flatTable = false;       // one table line per record instead of the zoom page
-  bool breakTitles = false;     // sub-headings when the list is sorted
-  std::string forcedTitle;      // empty: the page's title
+  bool flatTable = false;    // one table line per record instead of the zoom page
+  bool breakTitles = false;  // sub-headings when the list is sorted
+  std::string forcedTitle;   // empty: the page's title
   bool firstLetterOnText = false, clearDayFromDate = false;
   std::vector<PrintedColumn> columns;  // listColumn is 0 until matched with the list
 };
@@ -89,8 +89,8 @@ class PrintableRows {
 class ViewPageRows final : public PrintableRows {
  public:
   explicit ViewPageRows(const ViewPage& page) : page_(page) {}
-  std::vector<bool> selected;              // per row; rows beyond it are not selected
-  std::function<int(int row)> shownStar;   // empty: the page's star
+  std::vector<bool> selected;             // per row; rows beyond it are not selected
+  std::function<int(int row)> shownStar;  // empty: the page's star
 
   int ColumnCount() const override;
   std::string ColumnTitle(int column) const override;

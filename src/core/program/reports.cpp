@@ -85,9 +85,13 @@ std::string ReportFrameBegin() {
          "<body style='padding:16;'>";
 }
 
-std::string ReportFrameEnd() { return "</body></html>"; }
+std::string ReportFrameEnd() {
+  return "</body></html>";
+}
 
-std::string BlankReportPage() { return ReportFrameBegin() + ReportFrameEnd(); }
+std::string BlankReportPage() {
+  return ReportFrameBegin() + ReportFrameEnd();
+}
 
 std::string ReportHeading(std::string_view title, std::string_view subtitle) {
   return Format(
@@ -287,8 +291,7 @@ std::string SystemInformationPage(const ConfigFile& config, Dbase& db) {
   page += std::string("<br><b><big>גודלי טבלאות</big></b><br><br>"_he);
   page += "<table><tbody>";
   for (const MenuView& view : views) {
-    page += SystemRow(view.name, std::to_string(CountRows(db, view.tableName, "")),
-                      view.tableName);
+    page += SystemRow(view.name, std::to_string(CountRows(db, view.tableName, "")), view.tableName);
   }
   page += SystemRow(" ", "&nbsp;", "");
   page += SystemRow("<b>גודל הקובץ</b>"_he, "", DatabaseSizeText(bytes));

@@ -65,8 +65,7 @@ std::vector<PrintedColumn> Printed(const std::vector<std::pair<const char*, cons
 
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++n;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
 
@@ -99,8 +98,8 @@ TEST(PrintableReportLayout, WidthAndStyleCodes) {
     bool bold;
     int following, preceding;
   } cases[] = {
-      {"", 0, 0, false, 0, 0},      {"12fb", 12, 0, false, 1, 1}, {"9fff", 9, 0, false, 3, 0},
-      {"--*", 0, -2, true, 0, 0},   {"30-+", 30, -1, false, 0, 0}, {"++bb", 0, 2, false, 0, 2},
+      {"", 0, 0, false, 0, 0},    {"12fb", 12, 0, false, 1, 1},  {"9fff", 9, 0, false, 3, 0},
+      {"--*", 0, -2, true, 0, 0}, {"30-+", 30, -1, false, 0, 0}, {"++bb", 0, 2, false, 0, 2},
       {"+", 0, 1, false, 0, 0},
   };
   for (const auto& c : cases) {
@@ -118,8 +117,12 @@ TEST(PrintableReportLayout, MonthSubheadings) {
     const char* shown;
     const char* heading;
   } cases[] = {
-      {"12-6-2012", "יוני 2012"},  {"1-12-1999", "דצמבר 1999"}, {"3-13-2012", "3-13-2012"},
-      {"5-6", "5-6"},              {"0-6-2012", "0-6-2012"},     {"י\"ב סיון תשע\"ב", "סיון תשע\"ב"},
+      {"12-6-2012", "יוני 2012"},
+      {"1-12-1999", "דצמבר 1999"},
+      {"3-13-2012", "3-13-2012"},
+      {"5-6", "5-6"},
+      {"0-6-2012", "0-6-2012"},
+      {"י\"ב סיון תשע\"ב", "סיון תשע\"ב"},
       {"", ""},
   };
   for (const auto& c : cases)
@@ -279,9 +282,8 @@ TEST_F(PrintableReportTest, SubheadingsOfASortedList) {
 
 TEST_F(PrintableReportTest, SetupKeepsAvailableColumnsAndMovesThem) {
   ReportParams params;
-  params.columns = {{Utf8ToCp1255("משפחה"), 0, "20"},
-                    {"Gone", 0, "5"},
-                    {Utf8ToCp1255("שם"), 0, "*"}};
+  params.columns = {
+      {Utf8ToCp1255("משפחה"), 0, "20"}, {"Gone", 0, "5"}, {Utf8ToCp1255("שם"), 0, "*"}};
   PrintSetup setup(rows, params);
   ASSERT_EQ(setup.Printed().size(), 2u);
   EXPECT_EQ(setup.Printed()[0].listColumn, 4);
@@ -321,9 +323,9 @@ TEST_F(PrintableReportTest, CommandStoresTheChoiceAndWritesTheDocument) {
   EXPECT_FALSE(app.runtime.Find("man_ReportParams", "Mode").has_value());
   EXPECT_FALSE(std::filesystem::exists(dir / "CurReport.html"));
   EXPECT_FALSE(CreatePrintableReport(app, page, [](PrintSetup& s) {
-    s.Params().mode = PrintRows::All;
-    return false;  // cancelled
-  }).has_value());
+                 s.Params().mode = PrintRows::All;
+                 return false;  // cancelled
+               }).has_value());
   EXPECT_FALSE(app.runtime.Find("man_ReportParams", "Mode").has_value());
 
   const auto path = CreatePrintableReport(app, page, [](PrintSetup& s) {

@@ -91,20 +91,21 @@ class ReportsTest : public ::testing::Test {
     // Made by hand: table creation drops ignored names in any case, and the report must meet
     // a column "Eda" that the ignored name "eda" does not match.
     for (const char* table : {"man", "woman"})
-      ASSERT_TRUE(db.Execute(Format("create table %s (rowid INTEGER PRIMARY KEY, Name, Family, "
-                                    "Status, City, Skip, Eda, Secret)",
-                                    table)));
+      ASSERT_TRUE(
+          db.Execute(Format("create table %s (rowid INTEGER PRIMARY KEY, Name, Family, "
+                            "Status, City, Skip, Eda, Secret)",
+                            table)));
     ASSERT_TRUE(db.Execute("create table pairs (ManId NUMERIC, WomanId NUMERIC, Status TEXT)"));
   }
 
   void Person(const char* table, const char* name, const char* family, const char* status,
               const char* eda = "", const char* others = "") {
-    ASSERT_TRUE(db.Execute(Format(
-        "insert into %s (Name, Family, Status, City, Skip, Eda, Secret) values "
-        "('%s','%s','%s','%s','%s','%s','%s')",
-        table, EncodeForStorage(Utf8ToCp1255(name)).c_str(),
-        EncodeForStorage(Utf8ToCp1255(family)).c_str(), Utf8ToCp1255(status).c_str(), others,
-        others, Utf8ToCp1255(eda).c_str(), others)));
+    ASSERT_TRUE(db.Execute(
+        Format("insert into %s (Name, Family, Status, City, Skip, Eda, Secret) values "
+               "('%s','%s','%s','%s','%s','%s','%s')",
+               table, EncodeForStorage(Utf8ToCp1255(name)).c_str(),
+               EncodeForStorage(Utf8ToCp1255(family)).c_str(), Utf8ToCp1255(status).c_str(), others,
+               others, Utf8ToCp1255(eda).c_str(), others)));
   }
   void Pair(int man, int woman, const char* status) {
     ASSERT_TRUE(db.Execute(Format("insert into pairs values (%d, %d, '%s')", man, woman,
@@ -136,9 +137,9 @@ TEST_F(ReportsTest, DeviationReportListsValuesOutsideTheListsEscaped) {
 
   const std::string expected =
       SectionBand("רשימת גברים"_he) + "<table ><tbody>" +
-      DeviationLine(
-          "<b>2</b> &nbsp;&nbsp;&nbsp; <b>&lt;b&gt;x&lt;/b&gt;</b> " + std::string("<b>לוי</b> "_he),
-          "מצב"_he, "אחר"_he) +
+      DeviationLine("<b>2</b> &nbsp;&nbsp;&nbsp; <b>&lt;b&gt;x&lt;/b&gt;</b> " +
+                        std::string("<b>לוי</b> "_he),
+                    "מצב"_he, "אחר"_he) +
       DeviationLine("", "עדה"_he, "תימני"_he) +
       DeviationLine("<b>3</b> &nbsp;&nbsp;&nbsp; " + std::string("<b>משה</b> <b>כץ</b> "_he),
                     "מצב"_he, "רווק  |  גרוש"_he) +
@@ -156,12 +157,12 @@ TEST_F(ReportsTest, DeviationReportListsValuesOutsideTheListsEscaped) {
 }
 
 TEST_F(ReportsTest, IdlePersonsAreTheUnmarriedOutsideBusyProposals) {
-  Person("man", "אין", "הצעות", "רווק");            // 1: no proposal: listed
-  Person("man", "בתהליך", "א", "גרוש");             // 2: a busy proposal
-  Person("man", "<b>", "ישן", "רווק");              // 3: only a proposal of another status
-  Person("man", "נשוי", "ב", "נשוי");               // 4: married: never listed
-  Person("woman", "נשואה", "ג", "נשואה");           // 1
-  Person("woman", "פנויה", "ד", "רווקה");           // 2
+  Person("man", "אין", "הצעות", "רווק");   // 1: no proposal: listed
+  Person("man", "בתהליך", "א", "גרוש");    // 2: a busy proposal
+  Person("man", "<b>", "ישן", "רווק");     // 3: only a proposal of another status
+  Person("man", "נשוי", "ב", "נשוי");      // 4: married: never listed
+  Person("woman", "נשואה", "ג", "נשואה");  // 1
+  Person("woman", "פנויה", "ד", "רווקה");  // 2
   Pair(2, 2, "פגישה");
   Pair(3, 1, "נסגר");
   Pair(4, 1, "הצעה");
@@ -212,8 +213,7 @@ Col3_Name=Important
   CreateAllTables(demoConfig, demo);
   std::string error;
   DemoCounts counts;
-  ASSERT_TRUE(FillDemoData(demo, demoConfig, "t", {300, 300, 400, 0, 3}, &error, &counts))
-      << error;
+  ASSERT_TRUE(FillDemoData(demo, demoConfig, "t", {300, 300, 400, 0, 3}, &error, &counts)) << error;
   ASSERT_GT(counts.engaged, 0);
 
   // Busy: every proposal status but the last one the data uses.
@@ -234,12 +234,12 @@ Col3_Name=Important
     std::string expected = SectionBand("T");
     int listed = 0, skipped = 0;
     Query q;
-    ASSERT_GT(demo.Execute(Format("select rowid,Name,Family from %s where Status <> '%s' and "
-                                  "Status <> '%s'",
-                                  table, Utf8ToCp1255("נשוי").c_str(),
-                                  Utf8ToCp1255("נשואה").c_str()),
-                           &q, false),
-              0);
+    ASSERT_GT(
+        demo.Execute(Format("select rowid,Name,Family from %s where Status <> '%s' and "
+                            "Status <> '%s'",
+                            table, Utf8ToCp1255("נשוי").c_str(), Utf8ToCp1255("נשואה").c_str()),
+                     &q, false),
+        0);
     std::string row[3];
     while (q.Fetch(row, nullptr, 3) > 0) {
       if (demo.HasRows(Format("select * from pairs where %s=%s and Status in (%s)", key,
@@ -274,12 +274,13 @@ TEST_F(ReportsTest, SystemInformationCountsTheMenuTables) {
            "</td> <td width=30></td> <td dir=ltr style='color:gray;'>" + std::string(c) +
            "</td></tr>";
   };
-  EXPECT_NE(page.find("<table><tbody>" + row("גברים"_he, "2", "man") + row("נשים"_he, "0", "woman") +
-                      row("<i>Notes</i>", "0", "notes") + row(" ", "&nbsp;", "") +
-                      row("<b>גודל הקובץ</b>"_he, "",
-                          DatabaseSizeText(static_cast<int64_t>(fs::file_size(dir / "d.db")))) +
-                      row(" ", "&nbsp;", "") + "</tbody></table></div>" + ReportFrameEnd()),
-            std::string::npos)
+  EXPECT_NE(
+      page.find("<table><tbody>" + row("גברים"_he, "2", "man") + row("נשים"_he, "0", "woman") +
+                row("<i>Notes</i>", "0", "notes") + row(" ", "&nbsp;", "") +
+                row("<b>גודל הקובץ</b>"_he, "",
+                    DatabaseSizeText(static_cast<int64_t>(fs::file_size(dir / "d.db")))) +
+                row(" ", "&nbsp;", "") + "</tbody></table></div>" + ReportFrameEnd()),
+      std::string::npos)
       << page;
 }
 
