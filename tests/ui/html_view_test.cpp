@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -110,6 +112,18 @@ TEST_F(HtmlViewTest, ShowsAWindows1255PageRightToLeftWithItsPictures) {
   view.Navigate(dir / "nbsp.html");
   EXPECT_EQ(view.toPlainText(), QString("a  b c"))
       << "the plain text shows no-break spaces as blanks";
+
+  // A row's first cell stands at the start edge (the right), as in a browser: Qt would put it
+  // at the left, so the view writes each row's cells the other way round, nested rows too. A
+  // row with a cell left open stays as it is.
+  test::WriteFile(dir / "table.html",
+                  "<html dir='rtl'><body><table><tr><td>A</td> <td>B<table><tr><td>x</td>"
+                  "<td>y</td></tr></table></td><td>C</td></tr><tr><td>D<td>E</tr>"
+                  "</table></body></html>");
+  view.Navigate(dir / "table.html");
+  const QStringList cells =
+      view.toPlainText().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+  EXPECT_EQ(cells, (QStringList{"C", "B", "y", "x", "A", "D", "E"})) << cells.join(",").toStdString();
 }
 
 TEST_F(HtmlViewTest, ACommandLinkRunsItsCommandAndTheViewStays) {

@@ -62,7 +62,113 @@ QString RewriteTags(const QString& html, const QRegularExpression& tag, Edit edi
 // background a margin looks the same), and it lets the size step of <big> override a font-size
 // that the element's own style gives (such a <big> becomes a <span>, which keeps the style). It
 // also wants the ";" of "&nbsp;", which browsers do without.
+// Qt lays table cells out left to right whatever the page's direction; a browser puts a row's
+// first cell at the start edge of a right-to-left page. So the cells of every row are written
+// in the opposite order, nested tables included. A row whose cells are not all closed is left
+// as it is.
+struct TableTag {
+  int start, end;
+  bool closing;
+  QString name;
+};
+
+QString RowsRightToLeft(const QString& html, const std::vector<TableTag>& tags, int from, int to,
+                        std::size_t& t);
+
+// The tag index after the one that closes the element opened at tags[open] (same name, counted
+// by nesting); tags.size() when there is none before position to.
+std::size_t Closing(const std::vector<TableTag>& tags, std::size_t open, int to) {
+  int depth = 0;
+  for (std::size_t i = open; i < tags.size() && tags[i].start < to; ++i) {
+    if (tags[i].name != tags[open].name) continue;
+    depth += tags[i].closing ? -1 : 1;
+    if (depth == 0) return i;
+  }
+  return tags.size();
+}
+
+QString Row(const QString& html, const std::vector<TableTag>& tags, std::size_t open,
+            std::size_t close) {
+  struct Cell {
+    std::size_t open, close;
+  };
+  std::vector<Cell> cells;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    const TableTag& tag = tags[i];
+    if (tag.name == "table" && !tag.closing) {
+      i = Closing(tags, i, tags[close].start);
+      if (i >= close) return {};
+      continue;
+    }
+    if ((tag.name == "td" || tag.name == "th") && !tag.closing) {
+      const std::size_t end = Closing(tags, i, tags[close].start);
+      if (end >= close) return {};
+      cells.push_back({i, end});
+      i = end;
+    }
+  }
+  if (cells.empty()) return {};
+  QString out = html.mid(tags[open].start, tags[cells.front().open].start - tags[open].start);
+  std::vector<QString> shown;
+  for (const Cell& c : cells) {
+    std::size_t t = c.open + 1;
+    shown.push_back(html.mid(tags[c.open].start, tags[c.open].end - tags[c.open].start) +
+                    RowsRightToLeft(html, tags, tags[c.open].end, tags[c.close].start, t) +
+                    html.mid(tags[c.close].start, tags[c.close].end - tags[c.close].start));
+  }
+  for (std::size_t k = cells.size(); k-- > 0;) {
+    out += shown[k];
+    if (k > 0) {
+      // The text between two cells stays between them.
+      const Cell& left = cells[cells.size() - k - 1];
+      const Cell& right = cells[cells.size() - k];
+      out += html.mid(tags[left.close].end, tags[right.open].start - tags[left.close].end);
+    }
+  }
+  out += html.mid(tags[cells.back().close].end, tags[close].end - tags[cells.back().close].end);
+  return out;
+}
+
+QString RowsRightToLeft(const QString& html, const std::vector<TableTag>& tags, int from, int to,
+                        std::size_t& t) {
+  QString out;
+  int at = from;
+  while (t < tags.size() && tags[t].start < to) {
+    const TableTag& tag = tags[t];
+    if (tag.name != "tr" || tag.closing || tag.start < at) {
+      ++t;
+      continue;
+    }
+    const std::size_t close = Closing(tags, t, to);
+    if (close >= tags.size()) break;
+    const QString row = Row(html, tags, t, close);
+    if (row.isEmpty()) {
+      ++t;  // left as it is; its inner rows are still seen
+      continue;
+    }
+    out += html.mid(at, tag.start - at) + row;
+    at = tags[close].end;
+    t = close + 1;
+  }
+  return out + html.mid(at, to - at);
+}
+
+QString CellsRightToLeft(const QString& html) {
+  static const QRegularExpression tagPattern("<(/?)(table|tr|td|th)\\b[^>]*>",
+                                             QRegularExpression::CaseInsensitiveOption);
+  std::vector<TableTag> tags;
+  for (auto it = tagPattern.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    tags.push_back({static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedEnd()),
+                    !m.captured(1).isEmpty(), m.captured(2).toLower()});
+  }
+  if (tags.empty()) return html;
+  std::size_t t = 0;
+  return RowsRightToLeft(html, tags, 0, static_cast<int>(html.size()), t);
+}
+
 QString BrowserCompatible(QString html) {
+  html = CellsRightToLeft(html);
   constexpr auto kNoCase = QRegularExpression::CaseInsensitiveOption;
   static const QRegularExpression nbsp("&nbsp(?!;)");
   html.replace(nbsp, "&nbsp;");
