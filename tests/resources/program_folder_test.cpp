@@ -126,3 +126,16 @@ TEST(ProgramFolder, DesktopEntryStartsTheBuiltProgramWithItsIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preference pages name preferences.js; a browser showing one finds both its functions.
+TEST(ProgramFolder, ShipsThePreferencePagesScript) {
+  QFile script(kBin + "/preferences.js");
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  const QByteArray text = script.readAll();
+  EXPECT_TRUE(text.contains("function ChangeImage("));
+  EXPECT_TRUE(text.contains("function ChangeImages("));
+}
+
+}  // namespace
