@@ -167,4 +167,13 @@ MaintenanceOutcome ImportWithBackup(const MaintenanceContext& ctx, ImportMode mo
   return outcome;
 }
 
+bool EmptyTableCompletely(const MaintenanceContext& ctx, const std::string& table) {
+  WaitCursor wait;
+  if (BackupWithPrefix(ctx, backup_prefix::kBeforeDeleteTable).empty()) return false;
+  if (!ctx.db.Execute("drop table " + table)) return false;
+  CreateAllTables(ctx.config, ctx.db);
+  return ctx.db.HasRows(Format("select name from sqlite_master where type='table' and name='%s'",
+                               table.c_str()));
+}
+
 }  // namespace qv

@@ -34,4 +34,8 @@ MaintenanceOutcome ImportWithBackup(const MaintenanceContext& ctx, ImportMode mo
                                     const std::string& path, const std::string& tableFilter,
                                     ImportResult* result = nullptr);
 
+// Drops table and makes it again, empty, from the configuration, after a BackupBeforeDeleteTable
+// copy; nothing is dropped when the copy fails. True when the table was made again.
+bool EmptyTableCompletely(const MaintenanceContext& ctx, const std::string& table);
+
 }  // namespace qv

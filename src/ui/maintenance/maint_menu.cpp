@@ -211,11 +211,7 @@ void DeleteTable(MainDlg& window, Program& app) {
   if (UI().ShowMessage("האם למחוק ?"_he, question, BoxKind::Question) != Answer::Yes ||
       !UI().IsKeyDown(Key::Control))
     return;
-  WaitCursor wait;
-  if (BackupWithPrefix(MaintenanceContextOf(app), backup_prefix::kBeforeDeleteTable).empty())
-    return;  // nothing is dropped without its copy
-  app.db.Execute("drop table " + table);
-  CreateAllTables(app.config, app.db);
+  EmptyTableCompletely(MaintenanceContextOf(app), table);
   window.RefreshAll();
 }
 

@@ -232,6 +232,19 @@ TEST_F(MaintenanceTest, RebuildKeepsEveryRowNumberAndCounterAndAddsColumns) {
   EXPECT_EQ(db.LastInsertRowid(), 5001);
 }
 
+TEST_F(MaintenanceTest, ATableEmptiedCompletelyIsBackedUpFirstAndMadeAgain) {
+  Fill(20);
+  ASSERT_TRUE(EmptyTableCompletely(Context(), "man"));
+  EXPECT_EQ(CountRows(db, "man", ""), 0);
+  EXPECT_GT(CountRows(db, "pairs", ""), 0);
+  const std::vector<std::string> backups = test::FolderNames(dir / "data/Backups");
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(backups[0].rfind("BackupBeforeDeleteTable", 0), 0u) << backups[0];
+  Dbase copy;
+  ASSERT_TRUE(copy.Open(dir / ("data/Backups/" + backups[0])));
+  EXPECT_GT(CountRows(copy, "man", ""), 0);
+}
+
 TEST_F(MaintenanceTest, AFailedRebuildLeavesTheDatabaseAsItWas) {
   Fill(20);
   const std::string before = Dump(db);
