@@ -59,8 +59,11 @@ class MaintMenuTest : public ::testing::Test {
 
 TEST_F(MaintMenuTest, SpreadsheetExportWritesTheShownListAndOpensIt) {
   window->SelectTab(0);  // the men's page
+  ui.answers = {Answer::Yes};  // UTF-8, asked the first time only
   Choose(MaintCommand::SpreadsheetExport);
-  ASSERT_EQ(opened.size(), 1u);
+  Choose(MaintCommand::SpreadsheetExport);
+  EXPECT_EQ(ui.messages.size(), 1u);
+  ASSERT_EQ(opened.size(), 2u);
   const std::string text = test::ReadFile(opened[0].toStdString());
   // UTF-8 with its mark, a header line and a line per listed man.
   EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);

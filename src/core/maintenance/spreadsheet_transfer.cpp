@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/file_util.h"
 #include "foundation/text_codec.h"
@@ -481,6 +482,21 @@ DelimitedImportResult RunDelimitedImport(Dbase& db, const TableDef& table, const
                          ListedLines(result.failed),
                      BoxKind::Plain);
   return result;
+}
+
+std::optional<bool> SpreadsheetExportUtf8(ConfigFile& runtime, bool askAgain) {
+  const int stored = runtime.GetInt("General", "ExcelExportUtf8", "-1");
+  if (!askAgain && (stored == 0 || stored == 1)) return stored == 1;
+  const Answer answer = UI().ShowMessage(
+      "יצוא לגיליון אלקטרוני"_he,
+      "לשמור את הקובץ בקידוד UTF-8 ?\r\n\r\n"
+      "כן - לתוכנות גיליון אלקטרוני חדשות (מומלץ)\r\n"
+      "לא - בקידוד Windows-1255 הישן\r\n\r\n"
+      "הבחירה תישמר. כדי לשנות אותה - החזק CTRL בזמן בחירת היצוא"_he,
+      BoxKind::Question);
+  if (answer != Answer::Yes && answer != Answer::No) return std::nullopt;
+  runtime.SetInt("General", "ExcelExportUtf8", answer == Answer::Yes ? 1 : 0);
+  return answer == Answer::Yes;
 }
 
 }  // namespace qv

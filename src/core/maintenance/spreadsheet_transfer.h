@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,11 @@ std::string SpreadsheetExportText(const ViewPage& page);
 // then read Hebrew without asking), else as Windows-1255. Tells the user when it cannot be
 // written.
 bool SpreadsheetExport(const ViewPage& page, const std::string& path, bool utf8);
+
+// The encoding of the spreadsheet export, a choice the user makes once and the runtime settings
+// remember ([General] ExcelExportUtf8): asked when none is stored yet, or again with askAgain.
+// True for UTF-8, false for Windows-1255, nullopt when the user cancelled.
+std::optional<bool> SpreadsheetExportUtf8(ConfigFile& runtime, bool askAgain);
 
 // ---- the delimited import (comma or tab) ----
 

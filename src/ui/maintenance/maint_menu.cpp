@@ -128,9 +128,14 @@ void ExportSpreadsheet(MainDlg& window, Program& app) {
     Tell(kAttention, "פעולת יצוא - אינה אפשרית בדף הנבחר"_he);
     return;
   }
+  // UTF-8 (with its mark, so spreadsheet programs read the Hebrew without asking) or the old
+  // code page, as the user chose once; Control asks again.
+  const std::optional<bool> utf8 =
+      SpreadsheetExportUtf8(app.runtime, UI().IsKeyDown(Key::Control));
+  if (!utf8) return;
+  app.SaveRuntimeSettings();
   const std::string path = app.tempDir + "/" + kSpreadsheetExportFile;
-  // UTF-8 with its mark: spreadsheet programs read the Hebrew without asking.
-  if (SpreadsheetExport(page->Page(), path, true)) Open(path);
+  if (SpreadsheetExport(page->Page(), path, *utf8)) Open(path);
 }
 
 // Entries 17 and 18: every line of a tab or comma file a new record of the current table, its

@@ -265,6 +265,23 @@ TEST_F(SpreadsheetTest, ExportWritesEveryShownCellWithStarMarksAndTheStarHeader)
   EXPECT_EQ(Cp1255ToUtf8(ui.messages[0].text), "כשלון ביצירת קובץ זמני!");
 }
 
+// The export's encoding is asked once and remembered; Control asks again; cancel keeps it.
+TEST(SpreadsheetExportEncodingTest, AskedOnceRememberedAndAskedAgainOnRequest) {
+  test::FakeUI ui;
+  ConfigFile runtime;
+  ui.answers = {Answer::No};
+  EXPECT_EQ(SpreadsheetExportUtf8(runtime, false), std::optional<bool>(false));
+  EXPECT_EQ(SpreadsheetExportUtf8(runtime, false), std::optional<bool>(false));
+  EXPECT_EQ(ui.messages.size(), 1u);
+  ui.answers = {Answer::Cancel};
+  EXPECT_EQ(SpreadsheetExportUtf8(runtime, true), std::nullopt);
+  EXPECT_EQ(runtime.GetInt("General", "ExcelExportUtf8", "-1"), 0);
+  ui.answers = {Answer::Yes};
+  EXPECT_EQ(SpreadsheetExportUtf8(runtime, true), std::optional<bool>(true));
+  EXPECT_EQ(SpreadsheetExportUtf8(runtime, false), std::optional<bool>(true));
+  EXPECT_EQ(ui.messages.size(), 3u);
+}
+
 TEST(DelimitedTextTest, EmptyFieldsKeptAndSpreadsheetQuoting) {
   struct Case {
     char separator;
