@@ -29,6 +29,7 @@
 #include "pages/data_query_dlg.h"
 #include "pages/sql_dlg.h"
 #include "matchmaking/preferences_dlg.h"
+#include "maintenance/import_other_db_dlg.h"
 #include "records/data_insertion_dlg.h"
 #include "program/page_links.h"
 #include "matchmaking/complex_query.h"
@@ -177,6 +178,25 @@ const Shot kShots[] = {
            "select rowid, Name, Family, City from man order by rowid limit 8");
        page->Run();
        return page;
+     }},
+    // Another office's persons offered for import: known ones marked, a new one not.
+    {"import_other_database", QSize(),
+     [](qv::Program& app) -> std::unique_ptr<QWidget> {
+       static qv::TableDef men;
+       static qv::OtherDatabaseImport import;
+       men.Read(app.config, "man", false);
+       const std::string other = app.tempDir + "/other_office.db";
+       app.db.BackupTo(other);
+       {
+         qv::Dbase db;
+         db.Open(other);
+         db.Execute(qv::Utf8ToCp1255(
+             "insert into man(star, Name, Family, Id) values(0, 'נתנאל', 'חדש', '123456782');"
+             "update man set Id='' where rowid % 3 = 0"));
+       }
+       import.Open(app.db, men, other);
+       import.ClickCheckBox(1);
+       return std::make_unique<qv::ImportRecrodsFromOtherDbaseDlg>(import, app.picsDir);
      }},
     // The recommended women of the first man, from his page's link.
     {"recommendations", QSize(1280, 800),
