@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -35,6 +36,18 @@ TEST(SqlDialogTest, RunsStatementsAndTracesTheProgramWhileRecording) {
   const QString log = page.Log()->toPlainText();
   EXPECT_TRUE(log.contains("a\tb\t")) << log.toStdString();
   EXPECT_TRUE(log.contains("1\tx\t")) << log.toStdString();
+
+  // Ctrl+Enter runs; Up on the first line brings back the statements run before.
+  page.Statement()->setPlainText("select count(*) n from t");
+  QKeyEvent run(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+  QApplication::sendEvent(page.Statement(), &run);
+  EXPECT_TRUE(page.Log()->toPlainText().contains("n\t")) << page.Log()->toPlainText().toStdString();
+  page.Statement()->clear();
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(page.Statement(), &up);
+  EXPECT_EQ(page.Statement()->toPlainText(), "select count(*) n from t");
+  QApplication::sendEvent(page.Statement(), &up);
+  EXPECT_TRUE(page.Statement()->toPlainText().startsWith("create table t"));
 
   // Record on: what the program runs reaches the log once events are handled.
   page.findChild<QCheckBox*>("1020")->setChecked(true);

@@ -20,12 +20,6 @@ void InstallTrace(SqlConsole* console) {
     SetSqlTrace({});
 }
 
-bool IsQuery(std::string_view statement) {
-  for (const char* word : {"select", "SELECT", "Select"})
-    if (statement.find(word) != std::string_view::npos) return true;
-  return false;
-}
-
 }  // namespace
 
 std::string PrettySql(std::string_view text) {
@@ -104,55 +98,63 @@ void SqlConsole::Clear() {
   if (onChanged) onChanged();
 }
 
+void SqlConsole::ShowRows(Query& query, std::string& error) {
+  // Rows are written as they are: only statements are pretty-printed.
+  const std::string rule(306, '-');
+  Trace("", rule);
+  std::vector<std::string> values, names;
+  bool first = true;
+  while (query.Fetch(values, first ? &names : nullptr) > 0) {
+    if (first) {
+      std::string header;
+      for (const std::string& name : names) header += name + "\t";
+      Append(header + "\r\n");
+      Trace("", rule);
+      first = false;
+    }
+    std::string row;
+    for (std::size_t i = 0; i < values.size() && i < 512; ++i) row += values[i] + "\t";
+    Append(row + "\r\n");
+  }
+  // A statement that stops with an error after its first rows failed all the same.
+  if (error.empty()) error = query.ErrorText();
+}
+
 void SqlConsole::Run(std::string_view text) {
   const bool wasRecording = recording;
   recording = true;
   if (autoClear) Trace("<CLEAR-ALL>", "");
-  const std::string rule(306, '-');
-  for (std::string statement : SplitStatements(text, splitBySemicolon)) {
-    statement = ReplaceAll(statement, "Exec: ", "");
-    Trace("", "\r\n" + std::string(166, '='));
-    bool ok;
-    std::string error;
-    if (IsQuery(statement)) {
-      // Prepared here, run by the fetching: "insert ... select" has no columns but runs too.
-      Query query;
-      db_.Execute(statement, &query);
-      ok = query.IsActive();
-      error = db_.LastError();
-      if (ok) {
-        Trace("", rule);
-        std::vector<std::string> values, names;
-        bool first = true;
-        while (query.Fetch(values, first ? &names : nullptr) > 0) {
-          if (first) {
-            std::string header;
-            for (const std::string& name : names) header += name + "\t";
-            Trace("", header);
-            Trace("", rule);
-            first = false;
-          }
-          std::string row;
-          for (std::size_t i = 0; i < values.size() && i < 512; ++i) row += values[i] + "\t";
-          Trace("", row);
-        }
-        // A statement that stops with an error after its first rows failed all the same.
-        error = query.ErrorText();
-        ok = error.empty();
-      }
-    } else {
-      ok = db_.Execute(statement) != 0;
-      error = db_.LastError();
-      if (ok) Trace("", rule);
-    }
-    if (ok) {
+  auto report = [this](bool ok, const std::string& error) {
+    if (ok && error.empty()) {
       Trace("", "");
     } else {
       Trace("", "ERROR DETECTED!\r\n");
       Trace("", error);
     }
+  };
+  if (!splitBySemicolon) {
+    // One piece, as SQLite reads a script: every statement of it runs and shows its rows.
+    Trace("", "\r\n" + std::string(166, '='));
+    std::string error;
+    const bool ok = db_.ExecuteEach(ReplaceAll(text, "Exec: ", ""),
+                                    [&](Query& query) { ShowRows(query, error); });
+    report(ok, ok ? error : db_.LastError());
+  }
+  for (std::string statement : splitBySemicolon ? SplitStatements(text, true)
+                                                : std::vector<std::string>()) {
+    statement = ReplaceAll(statement, "Exec: ", "");
+    Trace("", "\r\n" + std::string(166, '='));
+    // Every statement is prepared and stepped: one that returns rows shows them, whatever the
+    // case of its words; "insert ... select" runs as well.
+    Query query;
+    db_.Execute(statement, &query);
+    std::string error = db_.LastError();
+    const bool ok = query.IsActive();
+    if (ok) ShowRows(query, error);
+    report(ok, error);
   }
   recording = wasRecording;
+  if (onChanged) onChanged();
 }
 
 }  // namespace qv

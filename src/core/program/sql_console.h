@@ -12,6 +12,7 @@
 namespace qv {
 
 class Dbase;
+class Query;
 
 // The statement as the log shows it: keywords on lines of their own, blanks after commas and
 // around parentheses. Plain, case-sensitive replacements: values change too.
@@ -48,6 +49,8 @@ class SqlConsole {
 
  private:
   void Append(std::string_view text);
+  // The rows of query under their header; error gets the step's failure.
+  void ShowRows(Query& query, std::string& error);
 
   Dbase& db_;
   std::string log_;

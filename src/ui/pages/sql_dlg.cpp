@@ -3,6 +3,9 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,6 +55,7 @@ SQLDialog::SQLDialog(const ViewDef& view, Program& app, QWidget* parent)
   split_ = new QCheckBox("Split by semicolon", this);
   split_->setObjectName("1024");
   split_->setChecked(true);
+  statement_->installEventFilter(this);
   auto* exec = new QPushButton("Exec", this);
   exec->setObjectName("1022");
   auto* clear = new QPushButton("X", this);
@@ -79,6 +83,10 @@ void SQLDialog::CopyControls() {
 
 void SQLDialog::Run() {
   CopyControls();
+  const QString text = statement_->toPlainText();
+  if (!text.trimmed().isEmpty() && (history_.empty() || history_.back() != text))
+    history_.push_back(text);
+  historyAt_ = history_.size();
   console_->Run(FromQ(statement_->toPlainText()));
   ShowLog();
 }
@@ -105,6 +113,27 @@ void SQLDialog::resizeEvent(QResizeEvent*) {
   statement_->setGeometry(kGap, kTop + kBar, width, kStatementHeight);
   const int logTop = kTop + kBar + kStatementHeight + 6;
   log_->setGeometry(kGap, logTop, width, std::max(50, height() - logTop - kGap));
+}
+
+bool SQLDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != statement_ || event->type() != QEvent::KeyPress)
+    return PageDlg::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+      (key->modifiers() & Qt::ControlModifier)) {
+    Run();
+    return true;
+  }
+  const QTextCursor cursor = statement_->textCursor();
+  const bool up = key->key() == Qt::Key_Up && !cursor.block().previous().isValid();
+  const bool down = key->key() == Qt::Key_Down && !cursor.block().next().isValid();
+  if ((up && historyAt_ > 0) || (down && historyAt_ < history_.size())) {
+    historyAt_ += up ? -1 : 1;
+    statement_->setPlainText(historyAt_ < history_.size() ? history_[historyAt_] : QString());
+    statement_->moveCursor(QTextCursor::End);
+    return true;
+  }
+  return PageDlg::eventFilter(watched, event);
 }
 
 void SQLDialog::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "mainwnd/page_dlg.h"
 
@@ -27,10 +28,15 @@ class SQLDialog final : public PageDlg {
   QPlainTextEdit* Log() const { return log_; }
   // "Exec": runs the statement box.
   void Run();
+  // The statements run in this run, oldest first.
+  const std::vector<QString>& History() const { return history_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // Ctrl+Enter runs the statement box; Up on its first line and Down on its last step through
+  // the statements run before.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CopyControls();
@@ -40,7 +46,9 @@ class SQLDialog final : public PageDlg {
   QPlainTextEdit* statement_;
   QPlainTextEdit* log_;
   QCheckBox *record_, *autoClear_, *split_;
-  QTimer showLog_;  // the log is shown once per burst of traced statements
+  QTimer showLog_;
+  std::vector<QString> history_;
+  std::size_t historyAt_ = 0;  // history_.size(): the text being typed  // the log is shown once per burst of traced statements
 };
 
 }  // namespace qv

@@ -37,12 +37,22 @@ TEST(SqlConsoleTest, RunsStatementsIntoTheLogAndTracesOnlyWhileRecording) {
   console.Run("create table t(a,b); insert into t values(1,'x'); insert into t select 2,'y';"
               "select a,b from t order by a");
   const std::string& log = console.Log();
-  EXPECT_NE(log.find("Exec2: "), std::string::npos);
+  EXPECT_NE(log.find("Exec: create table t"), std::string::npos) << log;
   EXPECT_NE(log.find("Exec: \r\nSELECT\ta,  b\r\nFROM\tt \r\nORDER BY\ta\r\n"), std::string::npos)
       << log;
   EXPECT_NE(log.find("a\tb\t\r\n" + std::string(306, '-') + "\r\n1\tx\t\r\n2\ty\t\r\n"),
             std::string::npos)
       << log;
+
+  // Rows show whatever the case of the statement's words, and as they are: a comma in a value
+  // gets no blanks. With the split off, the text runs as one script, every statement of it.
+  console.Run("SeLeCt 'a,b' as v");
+  EXPECT_NE(console.Log().find("\r\na,b\t\r\n"), std::string::npos) << console.Log();
+  console.splitBySemicolon = false;
+  console.Run("select 'one' as w; select 'two' as w");
+  EXPECT_NE(console.Log().find("one\t"), std::string::npos) << console.Log();
+  EXPECT_NE(console.Log().find("two\t"), std::string::npos) << console.Log();
+  console.splitBySemicolon = true;
 
   // A failing query says why; AutoClr has emptied the log of the earlier run.
   console.Run("select x from nowhere");
