@@ -97,10 +97,8 @@ ReportsSlg::ReportsSlg(const ViewDef& view, Program& app, QWidget* parent)
           [this] { ShowReport(ReportKind::SystemInformation); });
   connect(add(1103, "טפסים"_he, shown.forms), &QPushButton::clicked, this,
           [this] { ShowForms(); });
-  connect(add(1086, "הדפס כעת"_he, shown.print), &QPushButton::clicked, this, [this] {
-    WaitCursor wait;
-    view_->Print();
-  });
+  // No wait cursor here: the view asks with the print dialog first.
+  connect(add(1086, "הדפס כעת"_he, shown.print), &QPushButton::clicked, view_, &HtmlView::Print);
   connect(add(1084, "תצוגה מקדימה"_he, shown.preview), &QPushButton::clicked, view_,
           &HtmlView::PrintPreview);
   connect(add(1085, "הגדרות הדפסה"_he, shown.pageSetup), &QPushButton::clicked, view_,
