@@ -47,8 +47,9 @@ void CreateReport(Program& app, PageHost& host, PageDlg* selected, QWidget* pare
     return;
   }
   const PrintSetupRunner run =
-      runSetup ? runSetup
-               : PrintSetupRunner([parent](PrintSetup& setup) { return RunPrintSetupDlg(setup, parent); });
+      runSetup ? runSetup : PrintSetupRunner([parent](PrintSetup& setup) {
+        return RunPrintSetupDlg(setup, parent);
+      });
   if (const std::optional<std::string> report = WritePrintableReport(app, *page, run))
     ShowPrintableReport(app, &host, *report, parent);
 }

@@ -186,7 +186,8 @@ PrintSetupDlg::PrintSetupDlg(PrintSetup& setup, QWidget* parent)
 
 std::vector<int> PrintSetupDlg::HighlightedRows(QTableWidget* list) const {
   std::vector<int> rows;
-  for (const QModelIndex& index : list->selectionModel()->selectedRows()) rows.push_back(index.row());
+  for (const QModelIndex& index : list->selectionModel()->selectedRows())
+    rows.push_back(index.row());
   std::sort(rows.begin(), rows.end());
   return rows;
 }
