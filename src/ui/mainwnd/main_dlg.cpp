@@ -33,6 +33,8 @@
 #include "program/program.h"
 #include "qt_text.h"
 #include "records/set_date_dlg.h"
+#include "reports/create_report.h"
+#include "reports/reports_slg.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
 #include "values/hebrew_date.h"
@@ -293,8 +295,7 @@ void MainDlg::OnButton(int id, bool checked) {
       RunMaintenanceMenu(*this, app_);
       break;
     default:
-      if (id == 1085)
-        AskUser("שים לב"_he, "%s", std::string("פעולה זו עדיין אינה זמינה בגרסה זו!"_he).c_str());
+      if (id == 1085) CreateReport(app_, *this, CurrentPage(), this);
       break;
   }
 }
@@ -342,7 +343,7 @@ void MainDlg::CreatePage(const ViewDef& view) {
       break;
     case PageKind::Reports:
     case PageKind::PrintReport:
-      page = new PlaceholderPage(view, ToQ(view.title), tabs_);
+      page = new ReportsSlg(view, app_, tabs_);
       break;
     default:
       page = new PlaceholderPage(view, QString(), tabs_);  // a tab without a page

@@ -108,11 +108,15 @@ std::string DataQueryDlg::LayoutSection() const {
   return Format("TableLayout_%s", page_.Table().name.c_str());
 }
 
-void DataQueryDlg::Retitle() {
+std::string DataQueryDlg::UpperTitle() const {
   const ViewFilter& filter = page_.View().filter;
   std::string title = ReplaceAll(filter.title.empty() ? view_.title : filter.title, "^", "'");
-  title = ReplaceAll(ReplaceAll(title, "<small>", ""), "</small>", "");
-  list_->SetListTitle(title, !filter.title.empty() && !filter.disableShowAll);
+  return ReplaceAll(ReplaceAll(title, "<small>", ""), "</small>", "");
+}
+
+void DataQueryDlg::Retitle() {
+  const ViewFilter& filter = page_.View().filter;
+  list_->SetListTitle(UpperTitle(), !filter.title.empty() && !filter.disableShowAll);
 }
 
 void DataQueryDlg::RunQuery() {

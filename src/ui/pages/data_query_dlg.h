@@ -53,6 +53,8 @@ class DataQueryDlg final : public PageDlg {
   DataListDlg* List() const { return list_; }
   HtmlView* ZoomView() const { return zoom_; }
   const ZoomPanel& Zoom() const { return *zoomPanel_; }
+  // The panel that writes the zoom pages of the printable report (its own page is left alone).
+  ZoomPanel& PrintZoom() { return *zoomPanel_; }
   // Shows the row of the list in the zoom panel (-1: none).
   void SelectRow(int row);
   // A link command of the zoom panel; true when it was one of this page's.
@@ -65,6 +67,7 @@ class DataQueryDlg final : public PageDlg {
   bool CheckFatherRow();
   // The list's big title: the restriction's title, else the tab's.
   void Retitle();
+  std::string UpperTitle() const;
   // One tick of the page's timer (tests drive it directly).
   void OnTimer();
 

@@ -1,0 +1,216 @@
+// The reports page, the printable report page and the main window's "create report": reports
+// written into the page's file with their values escaped, PDF files, the setup dialog and the
+// report of a data page shown on the printable report page.
+#include "reports/reports_slg.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "controls/html_view.h"
+#include "foundation/sql_helpers.h"
+#include "foundation/text_util.h"
+#include "mainwnd/main_dlg.h"
+#include "pages/data_query_dlg.h"
+#include "program/printable_report.h"
+#include "program/program.h"
+#include "qt_text.h"
+#include "reports/create_report.h"
+#include "reports/print_setup_dlg.h"
+#include "shipped_program.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+class ReportsPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(test::StartWithDemoData(app, dir / "data", 20, 20, 20)); }
+  void TearDown() override { SetPdfPathChooser({}); }
+
+  static ViewDef PageView(PageKind kind) {
+    ViewDef view;
+    view.kind = kind;
+    view.makesPage = true;
+    view.title = "דוחות"_he;
+    return view;
+  }
+  std::string Bytes(const std::string& path) { return test::ReadFile(path); }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  Program app;
+};
+
+TEST_F(ReportsPageTest, ButtonsOfEachKindOfPage) {
+  ReportsSlg reports(PageView(PageKind::Reports), app, nullptr);
+  ReportsSlg printable(PageView(PageKind::PrintReport), app, nullptr);
+  for (const int id : {1082, 1083, 1087, 1103}) {
+    EXPECT_FALSE(reports.Button(id)->isHidden()) << id;
+    EXPECT_TRUE(printable.Button(id)->isHidden()) << id;
+  }
+  for (const int id : {1086, 1084, 1085, 1106}) {
+    EXPECT_FALSE(reports.Button(id)->isHidden()) << id;
+    EXPECT_FALSE(printable.Button(id)->isHidden()) << id;
+  }
+  // Each page has its own file, blank until a report is written.
+  EXPECT_NE(reports.PageFile(), printable.PageFile());
+  EXPECT_EQ(Bytes(reports.PageFile()), ReplaceAll(BlankReportPage(), "\n", "\r\n"));
+  EXPECT_EQ(reports.Html()->Document(), reports.PageFile());
+}
+
+TEST_F(ReportsPageTest, IdleReportShowsANameHoldingMarkupAsText) {
+  ASSERT_TRUE(app.db.Execute("insert into man (Name, Family, Status) values ('" +
+                             EncodeForStorage("<b>" + std::string("דוד"_he)) + "', 'Levi', 'x')"));
+  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  page.Button(1083)->click();
+
+  const std::string file = Bytes(page.PageFile());
+  EXPECT_NE(file.find("&lt;b&gt;" + std::string("דוד"_he)), std::string::npos);
+  EXPECT_EQ(file.find("<b>" + std::string("דוד"_he)), std::string::npos);
+  const QString shown = page.Html()->toPlainText();
+  EXPECT_TRUE(shown.contains(QString::fromUtf8("<b>דוד Levi"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QString::fromUtf8("גברים או נשים שאינם בתהליך")));
+
+  // Another report replaces it in the same file and the view.
+  page.Button(1087)->click();
+  EXPECT_TRUE(page.Html()->toPlainText().contains(QString::fromUtf8("מידע מערכת")));
+  EXPECT_FALSE(page.Html()->toPlainText().contains(QString::fromUtf8("<b>דוד")));
+}
+
+TEST_F(ReportsPageTest, APageFileThatCannotBeWrittenIsToldAndThePageGoesOn) {
+  app.tempDir = dir / "no such folder";
+  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_NE(ui.messages.back().text.find("ERROR: fail to create HTML file"), std::string::npos);
+  const std::size_t told = ui.messages.size();
+  EXPECT_FALSE(page.ShowReport(ReportKind::SystemInformation));
+  EXPECT_EQ(ui.messages.size(), told + 1);
+}
+
+TEST_F(ReportsPageTest, SaveAsPdfWritesTheShownReportToTheChosenFile) {
+  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  page.Button(1087)->click();
+  const QString pdf = ToQ(dir / "report");
+  SetPdfPathChooser([&](QWidget*) { return pdf; });
+  page.Button(1106)->click();
+  // The file gets its extension when the user gave none.
+  const std::string written = Bytes(dir / "report.pdf");
+  ASSERT_GT(written.size(), 1000u);
+  EXPECT_EQ(written.substr(0, 5), "%PDF-");
+
+  // Cancelling the file dialog writes nothing.
+  SetPdfPathChooser([](QWidget*) { return QString(); });
+  EXPECT_FALSE(SaveViewAsPdf(*page.Html(), &page));
+}
+
+// The printable report of the men's page, from the main window as the user runs it.
+class PrintableReportPageTest : public ReportsPageTest {
+ protected:
+  void SetUp() override {
+    ReportsPageTest::SetUp();
+    window = std::make_unique<MainDlg>(app);
+    window->show();
+  }
+  DataQueryDlg* MenPage() {
+    for (int i = 0; i < window->TabCount(); ++i)
+      if (auto* page = qobject_cast<DataQueryDlg*>(window->Page(i));
+          page && page->View().section == "View_0")
+        return page;
+    return nullptr;
+  }
+  std::unique_ptr<MainDlg> window;
+};
+
+TEST_F(PrintableReportPageTest, FlatReportOfTheMensPageIsShownOnThePrintableReportPage) {
+  DataQueryDlg* men = MenPage();
+  ASSERT_NE(men, nullptr);
+  ASSERT_GT(men->Page().RowCount(), 0);
+  window->SelectPage(men);
+
+  std::vector<PrintedColumn> chosen;
+  CreateReport(app, *window, men, window.get(), [&](PrintSetup& setup) {
+    EXPECT_EQ(setup.Params().mode, PrintRows::None);  // the first report of the table
+    setup.Print({0, 1, 2});
+    setup.SetWidthCode(0, "20*");
+    setup.Params().mode = PrintRows::All;
+    setup.Params().flatTable = true;
+    chosen = setup.Printed();
+    return true;
+  });
+  ASSERT_EQ(chosen.size(), 3u);
+
+  auto* shown = qobject_cast<ReportsSlg*>(window->Page(window->CurrentTab()));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->View().section, app.reportsViewSection);
+  const std::string file = Bytes(shown->PageFile());
+  ViewPageRows rows(men->Page());
+  for (const PrintedColumn& column : chosen) {
+    EXPECT_NE(file.find("<b><big>" + column.title + "</big></b>"), std::string::npos)
+        << Cp1255ToUtf8(column.title);
+    EXPECT_NE(file.find(EscapeHtml(rows.Cell(0, column.listColumn))), std::string::npos);
+  }
+  EXPECT_TRUE(shown->Html()->toPlainText().contains(ToQ(rows.Cell(0, chosen[1].listColumn))));
+  // The choice is remembered for the table's next report.
+  const ReportParams kept = ReadReportParams(app.runtime, men->Page().Table().name);
+  EXPECT_EQ(kept.mode, PrintRows::All);
+  ASSERT_EQ(kept.columns.size(), 3u);
+  EXPECT_EQ(kept.columns[0].widthCode, "20*");
+
+  // A second report goes to the same kind of page; the what-to-do page refuses.
+  const int tabs = window->TabCount();
+  CreateReport(app, *window, window->Page(tabs - 1), window.get(), [](PrintSetup&) {
+    ADD_FAILURE() << "no setup on a page without a table";
+    return false;
+  });
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().text, "בדף הנבחר לא ניתן לבצע את הפעולה המבוקשת"_he);
+}
+
+TEST_F(PrintableReportPageTest, SetupDialogMovesColumnsAndKeepsTheirCodes) {
+  DataQueryDlg* men = MenPage();
+  ASSERT_NE(men, nullptr);
+  ViewPageRows rows(men->Page());
+  PrintSetup setup(rows, ReportParams());
+  ASSERT_GE(setup.NotPrinted().size(), 3u);
+  const std::string second = setup.NotPrinted()[1].title, third = setup.NotPrinted()[2].title;
+
+  PrintSetupDlg dialog(setup);
+  EXPECT_EQ(dialog.width(), 410);
+  QTableWidget* notPrinted = dialog.NotPrintedList();
+  QTableWidget* printed = dialog.PrintedList();
+  // The user highlights the second and third columns.
+  notPrinted->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 1), true);
+  ASSERT_EQ(notPrinted->selectionModel()->selectedRows().size(), 2);
+  dialog.findChild<QAbstractButton*>("1095")->click();
+  ASSERT_EQ(printed->rowCount(), 2);
+  EXPECT_EQ(FromQ(printed->item(0, 1)->text()), second);
+
+  // The width edit writes into the current row; "v" takes the row with its code down.
+  printed->setCurrentCell(0, 0);
+  dialog.findChild<QLineEdit*>("1097")->setText("12fb");
+  EXPECT_EQ(printed->item(0, 2)->text(), "12fb");
+  dialog.findChild<QAbstractButton*>("1100")->click();
+  EXPECT_EQ(printed->currentRow(), 1);
+  EXPECT_EQ(printed->item(1, 2)->text(), "12fb");
+  EXPECT_EQ(dialog.findChild<QLineEdit*>("1097")->text(), "12fb");
+
+  dialog.findChild<QAbstractButton*>("1090")->click();  // flat: the wide dialog
+  EXPECT_EQ(dialog.width(), 858);
+  dialog.findChild<QAbstractButton*>("1093")->click();  // starred rows
+  dialog.findChild<QLineEdit*>("1088")->setText("10");
+  dialog.accept();
+
+  ASSERT_EQ(setup.Printed().size(), 2u);
+  EXPECT_EQ(setup.Printed()[0].title, third);
+  EXPECT_EQ(setup.Printed()[1].title, second);
+  EXPECT_EQ(setup.Printed()[1].widthCode, "12fb");
+  EXPECT_EQ(setup.Params().mode, PrintRows::Starred);
+  EXPECT_TRUE(setup.Params().flatTable);
+  EXPECT_EQ(setup.Params().maxLinesPerPage, 10);
+}
+
+}  // namespace
+}  // namespace qv
