@@ -140,6 +140,25 @@ TEST_F(CliTest, ConfigLockTouchesNothingButTheFile) {
   EXPECT_FALSE(std::filesystem::exists(dir / "data"));
 }
 
+// Renumbering the column keys of one section leaves the other sections as they were.
+TEST_F(CliTest, ConfigRenumberRenumbersOneSection) {
+  WriteFile(dir / "c.txt",
+            "[Table0]\r\nCol4_Name=a\r\nCol4_Type=text\r\n\r\nCol9_Name=b\r\n"
+            "[Table1]\r\nCol7_Name=c\r\n\r\nCol2_Name=d\r\n");
+  const Result r = Run("config renumber '" + (dir / "c.txt") + "' --section Table1");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "c.txt"),
+            "[Table0]\r\nCol4_Name=a\r\nCol4_Type=text\r\n\r\nCol9_Name=b\r\n"
+            "[Table1]\r\nCol7_Name=c\r\n\r\nCol8_Name=d\r\n");
+  EXPECT_EQ(Run("config renumber '" + (dir / "c.txt") + "'").code, 0);
+  EXPECT_NE(ReadFile(dir / "c.txt").find("Col5_Name=b"), std::string::npos);
+  EXPECT_EQ(Run("config renumber '" + (dir / "c.txt") + "' --section None").code, 1);
+  // --trace shows the statements run, as the console's trace does.
+  const Result traced = Run("sql --trace \"create table tr(a, b)\"");
+  EXPECT_EQ(traced.code, 0) << traced.err;
+  EXPECT_NE(traced.err.find("Exec2: create table tr (a,   b) "), std::string::npos) << traced.err;
+}
+
 TEST_F(CliTest, LockedConfigurationStartsLikeThePlainOneAndUnlocksByteForByte) {
   const std::string config =
       "[General]\r\nProjectName=Proj\r\nDbaseFileName=main.db   // "

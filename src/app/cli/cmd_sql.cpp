@@ -5,6 +5,7 @@
 #include "cli_command.h"
 #include "foundation/text_codec.h"
 #include "program/program.h"
+#include "program/sql_console.h"
 
 namespace qv::cli {
 namespace {
@@ -26,13 +27,26 @@ int RunSql(Context& ctx) {
   }
   // Every statement of every argument, in order: one that yields rows prints its header and its
   // rows, whether it stands alone in its argument or among others.
+  // --trace: the statements the program runs go to stderr as the console's trace writes them.
+  std::vector<std::string> statements;
+  bool trace = false;
+  for (const std::string& arg : ctx.args) {
+    if (arg == "--trace")
+      trace = true;
+    else
+      statements.push_back(arg);
+  }
+  if (trace)
+    SetSqlTrace([](std::string_view tag, std::string_view sql) {
+      std::cerr << tag << ": " << Cp1255ToUtf8(PrettySql(sql)) << "\n";
+    });
   std::vector<std::string> values;
   const auto print = [&](Query& query) {
     if (query.ColumnCount() == 0) return;
     PrintRow(query.ColumnNames());
     while (query.Fetch(values) > 0) PrintRow(values);
   };
-  for (const std::string& arg : ctx.args) {
+  for (const std::string& arg : statements) {
     if (!db.ExecuteEach(Utf8ToCp1255(arg), print)) {
       std::cout.flush();
       std::cerr << Cp1255ToUtf8(db.LastError()) << '\n';
@@ -43,9 +57,10 @@ int RunSql(Context& ctx) {
 }
 
 RegisterCommand sql(
-    {"sql", CommandGroup::StartupAndSql, "STATEMENT...",
+    {"sql", CommandGroup::StartupAndSql, "[--trace] STATEMENT...",
      "run statements (several to an argument, separated by \";\"), in order, up to\n"
-     "the first that fails; rows print tab-separated with a header line",
+     "the first that fails; rows print tab-separated with a header line; --trace\n"
+     "prints each statement run on stderr as the SQL console's trace shows it",
      &RunSql});
 
 }  // namespace
