@@ -1,6 +1,7 @@
 // Shared test fixtures.
 #include "test_support.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "foundation/dbase.h"
 
 namespace qv::test {
 
@@ -69,6 +72,18 @@ ExclusiveLock::ExclusiveLock(const std::string& path) {
 ExclusiveLock::~ExclusiveLock() {
   sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
   sqlite3_close(db_);
+}
+
+std::string Rows(Dbase& db, const std::string& sql) {
+  std::string text;
+  EXPECT_TRUE(db.ExecuteEach(sql, [&](Query& q) {
+    std::vector<std::string> row;
+    while (q.Fetch(row) > 0) {
+      for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "|" : "") + row[i];
+      text += "\n";
+    }
+  })) << db.LastError();
+  return text;
 }
 
 std::vector<std::string> FolderNames(const std::filesystem::path& folder) {

@@ -11,6 +11,10 @@
 
 #include "foundation/user_interface.h"
 
+namespace qv {
+class Dbase;
+}
+
 namespace qv::test {
 
 // A fresh folder under the system temporary folder, removed with the object.
@@ -78,6 +82,10 @@ class ExclusiveLock {
 
 // The names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::filesystem::path& folder);
+
+// The rows the statements of sql give, a line each, values between bars (Windows-1255); a
+// statement that fails is a test failure.
+std::string Rows(Dbase& db, const std::string& sql);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

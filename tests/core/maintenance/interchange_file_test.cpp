@@ -53,17 +53,7 @@ class InterchangeTest : public ::testing::Test {
     CreateAllTables(config, db);
   }
   // The rows of the statements, a line each, values between bars.
-  std::string Rows(const std::string& sql) {
-    std::string text;
-    EXPECT_TRUE(db.ExecuteEach(sql, [&](Query& q) {
-      std::vector<std::string> row;
-      while (q.Fetch(row) > 0) {
-        for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "|" : "") + row[i];
-        text += "\n";
-      }
-    })) << db.LastError();
-    return text;
-  }
+  std::string Rows(const std::string& sql) { return test::Rows(db, sql); }
   ImportResult Import(const std::string& file, ImportMode mode, const std::string& filter = "",
                       bool counters = false) {
     WriteFile(dir / "in.txt", file);

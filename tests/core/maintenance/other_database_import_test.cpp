@@ -70,17 +70,7 @@ class OtherDatabaseTest : public ::testing::Test {
     for (int r = 0; r < import.RowCount(); ++r) c.push_back(import.Checked(r));
     return c;
   }
-  std::string Rows(const std::string& sql) {
-    std::string text;
-    EXPECT_TRUE(db.ExecuteEach(sql, [&](Query& q) {
-      std::vector<std::string> row;
-      while (q.Fetch(row) > 0) {
-        for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "|" : "") + row[i];
-        text += "\n";
-      }
-    })) << db.LastError();
-    return Cp1255ToUtf8(text);
-  }
+  std::string Rows(const std::string& sql) { return Cp1255ToUtf8(test::Rows(db, sql)); }
 
   test::TempDir dir;
   test::FakeUI ui;

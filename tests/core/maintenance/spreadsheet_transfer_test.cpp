@@ -87,17 +87,7 @@ class SpreadsheetTest : public ::testing::Test {
     return {db, config, dir / "Backups", dir / "temp", dir / "prog", "stamp", false, {}};
   }
   // The rows of the statement, a line each, values between bars, in UTF-8.
-  std::string Rows(const std::string& sql) {
-    std::string text;
-    EXPECT_TRUE(db.ExecuteEach(sql, [&](Query& q) {
-      std::vector<std::string> row;
-      while (q.Fetch(row) > 0) {
-        for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "|" : "") + row[i];
-        text += "\n";
-      }
-    })) << db.LastError();
-    return Cp1255ToUtf8(text);
-  }
+  std::string Rows(const std::string& sql) { return Cp1255ToUtf8(test::Rows(db, sql)); }
 
   test::TempDir dir;
   test::FakeUI ui;
