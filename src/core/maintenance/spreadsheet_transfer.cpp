@@ -425,17 +425,23 @@ std::vector<DelimitedField> DelimitedFieldMap(const TableDef& table,
   return map;
 }
 
+std::optional<std::vector<DelimitedRecord>> ReadDelimitedFile(const std::string& path,
+                                                              char separator) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    UI().ShowMessage("", std::string("הקריאה מהקובץ נכשלה:\r\n\r\n"_he) + path, BoxKind::Plain);
+    return std::nullopt;
+  }
+  return SplitDelimitedText(DecodeSpreadsheetText(bytes), separator);
+}
+
 DelimitedImportResult RunDelimitedImport(Dbase& db, const TableDef& table, const std::string& path,
                                          char separator, const std::vector<DelimitedField>& map,
                                          const std::string& creator) {
   DelimitedImportResult result;
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    UI().ShowMessage("", std::string("הקריאה מהקובץ נכשלה:\r\n\r\n"_he) + path, BoxKind::Plain);
-    return result;
-  }
-  const std::vector<DelimitedRecord> records =
-      SplitDelimitedText(DecodeSpreadsheetText(bytes), separator);
+  const std::optional<std::vector<DelimitedRecord>> read = ReadDelimitedFile(path, separator);
+  if (!read) return result;
+  const std::vector<DelimitedRecord>& records = *read;
   std::string names = "crtime,modtime,creator", marks = "?,?,?";
   for (const DelimitedField& f : map) {
     names += "," + f.name;

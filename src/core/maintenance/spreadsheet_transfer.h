@@ -130,6 +130,10 @@ struct DelimitedRecord {
   std::vector<std::string> fields;
 };
 std::vector<DelimitedRecord> SplitDelimitedText(std::string_view text, char separator);
+// The records of the comma or tab file at path, in whichever encoding it was saved; nullopt
+// after telling the user when it cannot be read.
+std::optional<std::vector<DelimitedRecord>> ReadDelimitedFile(const std::string& path,
+                                                              char separator);
 
 // The preview of one record's fields, "n)\t<field>" a line numbered from 0, with the hint to hold
 // Control for the next record. Shows the records through UI() one after another while Control is

@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <fstream>
-#include <iterator>
 
 #include "foundation/config_file.h"
 #include "foundation/file_util.h"
@@ -53,13 +51,6 @@ void NotYet() {
 
 void Open(const std::string& path) {
   Desktop().openPath(ToQ(path));
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(FsPath(path), std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 PageDlg* DataPage(MainDlg& window) {
@@ -151,14 +142,9 @@ void DelimitedImport(MainDlg& window, Program& app, char separator) {
   request.pattern = separator == ',' ? "*.csv" : "*.txt";
   const std::string path = FromQ(Desktop().pickFile(&window, request));
   if (path.empty()) return;
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    UI().ShowMessage("", Format(std::string("הקריאה מהקובץ נכשלה:\r\n\r\n%s"_he).c_str(),
-                                path.c_str()),
-                     BoxKind::Plain);
-    return;
-  }
-  PreviewDelimitedRecords(SplitDelimitedText(DecodeSpreadsheetText(bytes), separator));
+  const std::optional<std::vector<DelimitedRecord>> records = ReadDelimitedFile(path, separator);
+  if (!records) return;
+  PreviewDelimitedRecords(*records);
   const TableDef& table = page->Page().Table();
   std::unique_ptr<DataInsertionDlg> form = page->MakeRecordForm(FormMode::ImportIndexes, -1);
   if (form->exec() != QDialog::Accepted) return;
