@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 #include <filesystem>
 #include <vector>
 
@@ -124,6 +125,33 @@ TEST_F(HtmlViewTest, ShowsAWindows1255PageRightToLeftWithItsPictures) {
   const QStringList cells =
       view.toPlainText().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
   EXPECT_EQ(cells, (QStringList{"C", "B", "y", "x", "A", "D", "E"})) << cells.join(",").toStdString();
+}
+
+// A table wider than the page (the flat report's 130%) is cut on its right side by Qt, where a
+// right-to-left page has its first column: it is drawn at the page's width with its cells grown
+// by the same factor, a nested table of normal width left alone.
+TEST_F(HtmlViewTest, ATableWiderThanThePageKeepsItsCellsOnThePage) {
+  test::WriteFile(dir / "wide.html",
+                  "<html dir='rtl'><body><table dir=ltr width=130% style='direction:rtl;'><tr>"
+                  "<td width=22%>A</td><td width=22%>B<table width=50%><tr><td width=40%>x</td>"
+                  "</tr></table></td><td width='20%'>C</td><td></td></tr></table></body></html>");
+  view.Navigate(dir / "wide.html");
+  std::vector<QTextTable*> tables;
+  for (QTextFrame* frame : view.document()->rootFrame()->childFrames()) {
+    if (auto* table = qobject_cast<QTextTable*>(frame)) tables.push_back(table);
+    for (QTextFrame* inner : frame->childFrames())
+      if (auto* table = qobject_cast<QTextTable*>(inner)) tables.push_back(table);
+  }
+  ASSERT_EQ(tables.size(), 2u);
+  auto percents = [](const QTextTable* table) {
+    std::vector<int> out{static_cast<int>(table->format().width().rawValue())};
+    for (const QTextLength& w : table->format().columnWidthConstraints())
+      out.push_back(static_cast<int>(w.rawValue()));
+    return out;
+  };
+  // Cells are written right to left: the filler first.
+  EXPECT_EQ(percents(tables[0]), (std::vector<int>{100, 0, 26, 29, 29}));
+  EXPECT_EQ(percents(tables[1]), (std::vector<int>{50, 40}));
 }
 
 TEST_F(HtmlViewTest, ACommandLinkRunsItsCommandAndTheViewStays) {

@@ -167,8 +167,40 @@ QString CellsRightToLeft(const QString& html) {
   return RowsRightToLeft(html, tags, 0, static_cast<int>(html.size()), t);
 }
 
+// A browser lets a table wider than the page run past its edge; in a right-to-left page the
+// table keeps to the right edge and the overflow goes off the left, where the program's flat
+// report tables keep only an empty filler cell. Qt would cut the right side instead, so a table
+// wider than 100% is drawn at 100% and the percentage widths of its own cells grow by the same
+// factor: the filled cells keep their size and place, the filler gives up the overflow.
+QString WideTablesFitted(const QString& html) {
+  static const QRegularExpression tagPattern("<(/?)(table|td|th)\\b[^>]*>",
+                                             QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression percent("(\\bwidth\\s*=\\s*['\"]?)(\\d+)%",
+                                          QRegularExpression::CaseInsensitiveOption);
+  std::vector<double> factors;  // per open table
+  return RewriteTags(html, tagPattern, [&factors](const QRegularExpressionMatch& tag) {
+    const bool closing = !tag.captured(1).isEmpty();
+    const bool table = tag.captured(2).compare("table", Qt::CaseInsensitive) == 0;
+    QString text = tag.captured(0);
+    if (closing) {
+      if (table && !factors.empty()) factors.pop_back();
+      return text;
+    }
+    const QRegularExpressionMatch width = percent.match(text);
+    if (table) {
+      const int shown = width.hasMatch() ? width.captured(2).toInt() : 0;
+      factors.push_back(shown > 100 ? shown / 100.0 : 1.0);
+      if (shown > 100) text.replace(width.capturedStart(2), width.capturedLength(2), "100");
+    } else if (width.hasMatch() && !factors.empty() && factors.back() != 1.0) {
+      const int scaled = qRound(width.captured(2).toInt() * factors.back());
+      text.replace(width.capturedStart(2), width.capturedLength(2), QString::number(scaled));
+    }
+    return text;
+  });
+}
+
 QString BrowserCompatible(QString html) {
-  html = CellsRightToLeft(html);
+  html = CellsRightToLeft(WideTablesFitted(html));
   constexpr auto kNoCase = QRegularExpression::CaseInsensitiveOption;
   static const QRegularExpression nbsp("&nbsp(?!;)");
   html.replace(nbsp, "&nbsp;");
