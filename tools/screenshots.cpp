@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,6 +31,9 @@
 #include "pages/sql_dlg.h"
 #include "matchmaking/preferences_dlg.h"
 #include "maintenance/import_other_db_dlg.h"
+#include "maintenance/maint_menu.h"
+#include "pages/debug_filter_dlg.h"
+#include "program/maintenance_menu.h"
 #include "records/data_insertion_dlg.h"
 #include "program/page_links.h"
 #include "matchmaking/complex_query.h"
@@ -197,6 +201,19 @@ const Shot kShots[] = {
        import.Open(app.db, men, other);
        import.ClickCheckBox(1);
        return std::make_unique<qv::ImportRecrodsFromOtherDbaseDlg>(import, app.picsDir);
+     }},
+    // The "Maint" button's menu as a user sees it (no developer part).
+    {"maint_menu", QSize(),
+     [](qv::Program&) -> std::unique_ptr<QWidget> {
+       return qv::MakeMaintMenu(nullptr, qv::MaintenanceMenuEntries(false));
+     }},
+    // The developer's filter tool on the men's filter, with two test values evaluated.
+    {"debug_filter", QSize(),
+     [](qv::Program& app) {
+       auto dialog = std::make_unique<qv::DebugFilterDlg>(app.config.GetString("View_0", "Filter"));
+       dialog->Inputs()->setPlainText("שם פרטי 'דוד'\nעיר 'בני ברק'\nמגיל '25'");
+       dialog->Evaluate();
+       return dialog;
      }},
     // The recommended women of the first man, from his page's link.
     {"recommendations", QSize(1280, 800),

@@ -1,20 +1,27 @@
 // The "Maint" button's menu on the shipped program with demonstration data: the spreadsheet
-// export of the selected page, and the refusals on a page that shows no table.
+// export of the selected page, the refusals on a page that shows no table, the replacement of
+// the current table, and the developer commands.
 #include "maintenance/maint_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
+#include <filesystem>
 
 #include "controls/x_button.h"
 #include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
+#include "foundation/file_util.h"
 #include "foundation/text_codec.h"
 #include "maintenance/import_other_db_dlg.h"
+#include "pages/debug_filter_dlg.h"
 #include "records/data_insertion_dlg.h"
 #include "mainwnd/main_dlg.h"
 #include "maintenance/backup_commands.h"
@@ -40,6 +47,29 @@ class MaintMenuTest : public ::testing::Test {
   void TearDown() override {
     Desktop() = savedDesktop;
     MaintMenuChoice() = savedChooser;
+  }
+  // Runs answer on the modal dialog the command opens, when it is a T.
+  template <typename T>
+  void WhenShown(std::function<void(T*)> answer) {
+    QTimer::singleShot(0, [answer] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* dialog = qobject_cast<T*>(modal)) {
+        answer(dialog);
+      } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+        ADD_FAILURE() << "another dialog opened: " << other->metaObject()->className();
+        other->reject();
+      }
+    });
+  }
+  // The backups with this prefix, in the backups folder and below it.
+  int BackupsNamed(std::string_view prefix) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FsPath(app.backupsDir)))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) ++count;
+    return count;
+  }
+  std::string LastMessage() {
+    return ui.messages.empty() ? "" : Cp1255ToUtf8(ui.messages.back().text);
   }
   void Choose(MaintCommand command) {
     MaintMenuChoice() = [command](QWidget*, const std::vector<std::string>&) {
@@ -137,6 +167,161 @@ TEST_F(MaintMenuTest, AnotherDatabasesNewPersonsAreImportedAndKnownOnesLeftOut) 
   ASSERT_EQ(CountRows(app.db, "man", ""), before + 1);
   EXPECT_EQ(Cp1255ToUtf8(QueryFirstValue(app.db, "select Family from man order by rowid desc")),
             "לגמרי");
+}
+
+// Entry 5 asks twice; with Control and Shift held it backs up and puts the file's men in place of
+// the current ones, the other tables untouched. A file that fails part way leaves the men as they
+// were, not an emptied table.
+TEST_F(MaintMenuTest, ReplaceCurrentTableTakesTheFilesRowsOrKeepsItsOwn) {
+  window->SelectTab(0);  // the men's page
+  std::string file = dir / "all.txt";
+  Desktop().pickFile = [&](QWidget*, const FileRequest&) { return QString::fromStdString(file); };
+  Choose(MaintCommand::ExportAll);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  ASSERT_TRUE(app.db.Execute(Utf8ToCp1255("insert into man(star, Name) values(0, 'נוסף')")));
+  ASSERT_TRUE(app.db.Execute("delete from pairs where rowid % 2 = 0"));
+  const int pairs = CountRows(app.db, "pairs", "");
+
+  ui.answers = {Answer::Yes};
+  ui.control = true;  // Shift not held
+  Choose(MaintCommand::ReplaceCurrentTable);
+  EXPECT_EQ(LastMessage(), "הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו");
+  EXPECT_EQ(CountRows(app.db, "man", ""), 26);
+  EXPECT_EQ(BackupsNamed("Backup_before_import"), 0);
+
+  ui.answers = {Answer::Yes};
+  ui.shift = true;
+  Choose(MaintCommand::ReplaceCurrentTable);
+  EXPECT_EQ(CountRows(app.db, "man", ""), 25);
+  EXPECT_EQ(CountRows(app.db, "man", Utf8ToCp1255("Name = 'נוסף'")), 0);
+  EXPECT_EQ(CountRows(app.db, "pairs", ""), pairs);
+  EXPECT_EQ(BackupsNamed("Backup_before_import"), 1);
+
+  // The second row repeats the first one's rowid.
+  file = dir / "bad.txt";
+  test::WriteFile(file, "\r\n#table=man\r\n#seq=0\r\n#cols=rowid\tName\r\n1\tx\r\n1\ty\r\n");
+  ui.messages.clear();
+  ui.answers = {Answer::Yes};
+  Choose(MaintCommand::ReplaceCurrentTable);
+  EXPECT_NE(LastMessage().find("(man, line 6)"), std::string::npos) << LastMessage();
+  EXPECT_EQ(CountRows(app.db, "man", ""), 25);
+  EXPECT_EQ(CountRows(app.db, "man", "Name = 'x'"), 0);
+}
+
+// "Debug filter" opens on the selected page's filter and evaluates it with typed values.
+TEST_F(MaintMenuTest, DebugFilterEvaluatesTheSelectedPagesFilter) {
+  window->SelectTab(0);  // the men's page
+  QString shownTemplate, result;
+  WhenShown<DebugFilterDlg>([&](DebugFilterDlg* dialog) {
+    shownTemplate = dialog->Template()->toPlainText();
+    dialog->Inputs()->setPlainText("שם פרטי 'כהן'");
+    dialog->EvaluateButton()->click();
+    result = dialog->Result()->toPlainText();
+    dialog->reject();
+  });
+  Choose(MaintCommand::DebugFilter);
+  EXPECT_TRUE(shownTemplate.startsWith("Name contains {שם פרטי} and"))
+      << shownTemplate.toStdString();
+  // Every other condition gone with its missing value (the blanks they leave are harmless).
+  EXPECT_TRUE(result.contains(QRegularExpression("Condition:\n  \\(Name like '%כהן%' *\\)\n")))
+      << result.toStdString();
+}
+
+// The developer commands that open something open the right file or folder; "Browser" starts the
+// desktop's SQLite browser on the database, and says so plainly when there is none.
+TEST_F(MaintMenuTest, DeveloperCommandsOpenTheirPlaces) {
+  const struct {
+    MaintCommand command;
+    std::string path;
+  } cases[] = {
+      {MaintCommand::Tips, app.programDir + "/tips.txt"},
+      {MaintCommand::EditConfig, app.mainConfigPath},
+      {MaintCommand::Explore, app.programDir},
+      {MaintCommand::ExploreBackups, app.backupsDir},
+  };
+  for (const auto& c : cases) {
+    opened.clear();
+    Choose(c.command);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(FromQ(opened[0]), c.path);
+  }
+
+  QStringList started;
+  bool installed = true;
+  Desktop().startProgram = [&](const QString& program, const QStringList& arguments) {
+    started = QStringList{program} + arguments;
+    return installed;
+  };
+  Choose(MaintCommand::Browser);
+  EXPECT_EQ(started, (QStringList{"sqlitebrowser", ToQ(app.dbasePath)}));
+  EXPECT_TRUE(ui.messages.empty());
+  installed = false;
+  Choose(MaintCommand::Browser);
+  EXPECT_EQ(LastMessage(), "לא נמצא דפדפן SQLite במחשב זה (sqlitebrowser)");
+}
+
+// "Create tables" and "Recreate tables" make a dropped table again; "Delete table completelly"
+// needs Control with its Yes, backs up, and leaves the current table empty and the others whole.
+TEST_F(MaintMenuTest, DeveloperTableCommands) {
+  for (const MaintCommand command : {MaintCommand::CreateTables, MaintCommand::RecreateTables}) {
+    ASSERT_TRUE(app.db.Execute("drop table pairs"));
+    Choose(command);
+    EXPECT_EQ(CountRows(app.db, "pairs", ""), 0) << static_cast<int>(command);
+  }
+
+  window->SelectTab(0);  // the men's page
+  const int women = CountRows(app.db, "woman", "");
+  ui.answers = {Answer::Yes};  // Control not held
+  Choose(MaintCommand::DeleteTable);
+  EXPECT_EQ(CountRows(app.db, "man", ""), 25);
+  ui.answers = {Answer::No};
+  ui.control = true;
+  Choose(MaintCommand::DeleteTable);
+  EXPECT_EQ(CountRows(app.db, "man", ""), 25);
+  EXPECT_EQ(BackupsNamed("BackupBeforeDeleteTable"), 0);
+  ui.answers = {Answer::Yes};
+  Choose(MaintCommand::DeleteTable);
+  EXPECT_EQ(CountRows(app.db, "man", ""), 0);
+  EXPECT_EQ(CountRows(app.db, "woman", ""), women);
+  EXPECT_EQ(BackupsNamed("BackupBeforeDeleteTable"), 1);
+
+  window->SelectTab(window->TabCount() - 1);  // the what-to-do page has no table
+  ui.answers = {Answer::Yes};
+  Choose(MaintCommand::DeleteTable);
+  EXPECT_EQ(LastMessage(), "לא ניתן לבצע את הפעולה בדף זה");
+  EXPECT_EQ(CountRows(app.db, "woman", ""), women);
+}
+
+// "Lock config" scrambles the configuration in place; "Unlock config" restores it only for the
+// access number (letters after it do not matter), and a wrong or empty entry leaves it locked.
+TEST_F(MaintMenuTest, LockAndUnlockConfig) {
+  // A copy: the shipped program folder is shared by every test.
+  app.mainConfigPath = dir / "QuorvaneConfig.txt";
+  const std::string plain = test::ReadFile(app.programDir + "/QuorvaneConfig.txt");
+  test::WriteFile(app.mainConfigPath, plain);
+  Choose(MaintCommand::LockConfig);
+  const std::string locked = test::ReadFile(app.mainConfigPath);
+  EXPECT_NE(locked, plain);
+  EXPECT_NE(locked.find("$#"), std::string::npos);
+
+  const struct {
+    const char* typed;
+    bool accept;
+    bool unlocks;
+  } cases[] = {{"", true, false}, {"517094", true, false}, {"517093", false, false},
+               {" 517093abc", true, true}};
+  for (const auto& c : cases) {
+    WhenShown<QDialog>([&](QDialog* dialog) {
+      dialog->findChild<QLineEdit*>("1008")->setText(c.typed);
+      if (c.accept)
+        dialog->accept();
+      else
+        dialog->reject();
+    });
+    Choose(MaintCommand::UnlockConfig);
+    EXPECT_EQ(test::ReadFile(app.mainConfigPath), c.unlocks ? plain : locked) << c.typed;
+  }
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 }  // namespace

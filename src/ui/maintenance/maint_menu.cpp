@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include "foundation/config_file.h"
-#include "foundation/file_util.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "mainwnd/main_dlg.h"
@@ -29,6 +28,7 @@
 #include "maintenance/spreadsheet_transfer.h"
 #include "matchmaking/recommend_settings_dlg.h"
 #include "pages/data_query_dlg.h"
+#include "pages/debug_filter_dlg.h"
 #include "program/maintenance_context.h"
 #include "program/maintenance_menu.h"
 #include "program/program.h"
@@ -43,10 +43,6 @@ constexpr std::string_view kAttention = "שים לב"_he;
 
 void Tell(std::string_view caption, std::string_view text) {
   AskUser(caption, "%s", std::string(text).c_str());
-}
-
-void NotYet() {
-  Tell(kAttention, "פעולה זו עדיין אינה זמינה בגרסה זו!"_he);
 }
 
 void Open(const std::string& path) {
@@ -249,17 +245,24 @@ void UnlockConfig(MainDlg& window, Program& app) {
 
 }  // namespace
 
+std::unique_ptr<QMenu> MakeMaintMenu(QWidget* parent, const std::vector<std::string>& entries) {
+  auto menu = std::make_unique<QMenu>(parent);
+  menu->setLayoutDirection(Qt::RightToLeft);
+  for (const std::string& entry : entries) {
+    if (entry.empty())
+      menu->addSeparator();
+    else
+      menu->addAction(ToQ(entry));
+  }
+  return menu;
+}
+
 MaintMenuChooser& MaintMenuChoice() {
   static MaintMenuChooser chooser = [](QWidget* parent, const std::vector<std::string>& entries) {
-    QMenu menu(parent);
-    menu.setLayoutDirection(Qt::RightToLeft);
-    std::vector<QAction*> actions;
-    for (const std::string& entry : entries)
-      actions.push_back(entry.empty() ? menu.addSeparator() : menu.addAction(ToQ(entry)));
-    QAction* chosen = menu.exec(QCursor::pos() + QPoint(0, 8));
-    for (std::size_t i = 0; i < actions.size(); ++i)
-      if (chosen && actions[i] == chosen) return static_cast<int>(i);
-    return -1;
+    const std::unique_ptr<QMenu> menu = MakeMaintMenu(parent, entries);
+    QAction* chosen = menu->exec(QCursor::pos() + QPoint(0, 8));
+    const QList<QAction*> actions = menu->actions();  // one for each entry, separators too
+    return chosen ? static_cast<int>(actions.indexOf(chosen)) : -1;
   };
   return chooser;
 }
@@ -382,9 +385,14 @@ void RunMaintenanceCommand(MainDlg& window, Program& app, int entry) {
     case C::ImportOtherDatabase:
       ImportOtherDatabase(window, app);
       break;
-    case C::DebugFilter:
-      NotYet();
+    case C::DebugFilter: {
+      // Started on the filter of the page the developer is looking at.
+      PageDlg* page = DataPage(window);
+      DebugFilterDlg dialog(page ? app.config.GetString(page->View().section, "Filter") : "",
+                            &window);
+      dialog.exec();
       break;
+    }
   }
 }
 
