@@ -100,8 +100,8 @@ int Run(int argc, char** argv) {
   // Engagements leave the demonstration short of proposals; the rest are added plainly, their
   // statuses spread over busy and finished ones, so that many persons are in some proposal yet
   // idle.
-  const std::string_view statuses[] = {"הצעה חדשה"_he, "הוצע לבחור"_he, "בבירורים"_he,
-                                       "הבחור לא מעוניין"_he, "ירד מהפרק"_he, ""};
+  const std::string_view statuses[] = {"הצעה חדשה"_he,        "הוצע לבחור"_he, "בבירורים"_he,
+                                       "הבחור לא מעוניין"_he, "ירד מהפרק"_he,  ""};
   db.Execute("begin transaction");
   for (int i = counts.pairs, k = 0; i < pairs; ++i, ++k) {
     const int m = 1 + static_cast<int>((k * 7919LL) % men);
