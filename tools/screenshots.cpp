@@ -5,6 +5,7 @@
 // usage: qv-screenshots PROGRAM_DIR OUTPUT_DIR
 //   PROGRAM_DIR  the program folder (the built QuorvaneConfig.txt and Pics)
 //   OUTPUT_DIR   receives NAME.png for each shot, pictures.png, and data/ (rebuilt every run)
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,6 +44,7 @@
 #include "platform/application_setup.h"
 #include "program/program.h"
 #include "records/set_date_dlg.h"
+#include "reports/reports_slg.h"
 #include "schema/view_def.h"
 #include "values/column_types.h"
 
@@ -175,6 +177,7 @@ const Shot kShots[] = {
     // The SQL console after a query.
     {"sql_console", QSize(1000, 500),
      [](qv::Program& app) {
+       using namespace qv::literals;
        qv::ViewDef view;
        view.kind = qv::PageKind::SqlConsole;
        auto page = std::make_unique<qv::SQLDialog>(view, app, nullptr);
@@ -223,6 +226,18 @@ const Shot kShots[] = {
        window->SelectTab(0);
        qv::OfferPageLink("#open_sub_table=4,1,1");
        return window;
+     }},
+    // The reports page after its forms button: the forms shipped beside the program.
+    {"forms_page", QSize(1000, 900),
+     [](qv::Program& app) {
+       using namespace qv::literals;
+       qv::ViewDef view;
+       view.kind = qv::PageKind::Reports;
+       view.makesPage = true;
+       view.title = "דוחות תחזוקה וטפסים"_he;
+       auto page = std::make_unique<qv::ReportsSlg>(view, app, nullptr);
+       page->Button(1103)->click();
+       return page;
      }},
 };
 

@@ -8,14 +8,18 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "controls/html_view.h"
 #include "foundation/sql_helpers.h"
+#include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "mainwnd/main_dlg.h"
 #include "pages/data_query_dlg.h"
 #include "program/printable_report.h"
 #include "program/program.h"
+#include "program/reports.h"
 #include "qt_text.h"
 #include "reports/create_report.h"
 #include "reports/print_setup_dlg.h"
@@ -104,6 +108,41 @@ TEST_F(ReportsPageTest, SaveAsPdfWritesTheShownReportToTheChosenFile) {
   // Cancelling the file dialog writes nothing.
   SetPdfPathChooser([](QWidget*) { return QString(); });
   EXPECT_FALSE(SaveViewAsPdf(*page.Html(), &page));
+}
+
+// The forms page shipped beside the program: a Windows-1255 file the forms button shows as it
+// lies there, two forms on pages of their own; the next report comes from the page file again.
+TEST_F(ReportsPageTest, FormsButtonShowsTheShippedFormsAndTheNextReportReplacesThem) {
+  const std::string forms = FormsPagePath(app.programDir);
+  const std::string bytes = Bytes(forms);
+  ASSERT_FALSE(bytes.empty()) << forms;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    ASSERT_TRUE(b < 0x80 || kCp1255High[b - 0x80] != 0) << "byte " << int(b) << " in " << forms;
+  }
+  EXPECT_NE(bytes.find("charset=windows-1255"), std::string::npos);
+  const std::string intake("טופס רישום מועמד/ת"_he), proposal("טופס הצעת שידוך"_he);
+  EXPECT_NE(bytes.find(intake), std::string::npos);
+
+  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  const std::string pageFile = Bytes(page.PageFile());
+  page.Button(1103)->click();
+  EXPECT_EQ(page.Html()->Document(), forms);
+  EXPECT_EQ(Bytes(page.PageFile()), pageFile);
+  const QString shown = page.Html()->toPlainText();
+  ASSERT_TRUE(shown.contains(ToQ(intake))) << shown.left(200).toStdString();
+  ASSERT_TRUE(shown.contains(ToQ(proposal)));
+  // The proposal form starts a printed page of its own, after the whole intake form.
+  int breakAt = -1;
+  for (QTextBlock block = page.Html()->document()->begin(); block.isValid(); block = block.next())
+    if (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+      breakAt = block.position();
+  EXPECT_GT(breakAt, shown.indexOf(ToQ("מולא על ידי"_he)));
+  EXPECT_LT(breakAt, shown.indexOf(ToQ(proposal)));
+
+  page.Button(1087)->click();
+  EXPECT_EQ(page.Html()->Document(), page.PageFile());
+  EXPECT_TRUE(page.Html()->toPlainText().contains(ToQ("מידע מערכת"_he)));
 }
 
 // The printable report of the men's page, from the main window as the user runs it.
