@@ -242,8 +242,7 @@ bool MenByCommunityReport(qv::Program& app, const std::string& path) {
   params.mode = qv::PrintRows::All;
   params.flatTable = true;
   params.breakTitles = true;
-  for (std::string_view title :
-       {"שם פרטי"_he, "שם משפחה"_he, "גיל"_he, "זרם"_he, "עיר"_he}) {
+  for (std::string_view title : {"שם פרטי"_he, "שם משפחה"_he, "גיל"_he, "זרם"_he, "עיר"_he}) {
     qv::PrintedColumn column;
     column.title = std::string(title);
     params.columns.push_back(column);
@@ -387,8 +386,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "qv-screenshots: pdftoppm (poppler-utils) is missing: the printed pages are "
                  "skipped\n");
-  for (const PrintedShot& shot : pdftoppm.isEmpty() ? std::span<const PrintedShot>()
-                                                     : std::span(kPrintedShots)) {
+  for (const PrintedShot& shot :
+       pdftoppm.isEmpty() ? std::span<const PrintedShot>() : std::span(kPrintedShots)) {
     const QString pdf = out.filePath(QString(shot.name) + ".pdf");
     const std::string page = app.tempDir + "/" + shot.name + ".html";
     if (!shot.write(app, page) ||
@@ -401,14 +400,14 @@ int main(int argc, char** argv) {
       const QString png = out.filePath(QString("%1-%2").arg(shot.name).arg(n));
       QFile::remove(png + ".png");
       QProcess draw;
-      draw.start(pdftoppm, {"-png", "-r", "60", "-f", QString::number(n), "-l",
-                            QString::number(n), "-singlefile", pdf, png});
+      draw.start(pdftoppm, {"-png", "-r", "60", "-f", QString::number(n), "-l", QString::number(n),
+                            "-singlefile", pdf, png});
       draw.waitForFinished(60000);
       if (QFileInfo::exists(png + ".png")) {
         std::printf("  %s\n", qPrintable(QDir::current().relativeFilePath(png + ".png")));
       } else if (n == 1) {  // a page past the document's end is no fault
-        std::fprintf(stderr, "qv-screenshots: pdftoppm drew nothing of %s: %s\n",
-                     qPrintable(pdf), draw.readAllStandardError().constData());
+        std::fprintf(stderr, "qv-screenshots: pdftoppm drew nothing of %s: %s\n", qPrintable(pdf),
+                     draw.readAllStandardError().constData());
         ok = false;
       }
     }

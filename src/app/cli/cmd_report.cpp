@@ -55,8 +55,7 @@ int EmitPdf(const std::string& page, const Output& out) {
     std::cerr << "cannot write the PDF file " << Cp1255ToUtf8(pdf) << "\n";
     return 1;
   }
-  const std::string pageFile =
-      out.to ? *out.to : pdf + "." + std::to_string(::getpid()) + ".html";
+  const std::string pageFile = out.to ? *out.to : pdf + "." + std::to_string(::getpid()) + ".html";
   const bool printed = WriteReportPage(pageFile, page) && PrintPageFileToPdf(pageFile, pdf);
   if (!out.to) ::unlink(FsPath(pageFile).c_str());
   if (printed) return 0;
