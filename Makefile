@@ -24,8 +24,9 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j2
 
-# Each window rendered offscreen with demonstration data into build/screenshots/*.png, and every
-# picture of Pics on one sheet (pictures.png).
+# Each window rendered offscreen with demonstration data into build/screenshots/*.png, every
+# picture of Pics on one sheet (pictures.png), and two reports printed to PDF with their first
+# pages drawn by pdftoppm (NAME-1.png, NAME-2.png).
 screenshots: configure
 	@cmake --build $(BUILD_DIR) --target screenshots
 

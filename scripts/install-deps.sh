@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-liberation2 culmus
   oxygen-icon-theme
+  poppler-utils  # pdftoppm: make screenshots draws the printed pages
 )
 
 missing=()

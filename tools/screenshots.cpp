@@ -4,22 +4,28 @@
 //
 // usage: qv-screenshots PROGRAM_DIR OUTPUT_DIR
 //   PROGRAM_DIR  the program folder (the built QuorvaneConfig.txt and Pics)
-//   OUTPUT_DIR   receives NAME.png for each shot, pictures.png, and data/ (rebuilt every run)
+//   OUTPUT_DIR   receives NAME.png for each shot, pictures.png, and data/ (rebuilt every run);
+//                printed pages as NAME.pdf and NAME-1.png, NAME-2.png (their first pages, drawn
+//                by pdftoppm of poppler-utils; without it those shots are skipped)
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "demo/demo_data.h"
@@ -30,6 +36,7 @@
 #include "pages/data_list_dlg.h"
 #include "pages/data_query_dlg.h"
 #include "pages/sql_dlg.h"
+#include "pages/view_page.h"
 #include "matchmaking/preferences_dlg.h"
 #include "maintenance/import_other_db_dlg.h"
 #include "maintenance/maint_menu.h"
@@ -37,6 +44,10 @@
 #include "program/maintenance_menu.h"
 #include "records/data_insertion_dlg.h"
 #include "program/page_links.h"
+#include "program/printable_report.h"
+#include "program/reports.h"
+#include "program/zoom_panel.h"
+#include "reports/page_to_pdf.h"
 #include "matchmaking/complex_query.h"
 #include "matchmaking/complex_query_dlg.h"
 #include "matchmaking/proposals.h"
@@ -241,6 +252,53 @@ const Shot kShots[] = {
      }},
 };
 
+// One printed page: a page the program writes, printed into NAME.pdf as the program prints it.
+struct PrintedShot {
+  const char* name;
+  // Writes the page into path (Windows-1255); false when it was not written.
+  std::function<bool(qv::Program&, const std::string& path)> write;
+};
+
+// The men's page as a flat table of five columns, sorted by community, a sub-heading at each
+// community: what "create report" writes after the setup dialog.
+bool MenByCommunityReport(qv::Program& app, const std::string& path) {
+  using namespace qv::literals;
+  qv::ViewDef def;
+  qv::ViewPage page;
+  if (!qv::ReadViewDef(app.config, 0, nullptr, 2, {}, def) || !page.Open(app.config, app.db, def))
+    return false;
+  page.SortByColumn("Eda", 1);
+  if (!page.RunQuery()) return false;
+  qv::ViewPageRows rows(page);
+  qv::ReportParams params;
+  params.mode = qv::PrintRows::All;
+  params.flatTable = true;
+  params.breakTitles = true;
+  for (std::string_view title : {"שם פרטי"_he, "שם משפחה"_he, "גיל"_he, "זרם"_he, "עיר"_he}) {
+    qv::PrintedColumn column;
+    column.title = std::string(title);
+    params.columns.push_back(column);
+  }
+  qv::PrintSetup setup(rows, params);
+  qv::ZoomPanel zoom(app, 0x7fffffffu);
+  qv::PrintablePage printable;
+  printable.table = &page.Table();
+  printable.upperTitle = def.title;
+  printable.lastSortColumn = page.QueryState().lastSortColumn;
+  printable.rows = &rows;
+  printable.zoomPage = [&](int rowid) { return zoom.PrintPage(page, rowid); };
+  return qv::WriteReportPage(path, qv::PrintableReportText(printable, setup.Params()));
+}
+
+const PrintedShot kPrintedShots[] = {
+    {"report_idle_persons",
+     [](qv::Program& app, const std::string& path) {
+       return qv::WriteReport(app, qv::ReportKind::IdlePersons, path);
+     }},
+    {"printable_report_flat", &MenByCommunityReport},
+};
+constexpr int kPrintedPages = 2;  // pages drawn of each printed shot
+
 // Lets timers and deferred work run: the main window opens its views on its timer.
 void Settle(int ms) {
   QElapsedTimer clock;
@@ -354,6 +412,37 @@ int main(int argc, char** argv) {
     ok = Save(window->grab().toImage(), out.filePath(QString(shot.name) + ".png")) && ok;
     window->close();
     Settle(50);
+  }
+  const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+  if (pdftoppm.isEmpty())
+    std::fprintf(stderr,
+                 "qv-screenshots: pdftoppm (poppler-utils) is missing: the printed pages are "
+                 "skipped\n");
+  for (const PrintedShot& shot :
+       pdftoppm.isEmpty() ? std::span<const PrintedShot>() : std::span(kPrintedShots)) {
+    const QString pdf = out.filePath(QString(shot.name) + ".pdf");
+    const std::string page = app.tempDir + "/" + shot.name + ".html";
+    if (!shot.write(app, page) ||
+        !qv::PrintPageFileToPdf(page, qv::Utf8ToCp1255(pdf.toStdString()))) {
+      std::fprintf(stderr, "qv-screenshots: %s was not printed\n", shot.name);
+      ok = false;
+      continue;
+    }
+    for (int n = 1; n <= kPrintedPages; ++n) {
+      const QString png = out.filePath(QString("%1-%2").arg(shot.name).arg(n));
+      QFile::remove(png + ".png");
+      QProcess draw;
+      draw.start(pdftoppm, {"-png", "-r", "60", "-f", QString::number(n), "-l", QString::number(n),
+                            "-singlefile", pdf, png});
+      draw.waitForFinished(60000);
+      if (QFileInfo::exists(png + ".png")) {
+        std::printf("  %s\n", qPrintable(QDir::current().relativeFilePath(png + ".png")));
+      } else if (n == 1) {  // a page past the document's end is no fault
+        std::fprintf(stderr, "qv-screenshots: pdftoppm drew nothing of %s: %s\n", qPrintable(pdf),
+                     draw.readAllStandardError().constData());
+        ok = false;
+      }
+    }
   }
   ok = Save(ContactSheet(QDir(programDir).filePath("Pics")), out.filePath("pictures.png")) && ok;
   qv::SetUserInterface(nullptr);

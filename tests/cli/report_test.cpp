@@ -2,6 +2,9 @@
 // the refusals and a page that cannot be written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
@@ -45,7 +48,7 @@ TEST_F(ReportCommandTest, ReportsWriteThePagesEscaped) {
   EXPECT_EQ(page.find('\n'), page.find("\r\n") + 1) << "CR LF line ends";
 
   EXPECT_EQ(Cli("report deviation").code, 0);
-  for (const char* bad : {"report", "report bogus", "report idle --pdf x.pdf"})
+  for (const char* bad : {"report", "report bogus", "report idle --pdf"})
     EXPECT_EQ(Cli(bad).code, 2) << bad;
 
   r = Cli("report system --to '" + (dir / "gone/x.html") + "'");
@@ -76,6 +79,32 @@ TEST_F(ReportCommandTest, PrintWritesTheTableReportOfAView) {
 
   for (const char* bad : {"print", "print 99", "print 6", "print 0 --columns 'אין כזה'"})
     EXPECT_EQ(Cli(bad).code, 2) << bad;
+}
+
+// --pdf prints the page through the program's HTML view, offscreen; a temporary page beside the
+// PDF goes again, a page of --to stays.
+TEST_F(ReportCommandTest, PdfPrintsThePage) {
+  const std::string pdf = dir / "pdfs/r.pdf";
+  std::filesystem::create_directories(dir / "pdfs");
+  for (const std::string& args :
+       {"report idle --pdf '" + pdf + "'",
+        "print 0 --sort Eda --sub-headings --flat --columns 'שם פרטי,שם משפחה:20*,גיל' --title "
+        "'גברים' --pdf '" + pdf + "' --to '" + (dir / "p.html") + "'"}) {
+    std::filesystem::remove(pdf);
+    const Result r = Cli(args);
+    ASSERT_EQ(r.code, 0) << args << "\n" << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(test::ReadFile(pdf).substr(0, 4), "%PDF") << args;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "pdfs"), {}), 1)
+        << "only the PDF is left beside it";
+  }
+  EXPECT_NE(test::ReadFile(dir / "p.html").find("<html>"), std::string::npos);
+
+  for (const std::string& bad : {dir / "gone/r.pdf", dir / "pdfs"}) {
+    const Result r = Cli("report idle --pdf '" + bad + "'");
+    EXPECT_NE(r.code, 0) << bad;
+    EXPECT_NE(r.err.find("cannot write the PDF file"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

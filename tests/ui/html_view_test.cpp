@@ -125,6 +125,22 @@ TEST_F(HtmlViewTest, ShowsAWindows1255PageRightToLeftWithItsPictures) {
   const QStringList cells =
       view.toPlainText().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
   EXPECT_EQ(cells, (QStringList{"C", "B", "y", "x", "A", "D", "E"})) << cells.join(",").toStdString();
+
+  // The printable report joins documents: a later <html> and a table's dir=ltr under its own
+  // style's direction:rtl leave the page right to left, as in a browser (Qt would turn the
+  // cells and everything after the first such tag left to right).
+  test::WriteFile(dir / "joined.html",
+                  std::string("<html dir='rtl'><body></body></html><html><body><table dir=ltr "
+                              "style='direction:rtl'><tr><td>תא</td></tr></table></body></html>"
+                              "<br><big>כותרת</big><html><body><p>שורה</p></body></html>"_he));
+  view.Navigate(dir / "joined.html");
+  int blocks = 0;
+  for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+    if (block.text().trimmed().isEmpty()) continue;
+    ++blocks;
+    EXPECT_EQ(block.textDirection(), Qt::RightToLeft) << block.text().toStdString();
+  }
+  EXPECT_EQ(blocks, 3);
 }
 
 // A table wider than the page (the flat report's 130%) is cut on its right side by Qt, where a

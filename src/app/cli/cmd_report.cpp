@@ -1,5 +1,8 @@
 // quorvane-cli report and print: the reports page's reports and the printable table report of a
 // view's rows, written as the program writes them.
+#include <unistd.h>
+
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -7,6 +10,7 @@
 
 #include "cli_command.h"
 #include "foundation/config_file.h"
+#include "foundation/file_util.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "pages/view_page.h"
@@ -14,6 +18,7 @@
 #include "program/program.h"
 #include "program/reports.h"
 #include "program/zoom_panel.h"
+#include "reports/page_to_pdf.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
 
@@ -21,31 +26,63 @@ namespace qv::cli {
 namespace {
 
 int ReportUsage() {
-  std::cerr << "usage: report deviation|idle|system [--to FILE.html]\n";
+  std::cerr << "usage: report deviation|idle|system [--to FILE.html] [--pdf FILE.pdf]\n";
   return 2;
 }
 
-// Without --to the page goes to stdout in UTF-8; with it, into the file as the program writes
-// its page file.
-int Emit(const std::string& page, const std::optional<std::string>& to) {
-  if (!to) {
+// Where a page goes: stdout unless --to or --pdf is given.
+struct Output {
+  std::optional<std::string> to;   // the page file, Windows-1255 path
+  std::optional<std::string> pdf;  // the PDF file, Windows-1255 path
+};
+
+// Reads --to FILE or --pdf FILE at args[i] into out (i then at FILE). 1 when it was one of them,
+// 0 when not, -1 when its path cannot be named.
+int OutputArgument(const std::vector<std::string>& args, std::size_t& i, Output& out) {
+  if ((args[i] != "--to" && args[i] != "--pdf") || i + 1 >= args.size()) return 0;
+  std::string path;
+  if (!PathArgument(args[i + 1], path)) return -1;
+  (args[i] == "--to" ? out.to : out.pdf) = path;
+  ++i;
+  return 1;
+}
+
+// The page printed into the PDF by the program's own HTML view: through --to's file, or a
+// temporary page beside the PDF that goes again afterwards. Qt starts only here.
+int EmitPdf(const std::string& page, const Output& out) {
+  const std::string& pdf = *out.pdf;
+  if (std::ofstream(FsPath(pdf), std::ios::binary).fail()) {
+    std::cerr << "cannot write the PDF file " << Cp1255ToUtf8(pdf) << "\n";
+    return 1;
+  }
+  const std::string pageFile = out.to ? *out.to : pdf + "." + std::to_string(::getpid()) + ".html";
+  const bool printed = WriteReportPage(pageFile, page) && PrintPageFileToPdf(pageFile, pdf);
+  if (!out.to) ::unlink(FsPath(pageFile).c_str());
+  if (printed) return 0;
+  // No empty or partial file is left to pass for the report.
+  ::unlink(FsPath(pdf).c_str());
+  std::cerr << "the page was not printed into " << Cp1255ToUtf8(pdf) << "\n";
+  return 1;
+}
+
+// Without --to or --pdf the page goes to stdout in UTF-8; with --to, into the file as the
+// program writes its page file; with --pdf, printed as the program prints it.
+int Emit(const std::string& page, const Output& out) {
+  if (out.pdf) return EmitPdf(page, out);
+  if (!out.to) {
     std::cout << Cp1255ToUtf8(page) << "\n";
     return 0;
   }
-  return WriteReportPage(*to, page) ? 0 : 1;
+  return WriteReportPage(*out.to, page) ? 0 : 1;
 }
 
 int RunReport(Context& ctx) {
   if (ctx.args.empty()) return ReportUsage();
-  std::optional<std::string> to;
+  Output out;
   for (std::size_t i = 1; i < ctx.args.size(); ++i) {
-    if (ctx.args[i] == "--to" && i + 1 < ctx.args.size()) {
-      std::string path;
-      if (!PathArgument(ctx.args[++i], path)) return 2;
-      to = path;
-    } else {
-      return ReportUsage();
-    }
+    const int read = OutputArgument(ctx.args, i, out);
+    if (read < 0) return 2;
+    if (read == 0) return ReportUsage();
   }
   Program& app = *ctx.app;
   const std::string& kind = ctx.args[0];
@@ -64,20 +101,22 @@ int RunReport(Context& ctx) {
   } else {
     return ReportUsage();
   }
-  return Emit(page, to);
+  return Emit(page, out);
 }
 
-RegisterCommand report({"report", CommandGroup::Data, "deviation|idle|system [--to FILE.html]",
+RegisterCommand report({"report", CommandGroup::Data,
+                        "deviation|idle|system [--to FILE.html] [--pdf FILE.pdf]",
                         "a page of the reports page: values outside the lists, persons in no\n"
                         "busy proposal, or table sizes; to stdout, or into FILE as the program\n"
-                        "writes it (Windows-1255)",
+                        "writes it (Windows-1255), or printed into a PDF as the program prints\n"
+                        "it (right to left, offscreen)",
                         &RunReport});
 
 int PrintUsage() {
   std::cerr << "usage: print VIEW [--filter TITLE=VALUE]... [--sort COLUMN [--desc]]\n"
                "             [--columns TITLE[:CODE],...] [--flat] [--title T] [--per-page N]\n"
                "             [--title-page] [--sub-headings] [--month] [--first-letter]\n"
-               "             [--starred] [--to FILE.html]\n";
+               "             [--starred] [--to FILE.html] [--pdf FILE.pdf]\n";
   return 2;
 }
 
@@ -95,7 +134,7 @@ int RunPrint(Context& ctx) {
   std::vector<std::pair<std::string, std::string>> typed;
   std::string sortColumn, columns;
   bool sort = false, descending = false;
-  std::optional<std::string> to;
+  Output out;
   for (std::size_t i = 1; i < ctx.args.size(); ++i) {
     const std::string& a = ctx.args[i];
     const bool hasValue = i + 1 < ctx.args.size();
@@ -127,10 +166,8 @@ int RunPrint(Context& ctx) {
       params.firstLetterOnText = true;
     } else if (a == "--starred") {
       params.mode = PrintRows::Starred;
-    } else if (a == "--to" && hasValue) {
-      std::string path;
-      if (!PathArgument(ctx.args[++i], path)) return 2;
-      to = path;
+    } else if (const int read = OutputArgument(ctx.args, i, out); read != 0) {
+      if (read < 0) return 2;
     } else {
       return PrintUsage();
     }
@@ -186,17 +223,19 @@ int RunPrint(Context& ctx) {
   printable.rows = &rows;
   printable.zoomPage = [&](int rowid) { return zoom.PrintPage(page, rowid); };
   const std::string text = PrintableReportText(printable, setup.Params());
-  return Emit(text, to);
+  return Emit(text, out);
 }
 
 RegisterCommand print({"print", CommandGroup::Data,
                        "VIEW [--filter TITLE=VALUE]... [--sort COLUMN [--desc]]\n"
                        "        [--columns TITLE[:CODE],...] [--flat] [--title T] [--per-page N]\n"
                        "        [--title-page] [--sub-headings] [--month] [--first-letter]\n"
-                       "        [--starred] [--to FILE.html]",
+                       "        [--starred] [--to FILE.html] [--pdf FILE.pdf]",
                        "the printable table report of a view's rows: their zoom pages, or with\n"
                        "--flat one table line each of the --columns (CODE: width and style);\n"
-                       "to stdout, or into FILE as the program writes it (Windows-1255)",
+                       "--sub-headings after --sort heads each run of the sort column's value;\n"
+                       "to stdout, or into FILE as the program writes it (Windows-1255), or\n"
+                       "printed into a PDF as the program prints it (right to left, offscreen)",
                        &RunPrint});
 
 }  // namespace

@@ -199,8 +199,32 @@ QString WideTablesFitted(const QString& html) {
   });
 }
 
+// A browser keeps one root element: a later <html> of a page joined from several documents adds
+// nothing to the direction the first gave, where Qt starts a left-to-right part at each. And a
+// direction the element's own style gives wins over its dir attribute (the flat tables say
+// dir=ltr with direction:rtl); Qt reads only the attribute, and carries it on past the table.
+QString OneDirection(const QString& html) {
+  constexpr auto kNoCase = QRegularExpression::CaseInsensitiveOption;
+  static const QRegularExpression htmlTag("<html\\b[^>]*>", kNoCase);
+  static const QRegularExpression dirTag("<\\w+\\b[^>]*\\bdir\\s*=[^>]*>", kNoCase);
+  static const QRegularExpression dirAttribute("\\bdir\\s*=\\s*['\"]?\\w*['\"]?", kNoCase);
+  static const QRegularExpression styled("direction\\s*:\\s*(rtl|ltr)", kNoCase);
+  bool first = true;
+  const QString rooted = RewriteTags(html, htmlTag, [&first](const QRegularExpressionMatch& tag) {
+    const bool keep = first;
+    first = false;
+    return keep ? tag.captured(0) : QString();
+  });
+  return RewriteTags(rooted, dirTag, [](const QRegularExpressionMatch& tag) {
+    QString text = tag.captured(0);
+    const QRegularExpressionMatch style = styled.match(text);
+    if (style.hasMatch()) text.replace(dirAttribute, "dir=" + style.captured(1).toLower());
+    return text;
+  });
+}
+
 QString BrowserCompatible(QString html) {
-  html = CellsRightToLeft(WideTablesFitted(html));
+  html = OneDirection(CellsRightToLeft(WideTablesFitted(html)));
   constexpr auto kNoCase = QRegularExpression::CaseInsensitiveOption;
   static const QRegularExpression nbsp("&nbsp(?!;)");
   html.replace(nbsp, "&nbsp;");
