@@ -170,6 +170,29 @@ TEST_F(HtmlViewTest, ATableWiderThanThePageKeepsItsCellsOnThePage) {
   EXPECT_EQ(percents(tables[1]), (std::vector<int>{50, 40}));
 }
 
+// A report's list of names, lines broken by <br>, is laid out a block a line: Qt prints one
+// paragraph whole on every page it covers, which made a list of thousands take minutes. The
+// text reads the same; a break inside bold text stays as it was.
+TEST_F(HtmlViewTest, ALongListOfLinesPrintsAsBlocksOfOneLine) {
+  std::string page = "<html dir='rtl'><body><div>title</div>";
+  for (int i = 1; i <= 3000; ++i) page += std::to_string(i) + ". &nbsp;&nbsp; name <br>";
+  page += "<p><b>one<br>two</b></p></body></html>";
+  test::WriteFile(dir / "list.html", page);
+  view.Navigate(dir / "list.html");
+  EXPECT_GE(view.document()->blockCount(), 3000);
+  EXPECT_EQ(view.document()->findBlockByNumber(1).text(), QString::fromUtf8("1. \u00a0\u00a0 name "));
+  const QTextCursor bold = view.document()->find("two");
+  ASSERT_FALSE(bold.isNull());
+  EXPECT_TRUE(bold.charFormat().fontWeight() >= QFont::Bold);
+  EXPECT_TRUE(bold.block().text().startsWith("one")) << "a break inside bold text stays a break";
+
+  const QString pdf = QString::fromStdString(dir / "list.pdf");
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(view.PrintToPdf(pdf));
+  EXPECT_LT(clock.elapsed(), 5000) << "60 pages of names";
+}
+
 TEST_F(HtmlViewTest, ACommandLinkRunsItsCommandAndTheViewStays) {
   view.Navigate(page);
   const QString before = view.toHtml();

@@ -223,8 +223,19 @@ QString OneDirection(const QString& html) {
   });
 }
 
+// Qt draws a paragraph whole for every page it prints on, so a list written as lines broken by
+// <br> in one paragraph (a report of thousands of names) prints in time that grows with the
+// square of its length. A line of plain text that follows a break or a block and ends with a
+// break becomes a block of its own: it looks the same and prints in linear time.
+QString LinesAsBlocks(const QString& html) {
+  static const QRegularExpression line("(?<=<br>|</div>)([^<]*[^<\\s][^<]*)<br>",
+                                       QRegularExpression::CaseInsensitiveOption);
+  QString out = html;
+  return out.replace(line, "<div>\\1</div>");
+}
+
 QString BrowserCompatible(QString html) {
-  html = OneDirection(CellsRightToLeft(WideTablesFitted(html)));
+  html = LinesAsBlocks(OneDirection(CellsRightToLeft(WideTablesFitted(html))));
   constexpr auto kNoCase = QRegularExpression::CaseInsensitiveOption;
   static const QRegularExpression nbsp("&nbsp(?!;)");
   html.replace(nbsp, "&nbsp;");
