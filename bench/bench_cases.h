@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace qv {
-class ConfigFile;
-}
+#include "demo/demo_data.h"
+#include "foundation/config_file.h"
+#include "foundation/dbase.h"
 
 namespace qv::bench {
 
@@ -38,5 +38,17 @@ std::string BinFolder();
 std::filesystem::path FreshFolder(const std::string& caseName);
 // Loads the configuration shipped beside the bench; false (after saying so) when it is missing.
 bool LoadShippedConfig(ConfigFile& config);
+
+// A database of the shipped configuration filled with demonstration data, in a fresh folder of
+// the case that goes with it.
+struct DemoDatabase {
+  ConfigFile config;
+  Dbase db;
+  DemoCounts counts;
+  std::filesystem::path dir;
+  ~DemoDatabase();
+};
+// Fills demo; false after saying why.
+bool MakeDemoDatabase(const std::string& caseName, const DemoOptions& options, DemoDatabase& demo);
 
 }  // namespace qv::bench

@@ -24,20 +24,10 @@ int Run(int argc, char** argv) {
   const int persons = std::atoi(Option(argc, argv, "--persons", "50000").c_str());
   const int pairs = std::atoi(Option(argc, argv, "--pairs", "100000").c_str());
   const int runs = std::atoi(Option(argc, argv, "--runs", "5").c_str());
-  ConfigFile config;
-  if (!LoadShippedConfig(config)) return 1;
-  const std::filesystem::path dir = FreshFolder("complex-query");
-  const std::string path = (dir / "db.db").string();
-  Dbase db;
-  db.Open(path);
-  CreateAllTables(config, db);
-  std::string error;
-  DemoCounts counts;
-  if (!FillDemoData(db, config, "bench", {persons, persons / 10, pairs / 10, 12, 1}, &error,
-                    &counts)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  DemoDatabase demo;
+  if (!MakeDemoDatabase("complex-query", {persons, persons / 10, pairs / 10, 12, 1}, demo)) return 1;
+  Dbase& db = demo.db;
+  DemoCounts& counts = demo.counts;
   // The rest of the proposals are added plainly, spread over the men and the importances, a
   // third of them handed to a rabbi.
   const std::string_view importances[] = {"לטיפול"_he, "המתנה"_he, "ארכיון"_he, "מחוק"_he};
@@ -93,8 +83,6 @@ int Run(int argc, char** argv) {
     return 1;
   }
   Report("complex query", oursTime, "plain sqlite3 update statement", baseTime);
-  db.Close();
-  std::filesystem::remove_all(dir);
   return 0;
 }
 

@@ -82,21 +82,13 @@ int Run(int argc, char** argv) {
   const int persons = std::atoi(Option(argc, argv, "--persons", "100000").c_str());
   const int pairs = std::atoi(Option(argc, argv, "--pairs", "100000").c_str());
   const int runs = std::atoi(Option(argc, argv, "--runs", "5").c_str());
-  ConfigFile config;
-  if (!LoadShippedConfig(config)) return 1;
-  const std::string busyStates = config.GetString("General", "BusyStatesForFindIdles", "");
-  const std::filesystem::path dir = FreshFolder("idle");
-  const std::string path = (dir / "db.db").string();
-  Dbase db;
-  db.Open(path);
-  CreateAllTables(config, db);
-  std::string error;
-  DemoCounts counts;
+  DemoDatabase demo;
   const int men = persons / 2;
-  if (!FillDemoData(db, config, "bench", {men, persons - men, pairs, 12, 1}, &error, &counts)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!MakeDemoDatabase("idle", {men, persons - men, pairs, 12, 1}, demo)) return 1;
+  ConfigFile& config = demo.config;
+  Dbase& db = demo.db;
+  DemoCounts& counts = demo.counts;
+  const std::string busyStates = config.GetString("General", "BusyStatesForFindIdles", "");
   // Engagements leave the demonstration short of proposals; the rest are added plainly, their
   // statuses spread over busy and finished ones, so that many persons are in some proposal yet
   // idle.
@@ -132,8 +124,6 @@ int Run(int argc, char** argv) {
     return 1;
   }
   Report("idle persons report", oursTime, "plain sqlite3 select statements", baseTime);
-  db.Close();
-  std::filesystem::remove_all(dir);
   return 0;
 }
 

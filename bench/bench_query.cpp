@@ -24,18 +24,10 @@ namespace {
 int Run(int argc, char** argv) {
   const int rows = std::atoi(Option(argc, argv, "--rows", "100000").c_str());
   const int runs = std::atoi(Option(argc, argv, "--runs", "5").c_str());
-  ConfigFile config;
-  if (!LoadShippedConfig(config)) return 1;
-  const std::filesystem::path dir = FreshFolder("query");
-  const std::string path = (dir / "db.db").string();
-  Dbase db;
-  db.Open(path);
-  CreateAllTables(config, db);
-  std::string error;
-  if (!FillDemoData(db, config, "bench", {rows, 0, 0, 0, 1}, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  DemoDatabase demo;
+  if (!MakeDemoDatabase("query", {rows, 0, 0, 0, 1}, demo)) return 1;
+  ConfigFile& config = demo.config;
+  Dbase& db = demo.db;
 
   ViewDef view;
   if (!ReadViewDef(config, 0, nullptr, 2, {}, view)) return 1;
@@ -66,8 +58,6 @@ int Run(int argc, char** argv) {
   });
   std::printf("%d rows, %zu bytes shown, %zu bytes stored\n", rows, oursBytes, baseBytes);
   Report("view rows as the list shows them", oursTime, "plain sqlite3 step loop", baseTime);
-  db.Close();
-  std::filesystem::remove_all(dir);
   return 0;
 }
 

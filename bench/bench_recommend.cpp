@@ -26,20 +26,11 @@ int Run(int argc, char** argv) {
   const int candidates = std::atoi(Option(argc, argv, "--candidates", "50000").c_str());
   const int pairs = std::atoi(Option(argc, argv, "--pairs", "100000").c_str());
   const int runs = std::atoi(Option(argc, argv, "--runs", "5").c_str());
-  ConfigFile config;
-  if (!LoadShippedConfig(config)) return 1;
-  const std::filesystem::path dir = FreshFolder("recommend");
-  const std::string path = (dir / "db.db").string();
-  Dbase db;
-  db.Open(path);
-  CreateAllTables(config, db);
-  std::string error;
-  DemoCounts counts;
-  if (!FillDemoData(db, config, "bench", {candidates / 10, candidates, pairs, 0, 1}, &error,
-                    &counts)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  DemoDatabase demo;
+  if (!MakeDemoDatabase("recommend", {candidates / 10, candidates, pairs, 0, 1}, demo)) return 1;
+  ConfigFile& config = demo.config;
+  Dbase& db = demo.db;
+  DemoCounts& counts = demo.counts;
   // An unmarried man with wishes.
   const int man = std::atoi(QueryFirstValue(db, "select rowid from man where Status<>'" +
                                                     std::string(words::kMarriedStatus) +
@@ -104,8 +95,6 @@ int Run(int argc, char** argv) {
   std::printf("%d women, %d proposals (%d of man %d), %zu recommended\n", counts.women,
               counts.pairs, proposals, man, recommended.size());
   Report("recommendation pass", oursTime, "plain sqlite3 read-all and update loop", baseTime);
-  db.Close();
-  std::filesystem::remove_all(dir);
   return 0;
 }
 

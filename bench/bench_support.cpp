@@ -7,6 +7,7 @@
 
 #include "bench_cases.h"
 #include "foundation/config_file.h"
+#include "schema/table_def.h"
 
 namespace qv::bench {
 
@@ -71,6 +72,23 @@ std::filesystem::path FreshFolder(const std::string& caseName) {
 bool LoadShippedConfig(ConfigFile& config) {
   if (config.Load(BinFolder() + "/QuorvaneConfig.txt")) return true;
   std::fprintf(stderr, "no QuorvaneConfig.txt beside the bench\n");
+  return false;
+}
+
+DemoDatabase::~DemoDatabase() {
+  db.Close();
+  if (!dir.empty()) std::filesystem::remove_all(dir);
+}
+
+bool MakeDemoDatabase(const std::string& caseName, const DemoOptions& options,
+                      DemoDatabase& demo) {
+  if (!LoadShippedConfig(demo.config)) return false;
+  demo.dir = FreshFolder(caseName);
+  demo.db.Open((demo.dir / "db.db").string());
+  CreateAllTables(demo.config, demo.db);
+  std::string error;
+  if (FillDemoData(demo.db, demo.config, "bench", options, &error, &demo.counts)) return true;
+  std::fprintf(stderr, "%s\n", error.c_str());
   return false;
 }
 
