@@ -61,6 +61,9 @@
 
 namespace {
 
+// The main window a shot's record form belongs to; it goes before the application does.
+std::unique_ptr<qv::MainDlg> gFormOwner;
+
 // Nobody is there to answer: every message is printed, and answered No, so that start-up and the
 // windows go on as they would when the user declines.
 class UnattendedUI final : public qv::UserInterface {
@@ -166,9 +169,8 @@ const Shot kShots[] = {
     // A proposal whose man is busy in another proposal: the form warns.
     {"proposal_form", QSize(),
      [](qv::Program& app) -> std::unique_ptr<QWidget> {
-       static std::unique_ptr<qv::MainDlg> window;
-       window = std::make_unique<qv::MainDlg>(app);
-       auto* page = DataPage(*window, "View_2");
+       gFormOwner = std::make_unique<qv::MainDlg>(app);
+       auto* page = DataPage(*gFormOwner, "View_2");
        const int rowid = qv::QueryFirstInt(
            app.db, qv::Utf8ToCp1255(
                        "select p.rowid from pairs p join pairs q on q.ManId=p.ManId and "
@@ -445,6 +447,7 @@ int main(int argc, char** argv) {
     }
   }
   ok = Save(ContactSheet(QDir(programDir).filePath("Pics")), out.filePath("pictures.png")) && ok;
+  gFormOwner.reset();
   qv::SetUserInterface(nullptr);
   return ok ? 0 : 1;
 }
