@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 
 namespace qv {
@@ -40,6 +41,14 @@ bool AskUser(std::string_view caption, const char* format, ...) {
                        : text.find('!') != std::string::npos ? BoxKind::Information
                                                              : BoxKind::Plain;
   return UI().ShowMessage(caption, text, kind) == Answer::Yes;
+}
+
+bool KeysHeldForAnswer(bool withShift) {
+  // Read as the answer is given: a slip of the mouse on Yes is not enough.
+  if (UI().IsKeyDown(Key::Control) && (!withShift || UI().IsKeyDown(Key::Shift))) return true;
+  UI().ShowMessage("שים לב"_he, "הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו"_he,
+                   BoxKind::Plain);
+  return false;
 }
 
 }  // namespace qv

@@ -38,6 +38,11 @@ UserInterface* SetUserInterface(UserInterface* ui);
 bool AskUser(std::string_view caption, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
+// For a command that asks for keys held while its question is answered: whether Control (and
+// Shift when withShift) is down now, as the answer has just been given. When not, the user is
+// told the command was not carried out for want of the keys.
+bool KeysHeldForAnswer(bool withShift);
+
 // Wait cursor for the life of the object.
 class WaitCursor {
  public:

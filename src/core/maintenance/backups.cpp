@@ -19,7 +19,6 @@ constexpr std::string_view kSaveFailed = "אירעה שגיאה ופעולת ה�
 constexpr std::string_view kProgramFolderRefused = "הפעולה נכשלה - לא ניתן לשמור בספריה זו!"_he;
 constexpr std::string_view kAttention = "שים לב"_he;
 constexpr std::string_view kAreYouSure = "האם אתה בטוח"_he;
-constexpr std::string_view kKeysNotHeld = "הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו"_he;
 constexpr std::string_view kNotADatabase =
     "הקובץ אינו בסיס נתונים תקין - הנתונים הקיימים לא שונו!"_he;
 constexpr std::string_view kFailedCaption = "הפעולה נכשלה"_he;
@@ -143,10 +142,7 @@ bool ConfirmDestructive(DestructiveCommand command) {
   }
   const std::string text = std::string(question) + std::string(kHoldKeys);
   if (UI().ShowMessage(kAreYouSure, text, BoxKind::Question) != Answer::Yes) return false;
-  // The keys are read as the answer is given: a slip of the mouse on Yes is not enough.
-  if (UI().IsKeyDown(Key::Control) && UI().IsKeyDown(Key::Shift)) return true;
-  AskUser(kAttention, "%s", std::string(kKeysNotHeld).c_str());
-  return false;
+  return KeysHeldForAnswer(true);
 }
 
 std::string RestartArguments(const MaintenanceContext& ctx) {

@@ -25,7 +25,6 @@ namespace {
 constexpr std::string_view kAttention = "שים לב"_he;
 constexpr std::string_view kReplaceExisting = "מחליף תוכן קיים"_he;
 constexpr std::string_view kNotForThisTable = "אפשרות זו לא ישימה בטבלה זו"_he;
-constexpr std::string_view kKeysNotHeld = "הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו"_he;
 constexpr std::string_view kOrderUnreadable = "כשלון בקריאת קובץ הגדרות"_he;
 constexpr std::string_view kTempUnwritable = "כשלון בכתיבה לקובץ זמני!"_he;
 constexpr std::string_view kSheetUnreadable = "כשלון בקריאת קובץ האקסל"_he;
@@ -242,10 +241,7 @@ bool ConfirmSpreadsheetImport() {
       "פעולה זו תמחוק ותיצור מחדש את הטבלה הנוכחית\r\n\r\nהאם אתה רוצה לבצע את הפעולה\r\n\r\n"
       "אם כן - החזק את מקש CTRL ואשר את הפעולה"_he);
   if (UI().ShowMessage("האם לבצע ?"_he, question, BoxKind::Question) != Answer::Yes) return false;
-  // Control is read as the answer is given: a slip of the mouse on Yes is not enough.
-  if (UI().IsKeyDown(Key::Control)) return true;
-  AskUser(kAttention, "%s", std::string(kKeysNotHeld).c_str());
-  return false;
+  return KeysHeldForAnswer(false);
 }
 
 MaintenanceOutcome RunSpreadsheetImport(const MaintenanceContext& ctx, const TableDef& table,

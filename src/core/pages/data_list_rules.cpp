@@ -83,12 +83,8 @@ std::vector<int> DeleteMarkedRows(Dbase& db, const TableDef& table,
   const std::string question =
       DeleteQuestion(static_cast<int>(markedRowids.size()), table.deleteProtectionComment);
   if (!AskUser("האם למחוק ?"_he, "%s", question.c_str())) return {};
-  // The keys are read when Yes is pressed, which is now: a protected table asks for both.
-  if (!table.deleteProtectionComment.empty() &&
-      !(UI().IsKeyDown(Key::Control) && UI().IsKeyDown(Key::Shift))) {
-    AskUser(notice, "%s", std::string("הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו"_he).c_str());
-    return {};
-  }
+  // A protected table asks for both keys as Yes is pressed.
+  if (!table.deleteProtectionComment.empty() && !KeysHeldForAnswer(true)) return {};
   return DeleteRowids(db, table.name, markedRowids);
 }
 
