@@ -2,12 +2,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
 class ConfigFile;
 class Program;
 class TableDef;
+class ViewPage;
 }  // namespace qv
 
 namespace qv::cli {
@@ -48,5 +50,14 @@ int PersonArguments(Program& app, const std::string& tableArg, const std::string
 
 // A VIEW argument: a view number or section name; -1 when the configuration has no such view.
 int ViewArgument(const ConfigFile& config, const std::string& arg);
+
+// The --filter TITLE=VALUE arguments of a command on a view's rows: title and value in
+// Windows-1255, in the order given.
+using FilterArguments = std::vector<std::pair<std::string, std::string>>;
+// Reads one "TITLE=VALUE" (UTF-8) into filters; false when it has no "=".
+bool FilterArgument(const std::string& utf8, FilterArguments& filters);
+// Types each value into the input of its title on the page's filter panel. False, after saying
+// on stderr which title the view named viewArg lacks.
+bool TypeFilters(ViewPage& page, const std::string& viewArg, const FilterArguments& filters);
 
 }  // namespace qv::cli

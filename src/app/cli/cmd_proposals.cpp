@@ -1,7 +1,6 @@
 // quorvane-cli complex-query, rabbi-filter and export-proposals: the queries of the person pages
 // over their proposals, and the export of proposals for a spreadsheet.
 #include <iostream>
-#include <map>
 
 #include "cli_command.h"
 #include "foundation/config_file.h"
@@ -125,7 +124,7 @@ int ExportUsage() {
 int RunExportProposals(Context& ctx) {
   Program& app = *ctx.app;
   std::string to, viewArg;
-  std::map<std::string, std::string> typed;  // title -> value, Windows-1255
+  FilterArguments typed;
   QueryToggles toggles;
   bool hasToggles = false;
   for (std::size_t i = 0; i < ctx.args.size(); ++i) {
@@ -136,10 +135,7 @@ int RunExportProposals(Context& ctx) {
     } else if (a == "--view" && hasValue) {
       viewArg = ctx.args[++i];
     } else if (a == "--filter" && hasValue) {
-      const std::string f = Utf8ToCp1255(ctx.args[++i]);
-      const std::size_t eq = f.find('=');
-      if (eq == std::string::npos) return ExportUsage();
-      typed[f.substr(0, eq)] = f.substr(eq + 1);
+      if (!FilterArgument(ctx.args[++i], typed)) return ExportUsage();
     } else if (a == "--importance" && hasValue) {
       toggles.importanceMode = ctx.args[++i];
       hasToggles = true;
@@ -167,13 +163,7 @@ int RunExportProposals(Context& ctx) {
                 << ")\n";
       return 2;
     }
-    for (const auto& [title, value] : typed) {
-      if (!page.SetFilterText(title, value)) {
-        std::cerr << "view " << viewArg << " has no filter input titled " << Cp1255ToUtf8(title)
-                  << "\n";
-        return 2;
-      }
-    }
+    if (!TypeFilters(page, viewArg, typed)) return 2;
     page.SetToggles(toggles);
     page.Statement();
     // The rows the page shows: its WHERE condition and order, as the page's export takes them.

@@ -1,6 +1,5 @@
 // quorvane-cli query: a view's rows as its list shows them, or its statement.
 #include <iostream>
-#include <map>
 
 #include "cli_command.h"
 #include "foundation/config_file.h"
@@ -57,7 +56,7 @@ int RunQuery(Context& ctx) {
   }
   int fatherView = -1, fatherRowid = -1;
 
-  std::map<std::string, std::string> typed;  // title -> value, Windows-1255
+  FilterArguments typed;
   QueryToggles toggles;
   std::string sortColumn;
   bool sort = false, descending = false, printSql = false;
@@ -65,10 +64,7 @@ int RunQuery(Context& ctx) {
     const std::string& a = ctx.args[i];
     const bool hasValue = i + 1 < ctx.args.size();
     if (a == "--filter" && hasValue) {
-      const std::string f = Utf8ToCp1255(ctx.args[++i]);
-      const std::size_t eq = f.find('=');
-      if (eq == std::string::npos) return Usage();
-      typed[f.substr(0, eq)] = f.substr(eq + 1);
+      if (!FilterArgument(ctx.args[++i], typed)) return Usage();
     } else if (a == "--sort" && hasValue) {
       sort = true;
       sortColumn = Utf8ToCp1255(ctx.args[++i]);
@@ -116,12 +112,7 @@ int RunQuery(Context& ctx) {
     return 2;
   ViewPage page;
   if (!page.Open(config, ctx.app->db, def)) return 2;
-  for (const auto& [title, value] : typed) {
-    if (!page.SetFilterText(title, value)) {
-      std::cerr << "view " << view << " has no filter input titled " << U(title) << "\n";
-      return 2;
-    }
-  }
+  if (!TypeFilters(page, std::to_string(view), typed)) return 2;
   page.SetToggles(toggles);
   if (sort) page.SortByColumn(sortColumn, descending ? 2 : 1);
   if (printSql) {

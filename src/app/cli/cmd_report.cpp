@@ -131,7 +131,7 @@ int RunPrint(Context& ctx) {
   }
   ReportParams params;
   params.mode = PrintRows::All;
-  std::vector<std::pair<std::string, std::string>> typed;
+  FilterArguments typed;
   std::string sortColumn, columns;
   bool sort = false, descending = false;
   Output out;
@@ -139,10 +139,7 @@ int RunPrint(Context& ctx) {
     const std::string& a = ctx.args[i];
     const bool hasValue = i + 1 < ctx.args.size();
     if (a == "--filter" && hasValue) {
-      const std::string f = Utf8ToCp1255(ctx.args[++i]);
-      const std::size_t eq = f.find('=');
-      if (eq == std::string::npos) return PrintUsage();
-      typed.emplace_back(f.substr(0, eq), f.substr(eq + 1));
+      if (!FilterArgument(ctx.args[++i], typed)) return PrintUsage();
     } else if (a == "--sort" && hasValue) {
       sort = true;
       sortColumn = Utf8ToCp1255(ctx.args[++i]);
@@ -181,12 +178,7 @@ int RunPrint(Context& ctx) {
   }
   ViewPage page;
   if (!page.Open(config, app.db, def)) return 2;
-  for (const auto& [title, value] : typed) {
-    if (!page.SetFilterText(title, value)) {
-      std::cerr << "view " << view << " has no filter input titled " << Cp1255ToUtf8(title) << "\n";
-      return 2;
-    }
-  }
+  if (!TypeFilters(page, std::to_string(view), typed)) return 2;
   if (sort) page.SortByColumn(sortColumn, descending ? 2 : 1);
   if (!page.RunQuery()) {
     std::cerr << "the statement of view " << view << " failed: " << Cp1255ToUtf8(page.LastError())

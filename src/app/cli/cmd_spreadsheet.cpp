@@ -1,7 +1,6 @@
 // quorvane-cli sheet-import, sheet-export, csv-import and import-db: spreadsheet text and another
 // office's database, with the same code as the program's maintenance menu.
 #include <iostream>
-#include <map>
 #include <string>
 
 #include "cli_command.h"
@@ -66,16 +65,13 @@ int RunSheetExport(Context& ctx) {
   }
   std::string to;
   bool utf8 = false;
-  std::map<std::string, std::string> typed;
+  FilterArguments typed;
   for (std::size_t i = 1; i < ctx.args.size(); ++i) {
     const std::string& a = ctx.args[i];
     if (a == "--to" && i + 1 < ctx.args.size()) {
       if (!PathArgument(ctx.args[++i], to)) return 2;
     } else if (a == "--filter" && i + 1 < ctx.args.size()) {
-      const std::string f = Utf8ToCp1255(ctx.args[++i]);
-      const std::size_t eq = f.find('=');
-      if (eq == std::string::npos) return usage();
-      typed[f.substr(0, eq)] = f.substr(eq + 1);
+      if (!FilterArgument(ctx.args[++i], typed)) return usage();
     } else if (a == "--utf8") {
       utf8 = true;
     } else {
@@ -90,12 +86,7 @@ int RunSheetExport(Context& ctx) {
     std::cerr << "view " << ctx.args[0] << " is no data view with a table\n";
     return 2;
   }
-  for (const auto& [title, value] : typed) {
-    if (!page.SetFilterText(title, value)) {
-      std::cerr << "view " << ctx.args[0] << " has no filter input titled " << U(title) << "\n";
-      return 2;
-    }
-  }
+  if (!TypeFilters(page, ctx.args[0], typed)) return 2;
   if (!page.RunQuery()) {
     std::cerr << "the statement of view " << ctx.args[0] << " failed: " << U(page.LastError())
               << "\n";

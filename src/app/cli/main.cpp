@@ -13,6 +13,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "pages/view_page.h"
 #include "program/program.h"
 #include "schema/table_def.h"
 #include "schema/view_def.h"
@@ -130,6 +131,24 @@ int ViewArgument(const ConfigFile& config, const std::string& arg) {
   if (view < 0 && !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos)
     view = ReadDecimal(arg);
   return view >= 0 && view < ViewCount(config) ? view : -1;
+}
+
+bool FilterArgument(const std::string& utf8, FilterArguments& filters) {
+  const std::string f = Utf8ToCp1255(utf8);
+  const std::size_t eq = f.find('=');
+  if (eq == std::string::npos) return false;
+  filters.emplace_back(f.substr(0, eq), f.substr(eq + 1));
+  return true;
+}
+
+bool TypeFilters(ViewPage& page, const std::string& viewArg, const FilterArguments& filters) {
+  for (const auto& [title, value] : filters) {
+    if (page.SetFilterText(title, value)) continue;
+    std::cerr << "view " << viewArg << " has no filter input titled " << Cp1255ToUtf8(title)
+              << "\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qv::cli
