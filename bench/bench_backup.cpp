@@ -1,7 +1,6 @@
 // backup: quorvane-cli backup of a database against the sqlite3 shell's .backup of the same file.
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,17 +50,7 @@ int Run(int argc, char** argv) {
                            " backup --to " + (dir / "ours.db").string();
   const std::string baseline =
       "sqlite3 " + db + " \".backup " + (dir / "theirs.db").string() + "\"";
-  double oursTime = 0, baseTime = 0;
-  // Alternate the two so that both meet the same state of the page cache.
-  std::vector<double> o, b;
-  for (int i = 0; i < runs; ++i) {
-    o.push_back(MedianSeconds(1, [&] { RunShell(ours); }));
-    b.push_back(MedianSeconds(1, [&] { RunShell(baseline); }));
-  }
-  std::sort(o.begin(), o.end());
-  std::sort(b.begin(), b.end());
-  oursTime = o[o.size() / 2];
-  baseTime = b[b.size() / 2];
+  const auto [oursTime, baseTime] = AlternatingMedians(runs, ours, baseline);
   RunShell("sqlite3 " + (dir / "ours.db").string() + " 'pragma integrity_check' | grep -qx ok");
   std::printf("copy passes integrity_check\n");
   Report("quorvane-cli backup --to", oursTime, "sqlite3 .backup", baseTime);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/demo_data.h"
@@ -27,6 +28,10 @@ struct RegisterCase {
 double MedianSeconds(int runs, const std::function<void()>& fn);
 // Runs a shell command (fails the bench when it fails).
 void RunShell(const std::string& command);
+// The median wall times of two shell commands, run alternately so that both meet the same state
+// of the page cache: {ours, baseline}.
+std::pair<double, double> AlternatingMedians(int runs, const std::string& ours,
+                                             const std::string& baseline);
 // Prints the two figures and the closing "ratio: R" line (ours / baseline).
 void Report(const std::string& ours, double oursSeconds, const std::string& baseline,
             double baselineSeconds);

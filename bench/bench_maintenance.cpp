@@ -1,11 +1,9 @@
 // export and rebuild: quorvane-cli export and rebuild of a demonstration database against the
 // sqlite3 shell's .dump of the same file (into a file, and piped into a new database).
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "bench_cases.h"
 
@@ -38,17 +36,10 @@ bool MakeDemo(const std::string& caseName, int rows, Setup& setup) {
   return true;
 }
 
-// Median times of the two commands, run alternately so that both meet the same page cache.
 void Compare(int runs, const std::string& ours, const std::string& oursName,
              const std::string& baseline, const std::string& baselineName) {
-  std::vector<double> o, b;
-  for (int i = 0; i < runs; ++i) {
-    o.push_back(MedianSeconds(1, [&] { RunShell(ours); }));
-    b.push_back(MedianSeconds(1, [&] { RunShell(baseline); }));
-  }
-  std::sort(o.begin(), o.end());
-  std::sort(b.begin(), b.end());
-  Report(oursName, o[o.size() / 2], baselineName, b[b.size() / 2]);
+  const auto [oursTime, baseTime] = AlternatingMedians(runs, ours, baseline);
+  Report(oursName, oursTime, baselineName, baseTime);
 }
 
 int RunExport(int argc, char** argv) {

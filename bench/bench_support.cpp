@@ -61,6 +61,18 @@ std::string BinFolder() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
 }
 
+std::pair<double, double> AlternatingMedians(int runs, const std::string& ours,
+                                             const std::string& baseline) {
+  std::vector<double> o, b;
+  for (int i = 0; i < runs; ++i) {
+    o.push_back(MedianSeconds(1, [&] { RunShell(ours); }));
+    b.push_back(MedianSeconds(1, [&] { RunShell(baseline); }));
+  }
+  std::sort(o.begin(), o.end());
+  std::sort(b.begin(), b.end());
+  return {o[o.size() / 2], b[b.size() / 2]};
+}
+
 std::filesystem::path FreshFolder(const std::string& caseName) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("quorvane-bench-" + caseName);
