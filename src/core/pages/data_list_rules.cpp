@@ -102,4 +102,9 @@ std::vector<int> DeleteRowids(Dbase& db, std::string_view table, const std::vect
   return deleted;
 }
 
+bool DeleteAllRows(Dbase& db, std::string_view table) {
+  WaitCursor wait;
+  return db.Execute("delete from " + std::string(table)) != 0;
+}
+
 }  // namespace qv

@@ -52,5 +52,7 @@ std::vector<int> DeleteMarkedRows(Dbase& db, const TableDef& table,
 // Deletes the rows with these rowids of table, the last first, in one transaction; the rowids
 // deleted (none when the transaction could not be committed).
 std::vector<int> DeleteRowids(Dbase& db, std::string_view table, const std::vector<int>& rowids);
+// Deletes every row of table; false when the statement failed.
+bool DeleteAllRows(Dbase& db, std::string_view table);
 
 }  // namespace qv

@@ -209,7 +209,7 @@ bool DataListDlg::IsMarked(int row) const {
 int DataListDlg::DeleteRows(int rowid) {
   const std::string& table = page_.Table().name;
   if (rowid > 0) {
-    const bool done = db_.Execute("delete from " + table + " where rowid=" + std::to_string(rowid));
+    const bool done = !DeleteRowids(db_, table, {rowid}).empty();
     RunQuery();
     return done ? 1 : 0;
   }
@@ -232,7 +232,7 @@ int DataListDlg::DeleteRows(int rowid) {
 void DataListDlg::DeleteAll(bool wholeTable) {
   const std::string& table = page_.Table().name;
   if (wholeTable) {
-    db_.Execute("delete from " + table);
+    DeleteAllRows(db_, table);
   } else {
     std::vector<int> rowids;
     for (int row = 0; row < page_.RowCount(); ++row) rowids.push_back(page_.Rowid(row));
