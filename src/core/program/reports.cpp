@@ -311,11 +311,14 @@ std::string FormsPagePath(std::string_view programDir) {
   return std::string(programDir) + "/html/tfasim.html";
 }
 
-bool WriteReportPage(const std::string& path, std::string_view html) {
-  // Every report overwrites the page; nothing is lost with it, so no flush to disk.
-  if (WriteFileAtomically(path, WithCrLf(html), Durability::Unsynced)) return true;
+bool WritePageFile(const std::string& path, std::string_view html) {
+  if (WriteFileAtomically(path, html, Durability::Unsynced)) return true;
   AskUser("", "ERROR: fail to create HTML file '%s!", path.c_str());
   return false;
+}
+
+bool WriteReportPage(const std::string& path, std::string_view html) {
+  return WritePageFile(path, WithCrLf(html));
 }
 
 bool WriteReport(Program& app, ReportKind kind, const std::string& path) {

@@ -59,6 +59,11 @@ std::string ReportPageFileName(std::string_view tempFolder, uint32_t pageNumber)
 // The forms page that lies beside the program: "<program>/html/tfasim.html".
 std::string FormsPagePath(std::string_view programDir);
 
+// Writes a page the program generates over the file at path; nothing is lost with it, so without
+// a flush to disk. When the file cannot be written the user is told ("ERROR: fail to create HTML
+// file ...") and false is returned: the program goes on and the view shows what it showed.
+bool WritePageFile(const std::string& path, std::string_view html);
+
 // Writes html (lines ending "\n") into path as a text file with CR LF line ends. When the file
 // cannot be written the user is told ("ERROR: fail to create HTML file ...") and false is
 // returned; the program goes on and the page shows what it showed.

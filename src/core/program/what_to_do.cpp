@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "foundation/config_file.h"
-#include "foundation/file_util.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "program/program.h"
+#include "program/reports.h"
 #include "schema/view_def.h"
 
 namespace qv {
@@ -68,10 +68,7 @@ std::string MenuPagePath(const Program& app) {
 }
 
 bool WriteMenuPage(const Program& app) {
-  const std::string path = MenuPagePath(app);
-  if (WriteFileAtomically(path, MenuPageText(app.config, app.debugMode))) return true;
-  AskUser("", "ERROR: fail to create HTML file '%s!", path.c_str());
-  return false;
+  return WritePageFile(MenuPagePath(app), MenuPageText(app.config, app.debugMode));
 }
 
 bool HandleMenuLink(std::string_view command) {

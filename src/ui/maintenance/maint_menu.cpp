@@ -311,7 +311,7 @@ void RunMaintenanceCommand(MainDlg& window, Program& app, int entry) {
       if (table.empty())
         Tell(kAttention, "לא ניתן לבצע את הפעולה בדפית זו"_he);
       else
-        Open(Format("%s/import_order_%s.txt", app.dataDir.c_str(), table.c_str()));
+        Open(ImportOrderPath(app.dataDir, table));
       break;
     }
     case C::ReplaceDataFile:

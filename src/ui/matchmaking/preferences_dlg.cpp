@@ -21,6 +21,7 @@
 #include "pages/zoom_page.h"
 #include "program/page_links.h"
 #include "program/program.h"
+#include "program/reports.h"
 #include "program/zoom_panel.h"
 #include "qt_text.h"
 
@@ -280,12 +281,10 @@ void PreferencesDlg::Redisplay() {
 }
 
 void PreferencesDlg::ShowPage(const std::string& html) {
-  if (!WriteFileAtomically(pageFile_, html, Durability::Unsynced)) {
+  if (!WritePageFile(pageFile_, html)) {
     // A page that cannot be written leaves the panel empty; the form goes on working.
     view_->Clear();
     navigate_ = true;
-    UI().ShowMessage("", Format("ERROR: fail to create HTML file '%s!", pageFile_.c_str()),
-                     BoxKind::Plain);
     return;
   }
   if (navigate_ || view_->Document() != pageFile_)
