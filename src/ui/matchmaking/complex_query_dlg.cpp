@@ -269,8 +269,8 @@ void ComplexQueryDlg::SaveLast() {
 }
 
 void ComplexQueryDlg::RunQuery() {
-  if (RunComplexQuery(app_.db, table_, settings_).status == ComplexQueryStatus::Done)
-    emit QueryRan();
+  const ComplexQueryResult result = RunComplexQuery(app_.db, table_, settings_);
+  if (result.status == ComplexQueryStatus::Done) emit QueryRan(result.condition);
 }
 
 void ComplexQueryDlg::reject() {

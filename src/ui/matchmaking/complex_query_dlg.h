@@ -38,8 +38,9 @@ class ComplexQueryDlg : public QDialog {
 
  signals:
   // The query ran ("OK" or "Apply") and marked the table: the page now takes ComplexQueryTitle()
-  // as its filter caption and title and "Recom=1" as its filter condition, and reloads.
-  void QueryRan();
+  // as its filter caption and title and condition, the run's, as its filter condition, and
+  // reloads.
+  void QueryRan(const std::string& condition);
 
  private:
   class ConditionPanel;

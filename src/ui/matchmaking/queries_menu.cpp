@@ -64,8 +64,9 @@ void RunQueriesButton(Program& app, QWidget* parent, const ViewPage& page,
         dialog.chooseEntry = [&](const std::vector<std::string>& entries) {
           return hooks.choose(entries, static_cast<std::size_t>(-1));
         };
-      QObject::connect(&dialog, &ComplexQueryDlg::QueryRan,
-                       [&] { hooks.showMarked(std::string(ComplexQueryTitle()), "Recom=1"); });
+      QObject::connect(&dialog, &ComplexQueryDlg::QueryRan, [&](const std::string& condition) {
+        hooks.showMarked(std::string(ComplexQueryTitle()), condition);
+      });
       dialog.exec();
       return;
     }
