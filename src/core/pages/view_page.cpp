@@ -92,6 +92,12 @@ bool ViewPage::Open(const ConfigFile& config, Dbase& db, const ViewDef& view) {
   return true;
 }
 
+std::string ViewPage::UpperTitle() const {
+  const std::string& caption = view_.filter.title.empty() ? view_.title : view_.filter.title;
+  const std::string title = ReplaceAll(caption, "^", "'");
+  return ReplaceAll(ReplaceAll(title, "<small>", ""), "</small>", "");
+}
+
 void ViewPage::ReadTables() {
   table_ = TableDef();
   opposite_.reset();

@@ -68,6 +68,9 @@ class ViewPage {
   // The opposite person table of a man or woman page, else nullptr.
   const TableDef* OppositeTable() const { return opposite_ ? &*opposite_ : nullptr; }
   bool HasTable() const { return !table_.name.empty(); }
+  // The title above the list and of its printed report: the restriction's caption, else the
+  // view's name; "^" shows as an apostrophe and the <small> marks of a caption are dropped.
+  std::string UpperTitle() const;
 
   // The filter inputs and what is typed into each (Windows-1255, one per input, in order).
   // Reads the row rowid again as the page's statement reads it (after a record was saved):

@@ -108,15 +108,9 @@ std::string DataQueryDlg::LayoutSection() const {
   return Format("TableLayout_%s", page_.Table().name.c_str());
 }
 
-std::string DataQueryDlg::UpperTitle() const {
-  const ViewFilter& filter = page_.View().filter;
-  std::string title = ReplaceAll(filter.title.empty() ? view_.title : filter.title, "^", "'");
-  return ReplaceAll(ReplaceAll(title, "<small>", ""), "</small>", "");
-}
-
 void DataQueryDlg::Retitle() {
   const ViewFilter& filter = page_.View().filter;
-  list_->SetListTitle(UpperTitle(), !filter.title.empty() && !filter.disableShowAll);
+  list_->SetListTitle(page_.UpperTitle(), !filter.title.empty() && !filter.disableShowAll);
 }
 
 void DataQueryDlg::RunQuery() {

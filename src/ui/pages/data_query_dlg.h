@@ -67,7 +67,6 @@ class DataQueryDlg final : public PageDlg {
   bool CheckFatherRow();
   // The list's big title: the restriction's title, else the tab's.
   void Retitle();
-  std::string UpperTitle() const;
   // One tick of the page's timer (tests drive it directly).
   void OnTimer();
 

@@ -30,7 +30,7 @@ std::optional<std::string> WritePrintableReport(Program& app, DataQueryDlg& page
 
   PrintablePage printable;
   printable.table = &view.Table();
-  printable.upperTitle = page.UpperTitle();
+  printable.upperTitle = view.UpperTitle();
   printable.lastSortColumn = view.QueryState().lastSortColumn;
   printable.rows = &rows;
   // The zoom pages are written apart from the panel's own page; the panel is left as it is.

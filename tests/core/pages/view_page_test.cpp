@@ -185,6 +185,29 @@ TEST_F(ViewPageTest, RestrictionRowIsSelectedOnTheFirstLoadOnly) {
   EXPECT_EQ(page.CurrentRowid(), 3);
 }
 
+// The list's title: a restriction's caption wins over the view's name; the stored apostrophe
+// and the caption's <small> marks never show.
+TEST_F(ViewPageTest, UpperTitleIsTheCaptionElseTheViewName) {
+  const struct {
+    const char* viewName;
+    const char* caption;
+    const char* expected;
+  } cases[] = {
+      {"נשים", "", "נשים"},
+      {"נשים של ^אבא^", "", "נשים של 'אבא'"},
+      {"נשים", "ההצעות של רחל", "ההצעות של רחל"},
+      {"נשים", "ההצעות של <small>רחל ^ב^</small>", "ההצעות של רחל 'ב'"},
+  };
+  for (const auto& c : cases) {
+    ViewDef view = View(0);
+    view.title = Utf8ToCp1255(c.viewName);
+    view.filter.title = Utf8ToCp1255(c.caption);
+    ViewPage page;
+    ASSERT_TRUE(page.Open(config, db, view));
+    EXPECT_EQ(Cp1255ToUtf8(page.UpperTitle()), c.expected) << c.caption;
+  }
+}
+
 TEST_F(ViewPageTest, FailuresAreToldAndLeaveAnEmptyList) {
   ViewPage noTable;
   EXPECT_FALSE(noTable.Open(config, db, View(2)));
