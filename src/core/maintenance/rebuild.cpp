@@ -167,6 +167,23 @@ MaintenanceOutcome ImportWithBackup(const MaintenanceContext& ctx, ImportMode mo
   return outcome;
 }
 
+bool ConfirmAppendToTable() {
+  return AskUser("האם אתה בטוח"_he, "%s",
+                 std::string("פעולה זו מוסיפה את תוכן הקובץ המיובא לתוכן הטבלה הנוכחית בלבד\r\n\r\n"
+                             "האם אתה בטוח שברצונך לייבא קובץ ?"_he)
+                     .c_str());
+}
+
+bool ConfirmEmptyTable(const std::string& table) {
+  const std::string question = Format(
+      std::string("האם למחוק כליל את טבלה '%s' ולייצר אותה ריקה מחדש - ללא המידע שבתוכה\r\n\r\n"
+                  "אם כן - החזק את מקש CTRL ואשר את הפעולה"_he)
+          .c_str(),
+      table.c_str());
+  return UI().ShowMessage("האם למחוק ?"_he, question, BoxKind::Question) == Answer::Yes &&
+         UI().IsKeyDown(Key::Control);
+}
+
 bool EmptyTableCompletely(const MaintenanceContext& ctx, const std::string& table) {
   WaitCursor wait;
   if (BackupWithPrefix(ctx, backup_prefix::kBeforeDeleteTable).empty()) return false;

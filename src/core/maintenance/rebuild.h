@@ -34,6 +34,12 @@ MaintenanceOutcome ImportWithBackup(const MaintenanceContext& ctx, ImportMode mo
                                     const std::string& path, const std::string& tableFilter,
                                     ImportResult* result = nullptr);
 
+// The question before a file is added to the current table (Append mode): true on Yes.
+bool ConfirmAppendToTable();
+
+// The question before EmptyTableCompletely, naming table: true only on Yes with Control held as
+// it is answered; without the key nothing is done and nothing more is said.
+bool ConfirmEmptyTable(const std::string& table);
 // Drops table and makes it again, empty, from the configuration, after a BackupBeforeDeleteTable
 // copy; nothing is dropped when the copy fails. True when the table was made again.
 bool EmptyTableCompletely(const MaintenanceContext& ctx, const std::string& table);

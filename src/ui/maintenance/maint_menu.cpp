@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include "foundation/config_file.h"
-#include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "mainwnd/main_dlg.h"
 #include "mainwnd/page_dlg.h"
@@ -169,11 +168,7 @@ void ImportOtherDatabase(MainDlg& window, Program& app) {
 }
 
 void AppendToCurrentTable(MainDlg& window, Program& app) {
-  if (!AskUser("האם אתה בטוח"_he, "%s",
-               std::string("פעולה זו מוסיפה את תוכן הקובץ המיובא לתוכן הטבלה הנוכחית בלבד\r\n\r\n"
-                           "האם אתה בטוח שברצונך לייבא קובץ ?"_he)
-                   .c_str()))
-    return;
+  if (!ConfirmAppendToTable()) return;
   const std::string path =
       PickText(window, false, "ליבוא כתוספת לטבלה הנוכחית QUORVANE בחר קובץ"_he);
   if (path.empty()) return;
@@ -190,14 +185,7 @@ void DeleteTable(MainDlg& window, Program& app) {
     Tell(kAttention, "לא ניתן לבצע את הפעולה בדף זה"_he);
     return;
   }
-  const std::string question = Format(
-      std::string("האם למחוק כליל את טבלה '%s' ולייצר אותה ריקה מחדש - ללא המידע שבתוכה\r\n\r\n"
-                  "אם כן - החזק את מקש CTRL ואשר את הפעולה"_he)
-          .c_str(),
-      table.c_str());
-  if (UI().ShowMessage("האם למחוק ?"_he, question, BoxKind::Question) != Answer::Yes ||
-      !UI().IsKeyDown(Key::Control))
-    return;
+  if (!ConfirmEmptyTable(table)) return;
   EmptyTableCompletely(MaintenanceContextOf(app), table);
   window.RefreshAll();
 }

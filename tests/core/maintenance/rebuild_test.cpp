@@ -165,6 +165,34 @@ TEST_F(MaintenanceTest, DestructiveCommandsNeedYesWithControlAndShiftHeld) {
   }
 }
 
+// Emptying a table asks with the table's name and wants Control held as Yes is given; without
+// it nothing more is said. Appending a file to the current table is a plain Yes/No question.
+TEST_F(MaintenanceTest, EmptyTableWantsYesWithControlAndAppendWantsYes) {
+  struct Case {
+    Answer answer;
+    bool control, confirmed;
+  };
+  const Case cases[] = {{Answer::Yes, true, true},
+                        {Answer::Yes, false, false},
+                        {Answer::No, true, false}};
+  for (const Case& c : cases) {
+    ui.messages.clear();
+    ui.answers = {c.answer};
+    ui.control = c.control;
+    EXPECT_EQ(ConfirmEmptyTable("man"), c.confirmed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, BoxKind::Question);
+    EXPECT_NE(ui.messages[0].text.find("'man'"), std::string::npos);
+    EXPECT_NE(ui.messages[0].text.find("CTRL"), std::string::npos);
+
+    ui.messages.clear();
+    ui.answers = {c.answer};
+    EXPECT_EQ(ConfirmAppendToTable(), c.answer == Answer::Yes);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, BoxKind::Question);
+  }
+}
+
 TEST_F(MaintenanceTest, RestoreRefusesANonDatabaseAndBacksUpFirst) {
   ASSERT_TRUE(db.Execute("insert into man(Name) values('current')"));
   WriteFile(dir / "not.db", "SQLite format 3 but not really");
