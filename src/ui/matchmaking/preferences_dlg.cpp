@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <system_error>
@@ -45,6 +46,11 @@ struct Place {
   QWidget* widget;
   int fromRight, top, width, height;
 };
+
+// The general tolerances in the order of their edit boxes.
+std::array<std::string*, 5> DefaultTexts(PreferenceDefaultTexts& texts) {
+  return {&texts.heightFrom, &texts.heightTo, &texts.ageFrom, &texts.ageTo, &texts.tshuvaAgeFrom};
+}
 
 QString Q(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
@@ -147,9 +153,8 @@ void PreferencesDlg::Build() {
     connect(e, &QLineEdit::textEdited, this, [this] { defaultsChanged_ = true; });
     defaults_[i] = e;
   }
-  const PreferenceDefaultTexts texts = DefaultToleranceTexts(RunTolerances(app_));
-  const std::string* values[5] = {&texts.heightFrom, &texts.heightTo, &texts.ageFrom,
-                                  &texts.ageTo, &texts.tshuvaAgeFrom};
+  PreferenceDefaultTexts texts = DefaultToleranceTexts(RunTolerances(app_));
+  const std::array<std::string*, 5> values = DefaultTexts(texts);
   for (int i = 0; i < 5; ++i) defaults_[i]->setText(ToQ(*values[i]));
 
   summary_ = new QPushButton(Q("תקציר  >>>"), this);
@@ -263,8 +268,7 @@ bool PreferencesDlg::Save(std::string& text) {
   if (defaultsChanged_) {
     // The flag stays set: every later save stores the fields again.
     PreferenceDefaultTexts texts;
-    std::string* values[5] = {&texts.heightFrom, &texts.heightTo, &texts.ageFrom, &texts.ageTo,
-                              &texts.tshuvaAgeFrom};
+    const std::array<std::string*, 5> values = DefaultTexts(texts);
     for (int i = 0; i < 5; ++i) *values[i] = FromQ(defaults_[i]->text());
     StoreRunTolerances(app_, TolerancesFromTexts(texts));
   }
@@ -297,8 +301,7 @@ void PreferencesDlg::ShowPage(const std::string& html) {
 bool PreferencesDlg::FollowLink(std::string_view command) {
   if (!editor_.FollowLink(command)) return false;
   // No script runs in the view: the page is written again and read again where it was.
-  TakeFields();
-  ShowPage(summary_->isChecked() ? editor_.SummaryPage(RunTolerances(app_)) : editor_.GridPage());
+  Redisplay();
   return true;
 }
 
