@@ -33,11 +33,6 @@ bool StartDetached(const QString& program, const QStringList& arguments) {
   return QProcess::startDetached(program, arguments);
 }
 
-// The chosen path in the core's text, or empty when the user cancelled.
-std::string PickFile(MainDlg& window, const FileRequest& request) {
-  return FromQ(Desktop().pickFile(&window, request));
-}
-
 // The folder of the removable-drive dialogs: the first removable drive, else the documents folder.
 QString RemovableOrDocuments() {
   std::string folder = RemovableDriveFolder(LoginName());
@@ -58,6 +53,10 @@ MaintenanceDesktop& Desktop() {
   return desktop;
 }
 
+std::string PickFile(QWidget* parent, const FileRequest& request) {
+  return FromQ(Desktop().pickFile(parent, request));
+}
+
 void FullBackup(MainDlg& /*window*/, Program& app) {
   // A failure is told by the backup itself; a success is quiet (the progress dialog showed a
   // long copy).
@@ -72,7 +71,7 @@ void ExternalBackupToFile(MainDlg& window, Program& app) {
   request.pattern = "*.db";
   request.proposedName =
       ToQ(ExternalBackupName(app.general.externalBackupFilePrefix, std::time(nullptr)));
-  const std::string chosen = PickFile(window, request);
+  const std::string chosen = PickFile(&window, request);
   if (!chosen.empty()) ExternalBackup(MaintenanceContextOf(app), chosen);
 }
 
@@ -82,7 +81,7 @@ void RestoreFromBackups(MainDlg& window, Program& app) {
   request.title = ToQ("בחר קובץ לשחזור"_he);
   request.folder = ToQ(app.backupsDir);
   request.pattern = "*.db";
-  const std::string chosen = PickFile(window, request);
+  const std::string chosen = PickFile(&window, request);
   if (chosen.empty()) return;
   Finish(window, app, RestoreDatabaseFrom(MaintenanceContextOf(app), chosen, true));
 }
@@ -94,7 +93,7 @@ void ReplaceDataFile(MainDlg& window, Program& app) {
   request.folder = RemovableOrDocuments();
   request.pattern = "*.db";
   request.proposedName = "dbase_backup.db";
-  const std::string chosen = PickFile(window, request);
+  const std::string chosen = PickFile(&window, request);
   if (chosen.empty()) return;
   const MaintenanceOutcome outcome = RestoreDatabaseFrom(MaintenanceContextOf(app), chosen, false);
   // The pages show the new file's rows (or, after a failed replacement, whatever the open
@@ -112,7 +111,7 @@ void RebuildFromDump(MainDlg& window, Program& app, bool fromFile) {
     FileRequest request;
     request.title = ToQ("ליבוא במקום כל התוכן הנוכחי QUORVANE בחר קובץ"_he);
     request.pattern = "*.txt";
-    source = PickFile(window, request);
+    source = PickFile(&window, request);
     if (source.empty()) return;
   }
   Finish(window, app, RebuildDatabase(MaintenanceContextOf(app), source));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -32,6 +33,8 @@ struct MaintenanceDesktop {
   std::function<void(const QString& path)> openPath;
 };
 MaintenanceDesktop& Desktop();
+// The file the user picks through Desktop(), in the core's text; empty when the user cancelled.
+std::string PickFile(QWidget* parent, const FileRequest& request);
 
 // Toolbar button "FBackup": a user backup into the backups folder; the user is told where it is.
 void FullBackup(MainDlg& window, Program& app);

@@ -66,7 +66,7 @@ std::string PickText(MainDlg& window, bool save, std::string_view title) {
   request.save = save;
   request.title = ToQ(title);
   request.pattern = "*.txt";
-  return FromQ(Desktop().pickFile(&window, request));
+  return PickFile(&window, request);
 }
 
 void ExportAll(MainDlg& window, Program& app) {
@@ -135,7 +135,7 @@ void DelimitedImport(MainDlg& window, Program& app, char separator) {
   FileRequest request;
   request.title = ToQ(separator == ',' ? "בחר קובץ CSV ליבוא"_he : "בחר קובץ TAB DELIMITERED ליבוא"_he);
   request.pattern = separator == ',' ? "*.csv" : "*.txt";
-  const std::string path = FromQ(Desktop().pickFile(&window, request));
+  const std::string path = PickFile(&window, request);
   if (path.empty()) return;
   const std::optional<std::vector<DelimitedRecord>> records = ReadDelimitedFile(path, separator);
   if (!records) return;
@@ -157,7 +157,7 @@ void ImportOtherDatabase(MainDlg& window, Program& app) {
   FileRequest request;
   request.title = ToQ("בחר קובץ נתונים ליבוא רשומות (לפי בחירה) לטבלה הנוכחית"_he);
   request.pattern = "*.db";
-  const std::string path = FromQ(Desktop().pickFile(&window, request));
+  const std::string path = PickFile(&window, request);
   if (path.empty()) return;
   OtherDatabaseImport import;
   if (import.Open(app.db, table, path)) {
