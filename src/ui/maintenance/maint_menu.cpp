@@ -53,11 +53,13 @@ PageDlg* DataPage(MainDlg& window) {
   return page && page->Kind() == PageKind::DataView ? page : nullptr;
 }
 
-// The table of the selected page, or empty after telling the user.
-std::string CurrentTable(MainDlg& window) {
+// The table of the selected page, or empty after telling the user the refusal.
+std::string CurrentTable(MainDlg& window,
+                         std::string_view caption = "לא ניתן לביצוע"_he,
+                         std::string_view refusal = "בדף הנבחר לא ניתן לבצע את הפעולה המבוקשת"_he) {
   PageDlg* page = window.Page(window.CurrentTab());
   std::string table = page ? page->TableName() : std::string();
-  if (table.empty()) Tell("לא ניתן לביצוע"_he, "בדף הנבחר לא ניתן לבצע את הפעולה המבוקשת"_he);
+  if (table.empty()) Tell(caption, refusal);
   return table;
 }
 
@@ -179,13 +181,8 @@ void AppendToCurrentTable(MainDlg& window, Program& app) {
 }
 
 void DeleteTable(MainDlg& window, Program& app) {
-  PageDlg* page = window.Page(window.CurrentTab());
-  const std::string table = page ? page->TableName() : std::string();
-  if (table.empty()) {
-    Tell(kAttention, "לא ניתן לבצע את הפעולה בדף זה"_he);
-    return;
-  }
-  if (!ConfirmEmptyTable(table)) return;
+  const std::string table = CurrentTable(window, kAttention, "לא ניתן לבצע את הפעולה בדף זה"_he);
+  if (table.empty() || !ConfirmEmptyTable(table)) return;
   EmptyTableCompletely(MaintenanceContextOf(app), table);
   window.RefreshAll();
 }
@@ -294,12 +291,9 @@ void RunMaintenanceCommand(MainDlg& window, Program& app, int entry) {
       }
       break;
     case C::OpenImportOrder: {
-      PageDlg* page = window.Page(window.CurrentTab());
-      const std::string table = page ? page->TableName() : std::string();
-      if (table.empty())
-        Tell(kAttention, "לא ניתן לבצע את הפעולה בדפית זו"_he);
-      else
-        Open(ImportOrderPath(app.dataDir, table));
+      const std::string table =
+          CurrentTable(window, kAttention, "לא ניתן לבצע את הפעולה בדפית זו"_he);
+      if (!table.empty()) Open(ImportOrderPath(app.dataDir, table));
       break;
     }
     case C::ReplaceDataFile:
