@@ -210,7 +210,7 @@ int RunPrint(Context& ctx) {
   ZoomPanel zoom(app, 0x7fffffffu);
   PrintablePage printable;
   printable.table = &page.Table();
-  printable.upperTitle = def.title;
+  printable.upperTitle = page.UpperTitle();
   printable.lastSortColumn = sort ? page.QueryState().lastSortColumn : "";
   printable.rows = &rows;
   printable.zoomPage = [&](int rowid) { return zoom.PrintPage(page, rowid); };
