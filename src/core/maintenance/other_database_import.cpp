@@ -22,13 +22,6 @@ bool HasDigit(std::string_view text) {
   return text.find_first_of("0123456789") != std::string_view::npos;
 }
 
-// Whether the SELECT with params bound yields a row.
-bool HasBoundRows(Dbase& db, const std::string& sql, const std::vector<SqlValue>& params) {
-  Query q;
-  std::vector<std::string> row;
-  return db.ExecuteBound(sql, params, &q, false) > 0 && q.Fetch(row) > 0;
-}
-
 int WidthOf(const std::string& name) {
   if (name == "rowid") return 40;
   if (name == "Age") return 6;
@@ -98,10 +91,9 @@ bool OtherDatabaseImport::Open(Dbase& main, const TableDef& table, const std::st
   do {
     Row row;
     row.values = values;
-    if (HasDigit(values[id]) && HasBoundRows(main, byId, {SqlValue::Text(values[id])}))
+    if (HasDigit(values[id]) && main.HasRows(byId, {SqlValue::Text(values[id])}))
       row.status = ImportRowStatus::SameId;
-    else if (HasBoundRows(main, byName,
-                          {SqlValue::Text(values[name]), SqlValue::Text(values[family])}))
+    else if (main.HasRows(byName, {SqlValue::Text(values[name]), SqlValue::Text(values[family])}))
       row.status = ImportRowStatus::SameName;
     rows_.push_back(std::move(row));
   } while (q.Fetch(values) > 0);

@@ -85,11 +85,8 @@ int CreateGroupRecord(Dbase& db, const TableDef& table, const std::vector<GroupL
   }
 
   if (table.checkUniqueOnOtherDbGrouping && !condition.empty()) {
-    Query query;
-    std::string scratch;
-    if (db.ExecuteBound("select 1 from " + table.name + " where " + condition + " limit 1",
-                        conditionValues, &query) > 0 &&
-        query.Fetch(&scratch, nullptr, 1) > 0) {
+    if (db.HasRows("select 1 from " + table.name + " where " + condition + " limit 1",
+                   conditionValues)) {
       UI().ShowMessage(
           "שים לב"_he,
           Format(std::string("הצירוף של '%s' כבר קיים"_he).c_str(), description.c_str()),

@@ -214,10 +214,7 @@ bool RecordForm::ValidateRecord(bool withSuspicious) {
       c.params.push_back(SqlValue::Integer(rowid_));
     }
     sql += " limit 1";
-    Query query;
-    std::string scratch;
-    if (db_.ExecuteBound(sql, c.params, &query) <= 0 || query.Fetch(&scratch, nullptr, 1) == 0)
-      return false;
+    if (!db_.HasRows(sql, c.params)) return false;
     std::string text = Filled(
         c.count == 1 ? "ערך השדה כבר קיים:\r\n\r\n%s"_he : "צירוף השדות כבר קיים:\r\n\r\n%s"_he,
         c.description);
