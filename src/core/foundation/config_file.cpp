@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "foundation/file_util.h"
 #include "foundation/text_codec.h"
@@ -28,15 +26,6 @@ constexpr char kScrambledSpace = '\x7F';
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream f(FsPath(path), std::ios::binary);
-  if (!f) return false;
-  std::stringstream s;
-  s << f.rdbuf();
-  out = s.str();
-  return !f.bad();
 }
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";

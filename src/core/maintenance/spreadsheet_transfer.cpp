@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
@@ -34,13 +32,6 @@ constexpr std::string_view kStarHeader = "כוכב"_he;
 constexpr std::string_view kNotANumber = "ערך שאינו מספר בעמודה מספרית"_he;
 // Lines listed in one message at most; a longer list ends with the count of the rest.
 constexpr std::size_t kListedLines = 25;
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(FsPath(path), std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 void AppendCodePoint(char32_t cp, std::string& out) {
   const int b = Cp1255FromCodePoint(cp);
