@@ -59,24 +59,6 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
-// Whether bytes hold non-ASCII text that is all well-formed UTF-8. Windows-1255 Hebrew never is:
-// its letters (0xE0 to 0xFA) would need two continuation bytes after each.
-bool IsUtf8Text(std::string_view bytes) {
-  bool wide = false;
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    char32_t cp = 0;
-    const std::size_t len = DecodeUtf8(bytes, i, cp);
-    if (len == 0) return false;
-    wide = true;
-    i += len;
-  }
-  return wide;
-}
-
 std::string ListedLines(const std::vector<LineProblem>& problems) {
   std::string text;
   for (std::size_t i = 0; i < problems.size() && i < kListedLines; ++i)
@@ -129,7 +111,7 @@ std::string DecodeSpreadsheetText(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE")) return DecodeUtf16(bytes.substr(2), false);
   if (bytes.starts_with("\xFE\xFF")) return DecodeUtf16(bytes.substr(2), true);
   if (bytes.starts_with("\xEF\xBB\xBF")) return Utf8ToCp1255(bytes.substr(3));
-  if (IsUtf8Text(bytes)) return Utf8ToCp1255(bytes);
+  if (IsUtf8BeyondAscii(bytes)) return Utf8ToCp1255(bytes);
   return std::string(bytes);
 }
 
