@@ -435,10 +435,7 @@ DelimitedImportResult RunDelimitedImport(Dbase& db, const TableDef& table, const
       } else if (value.empty()) {
         params.push_back(SqlValue::Null());
       } else if (IsNumberText(value)) {
-        if (value.find('.') == std::string::npos && value.size() < 19)
-          params.push_back(SqlValue::Integer(std::strtoll(value.c_str(), nullptr, 10)));
-        else
-          params.push_back(SqlValue::Real(std::strtod(value.c_str(), nullptr)));
+        params.push_back(NumberValue(value));
       } else if (refused.empty()) {
         refused = std::string(kNotANumber) + " " + f.name + ": " + value;
       }

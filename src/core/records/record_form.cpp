@@ -53,16 +53,20 @@ bool IsNumberText(std::string_view text) {
   return digits > 0;
 }
 
+SqlValue NumberValue(std::string_view number) {
+  const std::string text(number);
+  if (text.find('.') == std::string::npos && text.size() < 19)
+    return SqlValue::Integer(std::strtoll(text.c_str(), nullptr, 10));
+  return SqlValue::Real(std::strtod(text.c_str(), nullptr));
+}
+
 SqlValue StoredValue(const FormField& field, std::string_view text) {
   if (!field.numeric) return SqlValue::Text(FemaleToMale(EncodeForStorage(text)));
   if (text.empty()) return SqlValue::Null();
   // A value that is not a number reaches here only unchanged from the database (the checks
   // refuse a typed one); it goes back as the text it was.
   if (!IsNumberText(text)) return SqlValue::Text(std::string(text));
-  const std::string number(text);
-  if (number.find('.') == std::string::npos && number.size() < 19)
-    return SqlValue::Integer(std::strtoll(number.c_str(), nullptr, 10));
-  return SqlValue::Real(std::strtod(number.c_str(), nullptr));
+  return NumberValue(text);
 }
 
 std::string RecordSources(const TableDef& table) {

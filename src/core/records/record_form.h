@@ -174,6 +174,9 @@ class RecordForm {
 // Whether text reads as a number a numeric column can hold: an optional sign, digits and at
 // most one decimal point with digits on at least one side.
 bool IsNumberText(std::string_view text);
+// A text IsNumberText accepts as the number it is bound with: an integer when it has no point
+// and fits, else a real.
+SqlValue NumberValue(std::string_view number);
 // The value a field's text is written with: a number (NULL when empty) for a numeric field,
 // else the stored-text form (EncodeForStorage, then the masculine status words).
 SqlValue StoredValue(const FormField& field, std::string_view text);
