@@ -311,13 +311,13 @@ bool RecordForm::RefusedMarried() const {
   return true;
 }
 
-bool RecordForm::RunSave(const BoundStatement& statement, bool insert, int& newRowid) {
-  if (!db_.Execute("begin transaction")) return false;
-  bool ok = db_.ExecuteBound(statement.sql, statement.params) != 0;
-  if (ok && insert) newRowid = static_cast<int>(db_.LastInsertRowid());
-  ok = ok && db_.Execute("commit transaction");
+bool RunInTransaction(Dbase& db, const BoundStatement& statement, int* newRowid) {
+  if (!db.Execute("begin transaction")) return false;
+  bool ok = db.ExecuteBound(statement.sql, statement.params) != 0;
+  if (ok && newRowid) *newRowid = static_cast<int>(db.LastInsertRowid());
+  ok = ok && db.Execute("commit transaction");
   // A failed statement must not leave the transaction open: the next save would run inside it.
-  if (!ok && db_.InTransaction()) db_.Execute("rollback transaction", nullptr, false);
+  if (!ok && db.InTransaction()) db.Execute("rollback transaction", nullptr, false);
   return ok;
 }
 
@@ -360,7 +360,7 @@ SaveResult RecordForm::Save(SaveAction action, const std::vector<FieldText>& typ
       return r;
     }
     int newRowid = rowid_;
-    if (!RunSave(statement, !update, newRowid)) {
+    if (!RunInTransaction(db_, statement, update ? nullptr : &newRowid)) {
       r.refused = true;
       return r;
     }
