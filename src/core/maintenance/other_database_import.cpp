@@ -162,12 +162,15 @@ OtherDatabaseImport::Outcome OtherDatabaseImport::Import() {
   if (!main_) return outcome;
   WaitCursor wait;
   std::vector<int> taking;
+  std::vector<bool> numeric;  // per column taken
   std::string names, marks;
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     if (!columns_[c].imported) continue;
     names += (taking.empty() ? "" : ",") + columns_[c].name;
     marks += taking.empty() ? "?" : ",?";
     taking.push_back(static_cast<int>(c));
+    const ColumnDef* def = table_.FindColumn(columns_[c].name);
+    numeric.push_back(def && def->IsNumeric());
   }
   if (taking.empty()) return outcome;
   const std::string sql = "insert into " + table_.name + " (" + names + ") values (" + marks + ")";
@@ -177,11 +180,10 @@ OtherDatabaseImport::Outcome OtherDatabaseImport::Import() {
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     if (!rows_[r].checked) continue;
     params.clear();
-    for (int c : taking) {
-      const std::string& v = rows_[r].values[c];
-      const ColumnDef* def = table_.FindColumn(columns_[c].name);
+    for (std::size_t t = 0; t < taking.size(); ++t) {
+      const std::string& v = rows_[r].values[taking[t]];
       // The other file's NULL reads as empty: an unknown number stays unknown.
-      params.push_back(v.empty() && def && def->IsNumeric() ? SqlValue::Null() : SqlValue::Text(v));
+      params.push_back(v.empty() && numeric[t] ? SqlValue::Null() : SqlValue::Text(v));
     }
     if (main_->ExecuteBound(sql, params, nullptr, false)) {
       ++outcome.inserted;
