@@ -36,10 +36,7 @@ std::string PictureName(std::string_view folder, std::string_view table, int row
 std::string LowerExtension(std::string_view path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos) return {};
-  std::string extension(path.substr(dot + 1));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension;
+  return ToLowerAscii(path.substr(dot + 1));
 }
 
 // The title and fields of any row of the page's table, read as the page reads its current row.
