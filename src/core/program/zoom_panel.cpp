@@ -39,23 +39,6 @@ std::string LowerExtension(std::string_view path) {
   return ToLowerAscii(path.substr(dot + 1));
 }
 
-// The title and fields of any row of the page's table, read as the page reads its current row.
-ZoomRow ReadZoomRow(const ViewPage& page, Dbase& db, int rowid) {
-  ZoomRow row;
-  auto first = [&db](const std::string& sql, RowFields& fields) {
-    Query query;
-    std::vector<std::string> values, names;
-    if (db.Execute(sql, &query, false) <= 0 || query.Fetch(values, &names) <= 0) return false;
-    for (std::size_t i = 0; i < values.size(); ++i)
-      fields.emplace_back(std::move(names[i]), std::move(values[i]));
-    return true;
-  };
-  if (!first(ZoomTitleQuery(page.Table(), rowid), row.titleRow)) return row;
-  first(ZoomDetailsQuery(page.Table(), page.QueryState().selectList, rowid), row.fields);
-  row.rowid = rowid;
-  return row;
-}
-
 }  // namespace
 
 PreferenceTolerances RunTolerances(const Program& app) {
