@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "foundation/file_util.h"
 #include "foundation/text_codec.h"
@@ -30,31 +28,13 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream f(FsPath(path), std::ios::binary);
-  if (!f) return false;
-  std::stringstream s;
-  s << f.rdbuf();
-  out = s.str();
-  return !f.bad();
-}
-
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// Windows-1255 Hebrew is never valid UTF-8 (a letter is a lead byte followed by another letter
-// or by ASCII), so a file that is valid UTF-8 and holds anything beyond ASCII was saved as
-// UTF-8. An ASCII file reads the same either way and stays Windows-1255.
+// A file that is valid UTF-8 and holds anything beyond ASCII was saved as UTF-8. An ASCII file
+// reads the same either way and stays Windows-1255.
 FileEncoding DetectEncoding(std::string_view bytes) {
   if (bytes.starts_with(kUtf8Mark)) return FileEncoding::Utf8WithBom;
-  bool beyondAscii = false;
-  for (std::size_t i = 0; i < bytes.size();) {
-    char32_t cp = 0;
-    const std::size_t len = DecodeUtf8(bytes, i, cp);
-    if (len == 0) return FileEncoding::Windows1255;
-    beyondAscii = beyondAscii || len > 1;
-    i += len;
-  }
-  return beyondAscii ? FileEncoding::Utf8 : FileEncoding::Windows1255;
+  return IsUtf8BeyondAscii(bytes) ? FileEncoding::Utf8 : FileEncoding::Windows1255;
 }
 
 // Turns a file's bytes into the in-memory text; returns how they were stored.

@@ -335,6 +335,13 @@ bool Dbase::HasRows(std::string_view sql) {
   return query.Fetch(&value, nullptr, 1) > 0;
 }
 
+bool Dbase::HasRows(std::string_view sql, const std::vector<SqlValue>& params) {
+  Query query;
+  if (ExecuteBound(sql, params, &query) <= 0) return false;
+  std::string value;
+  return query.Fetch(&value, nullptr, 1) > 0;
+}
+
 int Dbase::CheckUsable() {
   if (!db_) return SQLITE_MISUSE;
   sqlite3_stmt* stmt = nullptr;

@@ -101,6 +101,8 @@ class Dbase {
   bool ExecuteEach(std::string_view sql, const std::function<void(Query&)>& each);
   // True when the SELECT yields at least one row.
   bool HasRows(std::string_view sql);
+  // The same with params bound to its "?" in order; false, silently, when it cannot be run.
+  bool HasRows(std::string_view sql, const std::vector<SqlValue>& params);
   // True while a transaction is open. SQLite ends one by itself on some failures (a full
   // disk): a caller that began one learns here whether its changes are still pending.
   bool InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -22,6 +24,13 @@ std::filesystem::path FsPath(std::string_view path) {
 
 std::string FromFsPath(const std::filesystem::path& path) {
   return Utf8ToCp1255(path.string());
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(FsPath(path), std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
 }
 
 void SyncFolderOf(const std::string& path) {

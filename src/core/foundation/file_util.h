@@ -16,6 +16,9 @@ std::string FromFsPath(const std::filesystem::path& path);
 // character Windows-1255 lacks: such a path cannot be named in the core without changing it.
 std::optional<std::string> PathToCp1255(std::string_view utf8);
 
+// Sets bytes to the whole content of the file at path; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
 // Flushes the folder holding path, so that a file renamed into it survives a crash.
 void SyncFolderOf(const std::string& path);
 

@@ -44,6 +44,18 @@ std::string Utf8ToCp1255(std::string_view utf8) {
   return out;
 }
 
+bool IsUtf8BeyondAscii(std::string_view bytes) {
+  bool beyondAscii = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t cp = 0;
+    const std::size_t len = DecodeUtf8(bytes, i, cp);
+    if (len == 0) return false;
+    beyondAscii = beyondAscii || len > 1;
+    i += len;
+  }
+  return beyondAscii;
+}
+
 std::string Cp1255ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);

@@ -73,6 +73,10 @@ constexpr std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp
 std::string Utf8ToCp1255(std::string_view utf8);
 // Windows-1255 -> UTF-8. A byte the code page leaves undefined becomes "?".
 std::string Cp1255ToUtf8(std::string_view text);
+// Whether bytes are well-formed UTF-8 holding something beyond ASCII. Windows-1255 Hebrew never
+// is (a letter is a lead byte followed by another letter or by ASCII), so such bytes were saved
+// as UTF-8; ASCII alone reads the same either way and gives false.
+bool IsUtf8BeyondAscii(std::string_view bytes);
 
 // Memory -> database. The Hebrew letters become their UTF-8 form (0xD7 and the byte minus
 // 0x50, which is what existing database files hold); every other character the code page

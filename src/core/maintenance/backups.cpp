@@ -78,7 +78,6 @@ std::string ExternalBackupName(std::string_view prefix, std::time_t now) {
 }
 
 bool IsInProgramFolder(const std::string& chosenPath, const std::string& programDir) {
-  namespace fs = std::filesystem;
   auto normal = [](const std::string& path) {
     std::string text = FsPath(path).lexically_normal().string();
     while (text.size() > 1 && text.back() == '/') text.pop_back();

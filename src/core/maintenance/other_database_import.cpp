@@ -22,13 +22,6 @@ bool HasDigit(std::string_view text) {
   return text.find_first_of("0123456789") != std::string_view::npos;
 }
 
-// Whether the SELECT with params bound yields a row.
-bool HasBoundRows(Dbase& db, const std::string& sql, const std::vector<SqlValue>& params) {
-  Query q;
-  std::vector<std::string> row;
-  return db.ExecuteBound(sql, params, &q, false) > 0 && q.Fetch(row) > 0;
-}
-
 int WidthOf(const std::string& name) {
   if (name == "rowid") return 40;
   if (name == "Age") return 6;
@@ -98,10 +91,9 @@ bool OtherDatabaseImport::Open(Dbase& main, const TableDef& table, const std::st
   do {
     Row row;
     row.values = values;
-    if (HasDigit(values[id]) && HasBoundRows(main, byId, {SqlValue::Text(values[id])}))
+    if (HasDigit(values[id]) && main.HasRows(byId, {SqlValue::Text(values[id])}))
       row.status = ImportRowStatus::SameId;
-    else if (HasBoundRows(main, byName,
-                          {SqlValue::Text(values[name]), SqlValue::Text(values[family])}))
+    else if (main.HasRows(byName, {SqlValue::Text(values[name]), SqlValue::Text(values[family])}))
       row.status = ImportRowStatus::SameName;
     rows_.push_back(std::move(row));
   } while (q.Fetch(values) > 0);
@@ -170,12 +162,15 @@ OtherDatabaseImport::Outcome OtherDatabaseImport::Import() {
   if (!main_) return outcome;
   WaitCursor wait;
   std::vector<int> taking;
+  std::vector<bool> numeric;  // per column taken
   std::string names, marks;
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     if (!columns_[c].imported) continue;
     names += (taking.empty() ? "" : ",") + columns_[c].name;
     marks += taking.empty() ? "?" : ",?";
     taking.push_back(static_cast<int>(c));
+    const ColumnDef* def = table_.FindColumn(columns_[c].name);
+    numeric.push_back(def && def->IsNumeric());
   }
   if (taking.empty()) return outcome;
   const std::string sql = "insert into " + table_.name + " (" + names + ") values (" + marks + ")";
@@ -185,11 +180,10 @@ OtherDatabaseImport::Outcome OtherDatabaseImport::Import() {
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     if (!rows_[r].checked) continue;
     params.clear();
-    for (int c : taking) {
-      const std::string& v = rows_[r].values[c];
-      const ColumnDef* def = table_.FindColumn(columns_[c].name);
+    for (std::size_t t = 0; t < taking.size(); ++t) {
+      const std::string& v = rows_[r].values[taking[t]];
       // The other file's NULL reads as empty: an unknown number stays unknown.
-      params.push_back(v.empty() && def && def->IsNumeric() ? SqlValue::Null() : SqlValue::Text(v));
+      params.push_back(v.empty() && numeric[t] ? SqlValue::Null() : SqlValue::Text(v));
     }
     if (main_->ExecuteBound(sql, params, nullptr, false)) {
       ++outcome.inserted;

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
@@ -35,13 +33,6 @@ constexpr std::string_view kNotANumber = "ערך שאינו מספר בעמוד�
 // Lines listed in one message at most; a longer list ends with the count of the rest.
 constexpr std::size_t kListedLines = 25;
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(FsPath(path), std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 void AppendCodePoint(char32_t cp, std::string& out) {
   const int b = Cp1255FromCodePoint(cp);
   out += b < 0 ? '?' : static_cast<char>(b);
@@ -66,24 +57,6 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
     AppendCodePoint(cp, out);
   }
   return out;
-}
-
-// Whether bytes hold non-ASCII text that is all well-formed UTF-8. Windows-1255 Hebrew never is:
-// its letters (0xE0 to 0xFA) would need two continuation bytes after each.
-bool IsUtf8Text(std::string_view bytes) {
-  bool wide = false;
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    char32_t cp = 0;
-    const std::size_t len = DecodeUtf8(bytes, i, cp);
-    if (len == 0) return false;
-    wide = true;
-    i += len;
-  }
-  return wide;
 }
 
 std::string ListedLines(const std::vector<LineProblem>& problems) {
@@ -138,7 +111,7 @@ std::string DecodeSpreadsheetText(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE")) return DecodeUtf16(bytes.substr(2), false);
   if (bytes.starts_with("\xFE\xFF")) return DecodeUtf16(bytes.substr(2), true);
   if (bytes.starts_with("\xEF\xBB\xBF")) return Utf8ToCp1255(bytes.substr(3));
-  if (IsUtf8Text(bytes)) return Utf8ToCp1255(bytes);
+  if (IsUtf8BeyondAscii(bytes)) return Utf8ToCp1255(bytes);
   return std::string(bytes);
 }
 
@@ -462,10 +435,7 @@ DelimitedImportResult RunDelimitedImport(Dbase& db, const TableDef& table, const
       } else if (value.empty()) {
         params.push_back(SqlValue::Null());
       } else if (IsNumberText(value)) {
-        if (value.find('.') == std::string::npos && value.size() < 19)
-          params.push_back(SqlValue::Integer(std::strtoll(value.c_str(), nullptr, 10)));
-        else
-          params.push_back(SqlValue::Real(std::strtod(value.c_str(), nullptr)));
+        params.push_back(NumberValue(value));
       } else if (refused.empty()) {
         refused = std::string(kNotANumber) + " " + f.name + ": " + value;
       }

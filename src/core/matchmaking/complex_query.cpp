@@ -2,8 +2,6 @@
 // files.
 #include "matchmaking/complex_query.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <new>
 #include <stdexcept>
@@ -101,34 +99,28 @@ bool ReadProposalFlags(Dbase& db, bool man, PersonFlags& flags) {
 void ReadRabbiFlags(Dbase& db, bool man, const std::vector<std::string>& rabbis,
                     PersonFlags& flags) {
   std::string condition;
-  std::vector<std::string> bound;
+  std::vector<SqlValue> bound;
   for (const std::string& name : rabbis) {
     if (!condition.empty()) condition += "or ";
     if (name.find(kAnyRabbiWord) != std::string::npos) {
       condition += "(Harav!='') ";
     } else {
-      bound.push_back(ToStorageText(EncodeForStorage(name)));
+      bound.push_back(SqlValue::Text(EncodeForStorage(name)));
       condition += Format("(Harav=?%zu) ", bound.size());
     }
   }
-  const std::string sql =
-      ToStorageText("select pairs.ManId, pairs.WomanId from pairs where " + condition);
-  sqlite3_stmt* stmt = nullptr;
-  if (!db.Handle() ||
-      sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(stmt);
+  Query query;
+  std::vector<std::string> row;
+  if (db.ExecuteBound("select pairs.ManId, pairs.WomanId from pairs where " + condition, bound,
+                      &query) <= 0)
     return;
-  }
-  for (std::size_t k = 0; k < bound.size(); ++k)
-    sqlite3_bind_text(stmt, static_cast<int>(k + 1), bound[k].c_str(), -1, SQLITE_STATIC);
-  const int column = man ? 0 : 1;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    const int person = text ? ReadDecimal(text) : 0;
+  const std::vector<bool> wanted = {man, !man};
+  const std::size_t column = man ? 0 : 1;
+  while (query.Fetch(row, wanted) > 0) {
+    const int person = ReadDecimal(row[column]);
     if (person > 0 && static_cast<std::size_t>(person) < flags.Size())
       flags.At(person) |= kFlagRabbi;
   }
-  sqlite3_finalize(stmt);
 }
 
 // Whether person p with flags f stays in the result of the complex filter.

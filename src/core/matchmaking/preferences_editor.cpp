@@ -30,10 +30,6 @@ std::string Tolerance(int number) {
   return number == -1 ? std::string() : Format("%d", number);
 }
 
-std::string Trimmed(std::string_view text) {
-  return TrimValue(text);
-}
-
 // The remarks as one line: the stored text breaks lines with "|".
 std::string RemarksForStorage(std::string_view remarks) {
   return ReplaceAll(ReplaceAll(remarks, "\r\n", "|"), "\n", "|");
@@ -48,11 +44,11 @@ PreferenceDefaultTexts DefaultToleranceTexts(const PreferenceTolerances& t) {
 
 PreferenceTolerances TolerancesFromTexts(const PreferenceDefaultTexts& texts) {
   PreferenceTolerances t;
-  t.heightFrom = ReadDecimal(Trimmed(texts.heightFrom));
-  t.heightTo = ReadDecimal(Trimmed(texts.heightTo));
-  t.ageFrom = ReadDecimal(Trimmed(texts.ageFrom));
-  t.ageTo = ReadDecimal(Trimmed(texts.ageTo));
-  t.tshuvaAgeFrom = ReadDecimal(Trimmed(texts.tshuvaAgeFrom));
+  t.heightFrom = ReadDecimal(TrimValue(texts.heightFrom));
+  t.heightTo = ReadDecimal(TrimValue(texts.heightTo));
+  t.ageFrom = ReadDecimal(TrimValue(texts.ageFrom));
+  t.ageTo = ReadDecimal(TrimValue(texts.ageTo));
+  t.tshuvaAgeFrom = ReadDecimal(TrimValue(texts.tshuvaAgeFrom));
   t.tshuvaAgeTo = 0;
   return t;
 }
@@ -142,19 +138,20 @@ std::string PreferencesEditor::Encode() const {
   const PreferenceFields& f = fields_;
   PreferenceSet set;
   set.AddText(words::kPsharaRange, RemarksForStorage(f.remarks));
-  const std::string heightFrom = Trimmed(f.heightFrom), heightTo = Trimmed(f.heightTo);
+  const std::string heightFrom = TrimValue(f.heightFrom), heightTo = TrimValue(f.heightTo);
   if (!heightFrom.empty() || !heightTo.empty())
-    set.AddRange(words::kHeightRange, heightFrom, heightTo, std::string_view(Trimmed(f.heightBelow)),
-                 std::string_view(Trimmed(f.heightAbove)));
-  const std::string ageFrom = Trimmed(f.ageFrom), ageTo = Trimmed(f.ageTo);
+    set.AddRange(words::kHeightRange, heightFrom, heightTo,
+                 std::string_view(TrimValue(f.heightBelow)),
+                 std::string_view(TrimValue(f.heightAbove)));
+  const std::string ageFrom = TrimValue(f.ageFrom), ageTo = TrimValue(f.ageTo);
   if (!ageFrom.empty() || !ageTo.empty())
-    set.AddRange(words::kAgeRange, ageTo, ageFrom, std::string_view(Trimmed(f.ageToTolerance)),
-                 std::string_view(Trimmed(f.ageFromTolerance)));
-  const std::string tshuva = Trimmed(f.tshuvaFrom);
+    set.AddRange(words::kAgeRange, ageTo, ageFrom, std::string_view(TrimValue(f.ageToTolerance)),
+                 std::string_view(TrimValue(f.ageFromTolerance)));
+  const std::string tshuva = TrimValue(f.tshuvaFrom);
   if (!tshuva.empty())
     set.AddRange(words::kTshuvaAgeRange, "", tshuva, std::string_view("0"),
-                 std::string_view(Trimmed(f.tshuvaTolerance)));
-  const std::string children = Trimmed(f.children);
+                 std::string_view(TrimValue(f.tshuvaTolerance)));
+  const std::string children = TrimValue(f.children);
   if (!children.empty()) set.AddRange(words::kChildWithHimRange, "", children, -1, -1);
   for (const PreferenceGridGroup& group : groups_) {
     std::vector<PreferenceOption> options;

@@ -2,8 +2,6 @@
 // the marking of persons and the spreadsheet export of proposals.
 #include "matchmaking/proposals.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cassert>
 
@@ -60,42 +58,6 @@ std::string FixRabbiTitle(std::string text) {
   text = ReplaceAll(text, "להרב "_he, "לרב "_he);
   return ReplaceAll(text, "להרבנית "_he, "לרבנית "_he);
 }
-
-// A prepared statement whose texts are bound, not pasted: a value never changes the statement.
-class BoundStatement {
- public:
-  BoundStatement(Dbase& db, std::string_view sql) {
-    const std::string stored = ToStorageText(sql);
-    if (db.Handle() &&
-        sqlite3_prepare_v2(db.Handle(), stored.c_str(), static_cast<int>(stored.size()), &stmt_,
-                           nullptr) != SQLITE_OK) {
-      sqlite3_finalize(stmt_);
-      stmt_ = nullptr;
-    }
-  }
-  ~BoundStatement() { sqlite3_finalize(stmt_); }
-  BoundStatement(const BoundStatement&) = delete;
-  BoundStatement& operator=(const BoundStatement&) = delete;
-
-  bool Ok() const { return stmt_ != nullptr; }
-  // Binds a Windows-1255 text as the database holds it.
-  void BindText(int index, std::string_view text) {
-    if (stmt_) sqlite3_bind_text(stmt_, index, ToStorageText(text).c_str(), -1, SQLITE_TRANSIENT);
-  }
-  void BindRaw(int index, const std::string& text) {
-    if (stmt_) sqlite3_bind_text(stmt_, index, text.c_str(), -1, SQLITE_TRANSIENT);
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error.
-  int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
-  // The decimal value of a column, read from its text as the program reads any number.
-  int ColumnDecimal(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return text ? ReadDecimal(text) : 0;
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
 
 // The header of the export, in the order of the statement's columns.
 constexpr std::string_view kExportTitles[] = {
@@ -191,13 +153,15 @@ RabbiFilterResult RabbiFilter(Dbase& db, std::string_view table, bool handed,
   std::vector<int> ids;
   bool ok = true;
   {
-    BoundStatement select(db, Format("select  %s    from      pairs    where %s ", idColumn.data(),
-                                     condition.c_str()));
-    if (!name.empty()) select.BindText(1, EncodeForStorage(name));
-    int rc = SQLITE_MISUSE;
-    while (select.Ok() && (rc = select.Step()) == SQLITE_ROW)
-      ids.push_back(select.ColumnDecimal(0));
-    ok = rc == SQLITE_DONE;
+    std::vector<SqlValue> params;
+    if (!name.empty()) params.push_back(SqlValue::Text(EncodeForStorage(name)));
+    Query select;
+    std::vector<std::string> row;
+    ok = db.ExecuteBound(Format("select  %s    from      pairs    where %s ", idColumn.data(),
+                                condition.c_str()),
+                         params, &select) > 0;
+    while (ok && select.Fetch(row) > 0) ids.push_back(ReadDecimal(row[0]));
+    ok = ok && select.ErrorText().empty();
   }
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -227,12 +191,11 @@ bool MarkPersons(Dbase& db, std::string_view table, const std::vector<int>& ids,
   bool ok = true;
   for (const bool listed : {false, true}) {
     const int value = listed != invert ? 1 : 0;
-    BoundStatement mark(db, Format("update %s set %s=%d where %s is not %d and rowid %s (select "
-                                   "value from json_each(?1))",
-                                   std::string(table).c_str(), words::kRecomColumn.data(), value,
-                                   words::kRecomColumn.data(), value, listed ? "in" : "not in"));
-    mark.BindRaw(1, list);
-    ok = ok && mark.Ok() && mark.Step() == SQLITE_DONE;
+    ok = ok && db.ExecuteBound(Format("update %s set %s=%d where %s is not %d and rowid %s "
+                                      "(select value from json_each(?1))",
+                                      std::string(table).c_str(), words::kRecomColumn.data(), value,
+                                      words::kRecomColumn.data(), value, listed ? "in" : "not in"),
+                               {SqlValue::Text(list)}, nullptr, false) != 0;
   }
   if (own && db.InTransaction()) db.Execute("commit transaction", nullptr, false);
   return ok;

@@ -385,18 +385,35 @@ ZoomPage BuildZoomPage(const TableDef& table, const ViewDef& view, const ZoomRow
   return page;
 }
 
+namespace {
+
+// The first row of sql as (column name, stored value) pairs; false when no row came.
+bool ReadFirstRow(Dbase& db, const std::string& sql, RowFields& fields) {
+  Query query;
+  std::vector<std::string> values, names;
+  if (db.Execute(sql, &query, false) <= 0 || query.Fetch(values, &names) <= 0) return false;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    fields.emplace_back(std::move(names[i]), std::move(values[i]));
+  return true;
+}
+
+}  // namespace
+
 ZoomRow CurrentZoomRow(const ViewPage& page, Dbase& db) {
   ZoomRow row;
   if (page.CurrentRowid() < 0) return row;
-  Query query;
-  std::vector<std::string> values, names;
-  if (db.Execute(ZoomTitleQuery(page.Table(), page.CurrentRowid()), &query, false) <= 0 ||
-      query.Fetch(values, &names) <= 0)
+  if (!ReadFirstRow(db, ZoomTitleQuery(page.Table(), page.CurrentRowid()), row.titleRow))
     return row;  // the row is gone: shown as no row
   row.rowid = page.CurrentRowid();
-  for (std::size_t i = 0; i < values.size(); ++i)
-    row.titleRow.emplace_back(std::move(names[i]), std::move(values[i]));
   row.fields = page.CurrentFields();
+  return row;
+}
+
+ZoomRow ReadZoomRow(const ViewPage& page, Dbase& db, int rowid) {
+  ZoomRow row;
+  if (!ReadFirstRow(db, ZoomTitleQuery(page.Table(), rowid), row.titleRow)) return row;
+  ReadFirstRow(db, ZoomDetailsQuery(page.Table(), page.QueryState().selectList, rowid), row.fields);
+  row.rowid = rowid;
   return row;
 }
 

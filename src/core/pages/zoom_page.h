@@ -71,6 +71,9 @@ ZoomPage BuildZoomPage(const TableDef& table, const ViewDef& view, const ZoomRow
 // The row the page's current row shows: its fields as the page read them and its title row
 // read from db. A page without a current row gives rowid -1.
 ZoomRow CurrentZoomRow(const ViewPage& page, Dbase& db);
+// Any row of the page's table, its title row and its fields both read from db as the page
+// reads its rows. A row that is gone gives rowid -1.
+ZoomRow ReadZoomRow(const ViewPage& page, Dbase& db, int rowid);
 
 // "<temp folder>/Zoom_%08x.html": panelNumber tells the live panels' files apart.
 std::string ZoomPageFileName(std::string_view tempFolder, uint32_t panelNumber);

@@ -36,27 +36,7 @@ std::string PictureName(std::string_view folder, std::string_view table, int row
 std::string LowerExtension(std::string_view path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos) return {};
-  std::string extension(path.substr(dot + 1));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension;
-}
-
-// The title and fields of any row of the page's table, read as the page reads its current row.
-ZoomRow ReadZoomRow(const ViewPage& page, Dbase& db, int rowid) {
-  ZoomRow row;
-  auto first = [&db](const std::string& sql, RowFields& fields) {
-    Query query;
-    std::vector<std::string> values, names;
-    if (db.Execute(sql, &query, false) <= 0 || query.Fetch(values, &names) <= 0) return false;
-    for (std::size_t i = 0; i < values.size(); ++i)
-      fields.emplace_back(std::move(names[i]), std::move(values[i]));
-    return true;
-  };
-  if (!first(ZoomTitleQuery(page.Table(), rowid), row.titleRow)) return row;
-  first(ZoomDetailsQuery(page.Table(), page.QueryState().selectList, rowid), row.fields);
-  row.rowid = rowid;
-  return row;
+  return ToLowerAscii(path.substr(dot + 1));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "records/record_form.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
 
@@ -85,11 +86,8 @@ int CreateGroupRecord(Dbase& db, const TableDef& table, const std::vector<GroupL
   }
 
   if (table.checkUniqueOnOtherDbGrouping && !condition.empty()) {
-    Query query;
-    std::string scratch;
-    if (db.ExecuteBound("select 1 from " + table.name + " where " + condition + " limit 1",
-                        conditionValues, &query) > 0 &&
-        query.Fetch(&scratch, nullptr, 1) > 0) {
+    if (db.HasRows("select 1 from " + table.name + " where " + condition + " limit 1",
+                   conditionValues)) {
       UI().ShowMessage(
           "שים לב"_he,
           Format(std::string("הצירוף של '%s' כבר קיים"_he).c_str(), description.c_str()),
@@ -102,15 +100,11 @@ int CreateGroupRecord(Dbase& db, const TableDef& table, const std::vector<GroupL
   std::vector<SqlValue> params = {SqlValue::Integer(now), SqlValue::Integer(now),
                                   SqlValue::Text(creator)};
   params.insert(params.end(), values.begin(), values.end());
-  if (!db.Execute("begin transaction")) return 0;
+  const BoundStatement insert{"insert into " + table.name + " (star,crtime,modtime,creator" +
+                                  names + ") values (0,?,?,?" + marks + ")",
+                              std::move(params)};
   int rowid = 0;
-  bool ok = db.ExecuteBound("insert into " + table.name + " (star,crtime,modtime,creator" +
-                                names + ") values (0,?,?,?" + marks + ")",
-                            params) != 0;
-  if (ok) rowid = static_cast<int>(db.LastInsertRowid());
-  ok = ok && db.Execute("commit transaction");
-  if (!ok && db.InTransaction()) db.Execute("rollback transaction", nullptr, false);
-  return ok ? rowid : 0;
+  return RunInTransaction(db, insert, &rowid) ? rowid : 0;
 }
 
 }  // namespace qv

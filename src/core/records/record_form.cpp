@@ -53,16 +53,20 @@ bool IsNumberText(std::string_view text) {
   return digits > 0;
 }
 
+SqlValue NumberValue(std::string_view number) {
+  const std::string text(number);
+  if (text.find('.') == std::string::npos && text.size() < 19)
+    return SqlValue::Integer(std::strtoll(text.c_str(), nullptr, 10));
+  return SqlValue::Real(std::strtod(text.c_str(), nullptr));
+}
+
 SqlValue StoredValue(const FormField& field, std::string_view text) {
   if (!field.numeric) return SqlValue::Text(FemaleToMale(EncodeForStorage(text)));
   if (text.empty()) return SqlValue::Null();
   // A value that is not a number reaches here only unchanged from the database (the checks
   // refuse a typed one); it goes back as the text it was.
   if (!IsNumberText(text)) return SqlValue::Text(std::string(text));
-  const std::string number(text);
-  if (number.find('.') == std::string::npos && number.size() < 19)
-    return SqlValue::Integer(std::strtoll(number.c_str(), nullptr, 10));
-  return SqlValue::Real(std::strtod(number.c_str(), nullptr));
+  return NumberValue(text);
 }
 
 std::string RecordSources(const TableDef& table) {
@@ -214,10 +218,7 @@ bool RecordForm::ValidateRecord(bool withSuspicious) {
       c.params.push_back(SqlValue::Integer(rowid_));
     }
     sql += " limit 1";
-    Query query;
-    std::string scratch;
-    if (db_.ExecuteBound(sql, c.params, &query) <= 0 || query.Fetch(&scratch, nullptr, 1) == 0)
-      return false;
+    if (!db_.HasRows(sql, c.params)) return false;
     std::string text = Filled(
         c.count == 1 ? "ערך השדה כבר קיים:\r\n\r\n%s"_he : "צירוף השדות כבר קיים:\r\n\r\n%s"_he,
         c.description);
@@ -310,13 +311,13 @@ bool RecordForm::RefusedMarried() const {
   return true;
 }
 
-bool RecordForm::RunSave(const BoundStatement& statement, bool insert, int& newRowid) {
-  if (!db_.Execute("begin transaction")) return false;
-  bool ok = db_.ExecuteBound(statement.sql, statement.params) != 0;
-  if (ok && insert) newRowid = static_cast<int>(db_.LastInsertRowid());
-  ok = ok && db_.Execute("commit transaction");
+bool RunInTransaction(Dbase& db, const BoundStatement& statement, int* newRowid) {
+  if (!db.Execute("begin transaction")) return false;
+  bool ok = db.ExecuteBound(statement.sql, statement.params) != 0;
+  if (ok && newRowid) *newRowid = static_cast<int>(db.LastInsertRowid());
+  ok = ok && db.Execute("commit transaction");
   // A failed statement must not leave the transaction open: the next save would run inside it.
-  if (!ok && db_.InTransaction()) db_.Execute("rollback transaction", nullptr, false);
+  if (!ok && db.InTransaction()) db.Execute("rollback transaction", nullptr, false);
   return ok;
 }
 
@@ -359,7 +360,7 @@ SaveResult RecordForm::Save(SaveAction action, const std::vector<FieldText>& typ
       return r;
     }
     int newRowid = rowid_;
-    if (!RunSave(statement, !update, newRowid)) {
+    if (!RunInTransaction(db_, statement, update ? nullptr : &newRowid)) {
       r.refused = true;
       return r;
     }

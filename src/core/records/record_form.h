@@ -157,8 +157,6 @@ class RecordForm {
   void ShowInitialValues();
   bool Changed() const;
   bool RefusedMarried() const;
-  // Runs the statement in a transaction; the new rowid after an insert. False when it failed.
-  bool RunSave(const BoundStatement& statement, bool insert, int& newRowid);
   void TakeCurrentAsLoaded();
 
   Dbase& db_;
@@ -174,6 +172,12 @@ class RecordForm {
 // Whether text reads as a number a numeric column can hold: an optional sign, digits and at
 // most one decimal point with digits on at least one side.
 bool IsNumberText(std::string_view text);
+// Runs the statement in a transaction of its own, rolled back when it fails; sets newRowid, when
+// given, to the row an insert made. False when it failed.
+bool RunInTransaction(Dbase& db, const BoundStatement& statement, int* newRowid = nullptr);
+// A text IsNumberText accepts as the number it is bound with: an integer when it has no point
+// and fits, else a real.
+SqlValue NumberValue(std::string_view number);
 // The value a field's text is written with: a number (NULL when empty) for a numeric field,
 // else the stored-text form (EncodeForStorage, then the masculine status words).
 SqlValue StoredValue(const FormField& field, std::string_view text);
