@@ -34,6 +34,44 @@ std::string PrettySql(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Where the string literal, quoted name or comment that starts at i ends (one past it), read as
+// SQLite reads them; i itself when none starts there. An unclosed one runs to the end.
+std::size_t SkipQuotedOrComment(std::string_view text, std::size_t i) {
+  const char c = text[i];
+  const bool twoChars = i + 1 < text.size();
+  if (c == '-' && twoChars && text[i + 1] == '-') {
+    const std::size_t end = text.find('\n', i + 2);
+    return end == std::string_view::npos ? text.size() : end + 1;
+  }
+  if (c == '/' && twoChars && text[i + 1] == '*') {
+    const std::size_t end = text.find("*/", i + 2);
+    return end == std::string_view::npos ? text.size() : end + 2;
+  }
+  if (c == '[') {
+    const std::size_t end = text.find(']', i + 1);
+    return end == std::string_view::npos ? text.size() : end + 1;
+  }
+  if (c != '\'' && c != '"' && c != '`') return i;
+  // A doubled quote stands for the quote itself and does not close.
+  for (std::size_t j = i + 1; j < text.size(); ++j) {
+    if (text[j] != c) continue;
+    if (j + 1 < text.size() && text[j + 1] == c)
+      ++j;
+    else
+      return j + 1;
+  }
+  return text.size();
+}
+
+bool IsNamePart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+}  // namespace
+
 std::vector<std::string> SplitStatements(std::string_view text, bool bySemicolon) {
   std::vector<std::string> statements;
   auto add = [&](std::string_view piece) {
@@ -45,23 +83,44 @@ std::vector<std::string> SplitStatements(std::string_view text, bool bySemicolon
     return statements;
   }
   std::size_t start = 0;
-  char quote = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;  // a doubled quote closes and opens again: same result
-    } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
-      quote = c == '[' ? ']' : c;
-    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
-      const std::size_t end = text.find('\n', i);
-      i = end == std::string_view::npos ? text.size() : end;
-    } else if (c == ';') {
-      add(text.substr(start, i - start));
-      start = i + 1;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t end = SkipQuotedOrComment(text, i); end != i) {
+      i = end;
+    } else {
+      if (text[i] == ';') {
+        add(text.substr(start, i - start));
+        start = i + 1;
+      }
+      ++i;
     }
   }
   add(text.substr(start));
   return statements;
+}
+
+std::string WithoutTraceTags(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t end = SkipQuotedOrComment(text, i); end != i) {
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (i == 0 || !IsNamePart(text[i - 1])) {
+      bool tag = false;
+      for (const std::string_view prefix : {"Exec: ", "Exec2: "}) {
+        if (text.substr(i).starts_with(prefix)) {
+          i += prefix.size();
+          tag = true;
+          break;
+        }
+      }
+      if (tag) continue;
+    }
+    out += text[i++];
+  }
+  return out;
 }
 
 SqlConsole::SqlConsole(Dbase& db) : db_(db), previous_(Newest()) {
@@ -136,13 +195,13 @@ void SqlConsole::Run(std::string_view text) {
     // One piece, as SQLite reads a script: every statement of it runs and shows its rows.
     Trace("", "\r\n" + std::string(166, '='));
     std::string error;
-    const bool ok = db_.ExecuteEach(ReplaceAll(text, "Exec: ", ""),
+    const bool ok = db_.ExecuteEach(WithoutTraceTags(text),
                                     [&](Query& query) { ShowRows(query, error); });
     report(ok, ok ? error : db_.LastError());
   }
   for (std::string statement : splitBySemicolon ? SplitStatements(text, true)
                                                 : std::vector<std::string>()) {
-    statement = ReplaceAll(statement, "Exec: ", "");
+    statement = WithoutTraceTags(statement);
     Trace("", "\r\n" + std::string(166, '='));
     // Every statement is prepared and stepped: one that returns rows shows them, whatever the
     // case of its words; "insert ... select" runs as well.

@@ -28,6 +28,50 @@ TEST(SqlConsoleTest, PrettyPrintingAndSplitting) {
     EXPECT_EQ(SplitStatements(c.text, c.bySemicolon), c.statements) << c.text;
 }
 
+// A ";" or a tag inside a literal, a quoted name or a comment belongs to it, as SQLite reads
+// the text.
+TEST(SqlConsoleTest, LiteralsQuotedNamesAndCommentsAreReadWhole) {
+  struct Split {
+    const char* text;
+    std::vector<std::string> statements;
+  } const splits[] = {
+      {"select 1 /* a;b */ + 2", {"select 1 /* a;b */ + 2"}},
+      {"select 1 /* a;b */; select 2", {"select 1 /* a;b */", " select 2"}},
+      {"select 1 /* a;b", {"select 1 /* a;b"}},
+      {"select 1/2;select 3", {"select 1/2", "select 3"}},
+      {"select 1 -- a;b\nselect 2;x", {"select 1 -- a;b\nselect 2", "x"}},
+      {"select 'it''s;x' ;select '--;' ;select '/*;'",
+       {"select 'it''s;x' ", "select '--;' ", "select '/*;'"}},
+      {"select \"a\"\";b\", [c;'d], `e;``f` from t;x",
+       {"select \"a\"\";b\", [c;'d], `e;``f` from t", "x"}},
+      {"select 'unclosed;x", {"select 'unclosed;x"}},
+  };
+  for (const Split& c : splits) EXPECT_EQ(SplitStatements(c.text, true), c.statements) << c.text;
+
+  struct Tags {
+    const char* text;
+    const char* run;
+  } const tags[] = {
+      {"Exec: \r\nSELECT\t1", "\r\nSELECT\t1"},
+      {"Exec2: insert into t values (1) ", "insert into t values (1) "},
+      {"select 1;Exec: select 2", "select 1;select 2"},
+      {"select 'Exec: x', 'it''s Exec: '", "select 'Exec: x', 'it''s Exec: '"},
+      {"select \"Exec: \" from [Exec: ]", "select \"Exec: \" from [Exec: ]"},
+      {"select 1 -- Exec: a\n/* Exec: b */", "select 1 -- Exec: a\n/* Exec: b */"},
+  };
+  for (const Tags& c : tags) EXPECT_EQ(WithoutTraceTags(c.text), c.run) << c.text;
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  Dbase db;
+  ASSERT_TRUE(db.Open(dir / "db.db"));
+  SqlConsole console(db);
+  console.Run("Exec: select 1 /* a;b */ + 2 as v, 'Exec: x' as w");
+  EXPECT_NE(console.Log().find("\r\n3\tExec: x\t\r\n"), std::string::npos) << console.Log();
+  EXPECT_EQ(console.Log().find("ERROR"), std::string::npos) << console.Log();
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST(SqlConsoleTest, RunsStatementsIntoTheLogAndTracesOnlyWhileRecording) {
   test::TempDir dir;
   test::FakeUI ui;
