@@ -434,8 +434,8 @@ DelimitedImportResult RunDelimitedImport(Dbase& db, const TableDef& table, const
         params.push_back(SqlValue::Text(value));
       } else if (value.empty()) {
         params.push_back(SqlValue::Null());
-      } else if (IsNumberText(value)) {
-        params.push_back(NumberValue(value));
+      } else if (std::optional<SqlValue> number = NumberValue(value)) {
+        params.push_back(*std::move(number));
       } else if (refused.empty()) {
         refused = std::string(kNotANumber) + " " + f.name + ": " + value;
       }

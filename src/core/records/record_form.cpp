@@ -2,6 +2,9 @@
 #include "records/record_form.h"
 
 #include <cassert>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -38,26 +41,44 @@ std::string KeyColumnExpression(const TableDef& table, const ColumnDef& column) 
 
 }  // namespace
 
-bool IsNumberText(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  int digits = 0, points = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] >= '0' && text[i] <= '9')
-      ++digits;
-    else if (text[i] == '.' && points == 0)
-      ++points;
-    else
-      return false;
+std::optional<SqlValue> NumberValue(std::string_view text) {
+  const bool hasSign = text.starts_with('+') || text.starts_with('-');
+  const std::string_view body = hasSign ? text.substr(1) : text;
+  const std::size_t point = body.find('.');
+  std::size_t first = std::string_view::npos, last = 0;  // the outer digits other than 0
+  int digits = 0;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (i == point) continue;
+    if (body[i] < '0' || body[i] > '9') return std::nullopt;  // a second point, or no digit
+    ++digits;
+    if (body[i] == '0') continue;
+    if (first == std::string_view::npos) first = i;
+    last = i;
   }
-  return digits > 0;
+  if (digits == 0) return std::nullopt;
+  if (point == std::string_view::npos) {
+    // from_chars reads a "-" but not a "+".
+    const std::string_view digitsText = text.starts_with('+') ? body : text;
+    int64_t value = 0;
+    const char* end = digitsText.data() + digitsText.size();
+    const auto [stop, error] = std::from_chars(digitsText.data(), end, value);
+    // Beyond the 64-bit range SQLite would keep a real of it: another number.
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return SqlValue::Integer(value);
+  }
+  // A real keeps 15 significant digits and shows them again as they were typed; a longer
+  // number, or one too large or too small for a real, would come back changed.
+  const bool zero = first == std::string_view::npos;
+  if (!zero && last - first + 1 - (first < point && point < last ? 1 : 0) > 15) return std::nullopt;
+  const std::string number(text);
+  errno = 0;
+  const double value = std::strtod(number.c_str(), nullptr);
+  if (!zero && (errno == ERANGE || !std::isnormal(value))) return std::nullopt;
+  return SqlValue::Real(value);
 }
 
-SqlValue NumberValue(std::string_view number) {
-  const std::string text(number);
-  if (text.find('.') == std::string::npos && text.size() < 19)
-    return SqlValue::Integer(std::strtoll(text.c_str(), nullptr, 10));
-  return SqlValue::Real(std::strtod(text.c_str(), nullptr));
+bool IsNumberText(std::string_view text) {
+  return NumberValue(text).has_value();
 }
 
 SqlValue StoredValue(const FormField& field, std::string_view text) {
@@ -65,8 +86,8 @@ SqlValue StoredValue(const FormField& field, std::string_view text) {
   if (text.empty()) return SqlValue::Null();
   // A value that is not a number reaches here only unchanged from the database (the checks
   // refuse a typed one); it goes back as the text it was.
-  if (!IsNumberText(text)) return SqlValue::Text(std::string(text));
-  return NumberValue(text);
+  if (std::optional<SqlValue> number = NumberValue(text)) return *std::move(number);
+  return SqlValue::Text(std::string(text));
 }
 
 std::string RecordSources(const TableDef& table) {

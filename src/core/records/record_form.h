@@ -4,6 +4,7 @@
 // and set commands drive the same class.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -169,15 +170,16 @@ class RecordForm {
   std::vector<FormField> fields_;
 };
 
-// Whether text reads as a number a numeric column can hold: an optional sign, digits and at
-// most one decimal point with digits on at least one side.
+// Whether text reads as a number a numeric column can hold (NumberValue reads it).
 bool IsNumberText(std::string_view text);
 // Runs the statement in a transaction of its own, rolled back when it fails; sets newRowid, when
 // given, to the row an insert made. False when it failed.
 bool RunInTransaction(Dbase& db, const BoundStatement& statement, int* newRowid = nullptr);
-// A text IsNumberText accepts as the number it is bound with: an integer when it has no point
-// and fits, else a real.
-SqlValue NumberValue(std::string_view number);
+// The number text reads as, to be stored exactly: an optional sign, digits and at most one
+// decimal point with digits on at least one side. Without a point an integer of the 64-bit
+// range; with one a real of at most 15 significant digits, as many as a real keeps and shows
+// again unchanged. Nothing for any other text: stored, it would come back changed.
+std::optional<SqlValue> NumberValue(std::string_view text);
 // The value a field's text is written with: a number (NULL when empty) for a numeric field,
 // else the stored-text form (EncodeForStorage, then the masculine status words).
 SqlValue StoredValue(const FormField& field, std::string_view text);

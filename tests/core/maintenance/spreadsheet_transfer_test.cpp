@@ -329,23 +329,27 @@ TEST_P(DelimitedImportTest, EveryValueInItsColumnFailedLinesReportedOnce) {
                                    "O'Neil,\"x, \"\"y\"\"\",\r\n"
                                    "bad,n,tall\r\n"
                                    "a\r\n"
-                                   "1,2,3); drop table man; --\r\n",
+                                   "1,2,3); drop table man; --\r\n"
+                                   "long,,-123456789012345678\r\n"
+                                   "too long,,99999999999999999999\r\n",
                                    GetParam()));
   const std::vector<DelimitedField> map = {{"Name", 0, false}, {"Notes", 1, false},
                                            {"Height", 2, true}};
   const DelimitedImportResult result =
       RunDelimitedImport(db, table, dir / "in.csv", ',', map, "stamp");
   EXPECT_TRUE(result.ok);
-  EXPECT_EQ(result.rows, 3);
-  ASSERT_EQ(result.failed.size(), 2u);
+  EXPECT_EQ(result.rows, 4);
+  ASSERT_EQ(result.failed.size(), 3u);
   EXPECT_EQ(result.failed[0].line, 3);
   EXPECT_EQ(result.failed[1].line, 5);
+  EXPECT_EQ(result.failed[2].line, 7);
   ASSERT_EQ(ui.messages.size(), 1u);  // one report at the end, not one box a line
   EXPECT_EQ(Rows("select Name, Notes, Height, typeof(Height), creator, crtime > 0 from man "
                  "order by rowid"),
             "רחל||170|integer|stamp|1\n"
             "O^Neil|x, ^^y^^||null|stamp|1\n"
-            "a|||null|stamp|1\n");
+            "a|||null|stamp|1\n"
+            "long||-123456789012345678|integer|stamp|1\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, DelimitedImportTest,

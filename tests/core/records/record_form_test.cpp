@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 #include <map>
+#include <optional>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
@@ -185,6 +187,11 @@ TEST_F(RecordFormTest, RefusalsShowTheirMessageAndSaveNothing) {
        "בשדה 'גובה' יש להזין מספר.\r\n\r\nהערך '1.7.5' אינו מספר.",
        false},
       {"man",
+       {T("Name", "א"), T("Family", "ב"), T("Height", "-99999999999999999999")},
+       "שים לב",
+       "בשדה 'גובה' יש להזין מספר.\r\n\r\nהערך '-99999999999999999999' אינו מספר.",
+       false},
+      {"man",
        {T("Name", "א"), T("Family", "ב"), T("Id", "123")},
        "שים לב",
        "ערך השדה כבר קיים:\r\n\r\nת.ז. = 123",
@@ -250,6 +257,9 @@ TEST_F(RecordFormTest, ValuesAreStoredInTheirStoredForm) {
       {"man", "Height", "", "", "null"},
       {"man", "Height", "175", "175", "integer"},
       {"man", "Height", "-1.5", "-1.5", "real"},
+      {"man", "Height", "-123456789012345678", "-123456789012345678", "integer"},
+      {"man", "Height", "9223372036854775807", "9223372036854775807", "integer"},
+      {"man", "Height", "-12345678901234.5", "-12345678901234.5", "real"},
       {"woman", "Status", "נשואה", "נשוי", "text"},
       {"woman", "Status", "רווקה", "רווק", "text"},
       {"man", "Age", "2019/03/22 | ט\"ו אדר-ב, תשע\"ט", "2019/03/22 | ט^^ו אדר-ב, תשע^^ט", "text"},
@@ -520,8 +530,47 @@ TEST_F(RecordFormTest, IndexModesShowThePresetsAndHandBackTheTextsWithoutSaving)
 TEST(NumberText, ReadsSignedDecimalsOnly) {
   for (const char* yes : {"0", "175", "-3", "+4", "1.5", ".5", "5."})
     EXPECT_TRUE(IsNumberText(yes)) << yes;
-  for (const char* no : {"", "-", ".", "1.2.3", "1e5", "12a", "1; drop table man", " 1", "0x10"})
+  for (const char* no :
+       {"", "-", ".", "1.2.3", "1e5", "12a", "1; drop table man", " 1", "0x10", "+-5", "--5"})
     EXPECT_FALSE(IsNumberText(no)) << no;
+}
+
+// A number is bound as the value it says, or not at all: never one that SQLite would keep as
+// another number.
+TEST(NumberText, IsBoundExactlyOrRefused) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const std::string zeros(400, '0');
+  struct Case {
+    std::string text;
+    std::optional<SqlValue> value;
+  } const cases[] = {
+      {"175", SqlValue::Integer(175)},
+      {"-123456789012345678", SqlValue::Integer(-123456789012345678)},
+      {"1234567890123456789", SqlValue::Integer(1234567890123456789)},
+      {"000000000000000000000175", SqlValue::Integer(175)},
+      {"9223372036854775807", SqlValue::Integer(kMax)},
+      {"+9223372036854775807", SqlValue::Integer(kMax)},
+      {"-9223372036854775808", SqlValue::Integer(kMin)},
+      {"9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt},
+      {"18446744073709551616", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"-1.5", SqlValue::Real(-1.5)},
+      {"1234567890.12345", SqlValue::Real(1234567890.12345)},
+      {"123456789012345000000.000", SqlValue::Real(123456789012345e6)},
+      {"0.00000000000000000000123456789012345", SqlValue::Real(123456789012345e-35)},
+      {"1234567890.123456", std::nullopt},
+      {"9223372036854775807.0", std::nullopt},
+      {"0." + zeros, SqlValue::Real(0)},
+      {"1" + zeros + ".0", std::nullopt},
+      {"0." + zeros + "1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    EXPECT_EQ(NumberValue(c.text), c.value);
+    EXPECT_EQ(IsNumberText(c.text), c.value.has_value());
+  }
 }
 
 }  // namespace
