@@ -65,7 +65,7 @@ TEST_F(RecordsCommandTest, RefusalsPrintTheFormsMessageAndWriteNothing) {
       {"add pairs ManId=1 ManName=x", 2, "read-only"},
       {"add man Name", 2, "not COLUMN=VALUE"},
       {"add nosuch Name=א", 1, "no such table"},
-      {"set man 2 Name=א", 1, "has no row 2"},
+      {"set man 2 Name=א", 1, "לא ניתן לקרוא את הרשומה מספר 2"},
       {"set man x Name=א", 2, "not a row id"},
       {"set man 1 'Height=abc'", 1, "אינו מספר"},
   };
@@ -104,6 +104,26 @@ TEST_F(RecordsCommandTest, SetChangesTheNamedColumnsAsTheFormsUpdateDoes) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("ת.ז. = 2"), std::string::npos) << r.err;
   EXPECT_EQ(Stored("woman", "Id", 1), "1");
+}
+
+// set refuses as the form does: a proposal is not pointed at a man no one has, and one that
+// cannot be read (its man gone) is not written.
+TEST_F(RecordsCommandTest, SetKeepsAProposalJoinedToItsPeople) {
+  ASSERT_EQ(Cli("add man Name=משה Family=כהן Status=רווק").code, 0);
+  ASSERT_EQ(Cli("add woman Name=רחל Family=לוי Status=רווקה").code, 0);
+  ASSERT_EQ(Cli("add pairs ManId=1 WomanId=1 Handler=h").code, 0);
+  Result r = Cli("set pairs 1 ManId=7");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("בשדה 'מס' בחור' יש להזין מספר של שורה קיימת"), std::string::npos) << r.err;
+  EXPECT_EQ(Stored("pairs", "ManId", 1), "1");
+
+  Dbase db;
+  ASSERT_TRUE(db.Open(dir / "data/dbase.db"));
+  ASSERT_TRUE(db.Execute("update pairs set ManId=7 where rowid=1"));
+  r = Cli("set pairs 1 Notes=x");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("לא ניתן לקרוא את הרשומה מספר 1"), std::string::npos) << r.err;
+  EXPECT_EQ(Stored("pairs", "Handler || ifnull(Notes, '') || Status", 1), "hהצעה חדשה");
 }
 
 }  // namespace

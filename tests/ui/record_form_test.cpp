@@ -12,6 +12,7 @@
 #include "controls/x_button.h"
 #include "demo/demo_data.h"
 #include "foundation/sql_helpers.h"
+#include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "mainwnd/main_dlg.h"
 #include "pages/data_list_dlg.h"
@@ -161,6 +162,60 @@ TEST_F(RecordFormTest, AProposalWarnsWhenItsManIsBusyElsewhere) {
   });
   page->OpenRecord(first);
   EXPECT_TRUE(shown);
+}
+
+// A proposal pointed by another program at a man no one has drops out of the proposals view,
+// but the list still shows its row. Neither F3 on it nor "<<" onto it shows the form: the empty
+// fields it would show would be saved over the proposal.
+TEST_F(RecordFormTest, AProposalItCannotReadIsNeverShownNorWritten) {
+  window_ = std::make_unique<MainDlg>(app);
+  auto* page = qobject_cast<DataQueryDlg*>(window_->Page(2));
+  ASSERT_EQ(page->TableName(), "pairs");
+  const int above = page->Page().Rowid(0), stale = page->Page().Rowid(1);
+  const std::string held = Format(
+      "select quote(ManId)||quote(Status)||quote(Important)||quote(Handler)||quote(ZevetDate)||"
+      "quote(CreationTime)||quote(Notes)||quote(modtime) from pairs where rowid=%d",
+      stale);
+  ASSERT_TRUE(app.db.Execute(Format(
+      "update pairs set Handler='h', ZevetDate='2024/01/02', ManId=99999 where rowid=%d", stale)));
+  const std::string before = QueryFirstValue(app.db, held);
+  ASSERT_EQ(page->Page().Rowid(1), stale);
+
+  // Whatever form shows is answered with its button, then closed, as the user would.
+  int shown = 0;
+  auto answer = [&](int button) {
+    QTimer::singleShot(0, [&, button] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<DataInsertionDlg*>(top);
+        if (!form || !form->isVisible()) continue;
+        ++shown;
+        form->Button(button)->click();
+        if (form->isVisible()) form->Button(2)->click();
+      }
+    });
+  };
+  const std::string refusal =
+      std::string("לא ניתן לקרוא את הרשומה מספר "_he) + std::to_string(stale);
+
+  page->List()->SelectRowid(stale);
+  answer(1);
+  Key(page->List()->List(), Qt::Key_F3);
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(QueryFirstValue(app.db, held), before);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text.find(refusal), 0u) << Cp1255ToUtf8(ui.messages[0].text);
+  QApplication::processEvents();  // the answer finds no form
+
+  // From the row above, "<<" reaches it: the form closes there.
+  ui.messages.clear();
+  page->List()->SelectRowid(above);
+  answer(1019);
+  Key(page->List()->List(), Qt::Key_F3);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(page->List()->GetSelectedRowid(), stale);
+  EXPECT_EQ(QueryFirstValue(app.db, held), before);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text.find(refusal), 0u) << Cp1255ToUtf8(ui.messages[0].text);
 }
 
 }  // namespace

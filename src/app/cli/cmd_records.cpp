@@ -106,13 +106,9 @@ int RunSet(Context& ctx) {
   TableDef table;
   if (const int code = TableArgument(*ctx.app, ctx.args[0], table)) return code;
   const int rowid = ReadDecimal(rowArg);
-  // The form opens in Update mode on the row; a row that cannot be read would open empty and
-  // be saved empty, so it is refused here.
+  // The form opens in Update mode on the row, refusing one it cannot read as the window does.
   RecordForm update(ctx.app->db, table, FormMode::Update, rowid, OptionsOf(*ctx.app));
-  if (!update.RecordRead()) {
-    std::cerr << "table " << ctx.args[0] << " has no row " << rowArg << "\n";
-    return 1;
-  }
+  if (update.RefusedUnread()) return 1;
   std::vector<FieldText> typed;
   if (const int code = ReadFieldArguments(update, ctx.args, 2, typed)) return code;
   const SaveResult r = update.Save(SaveAction::Ok, typed);

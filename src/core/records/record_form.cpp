@@ -182,8 +182,18 @@ bool RecordForm::ReadRecord(int rowid) {
   return true;
 }
 
+bool RecordForm::RefusedUnread() const {
+  if (mode_ != FormMode::Update || recordRead_) return false;
+  Tell(kFailed,
+       Format(std::string("לא ניתן לקרוא את הרשומה מספר %d: ייתכן שנמחקה, או שהיא מקושרת "
+                          "לשורה שאינה קיימת.\r\n\r\nהרשומה לא נפתחה ולא שונתה."_he)
+                  .c_str(),
+              rowid_));
+  return true;
+}
+
 bool RecordForm::GoToRecord(int rowid) {
-  if (rowid == 0 || rowid == rowid_) return false;
+  if (rowid <= 0 || rowid == rowid_) return false;
   rowid_ = rowid;
   ReadRecord(rowid);
   return true;
@@ -193,6 +203,12 @@ void RecordForm::ResetForNew() {
   mode_ = mode_ == FormMode::Update ? FormMode::New : mode_;
   savedOnce_ = false;
   for (FormField& field : fields_) field.loadedValue = field.currentValue = field.defaultText;
+}
+
+bool RecordForm::IsSaved(const FormField& field) const {
+  // The father links are set when the record is made, never from the form.
+  return !field.column->isVirtual && field.name != table_.sonFatherRowidColName &&
+         field.name != table_.sonFather2RowidColName;
 }
 
 bool RecordForm::Changed() const {
@@ -226,6 +242,22 @@ bool RecordForm::ValidateRecord(bool withSuspicious) {
     Tell(kAttention,
          Format(std::string("בשדה '%s' יש להזין מספר.\r\n\r\nהערך '%s' אינו מספר."_he).c_str(),
                 field.title.c_str(), field.currentValue.c_str()));
+    return false;
+  }
+
+  // A column that holds another table's rowid joins the record to that row: pointing it at a
+  // row that does not exist would hide the record from every view that joins them.
+  for (const FormField& field : fields_) {
+    if (!field.column->isRowidRef || !IsSaved(field) || field.currentValue.empty()) continue;
+    const std::string& source = field.column->qualifiedName;
+    const std::string linked = source.substr(0, source.find('.'));
+    if (db_.HasRows("select 1 from " + linked + " where rowid=? limit 1",
+                    {StoredValue(field, field.currentValue)}))
+      continue;
+    Tell(kAttention, Format(std::string("בשדה '%s' יש להזין מספר של שורה קיימת.\r\n\r\n"
+                                        "אין שורה שמספרה %s."_he)
+                                .c_str(),
+                            field.title.c_str(), field.currentValue.c_str()));
     return false;
   }
 
@@ -288,12 +320,8 @@ BoundStatement RecordForm::BuildSaveSql() const {
   if (mode_ != FormMode::New && mode_ != FormMode::Update) return s;
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
   std::vector<const FormField*> saved;
-  for (const FormField& field : fields_) {
-    if (field.column->isVirtual) continue;
-    if (field.name == table_.sonFatherRowidColName || field.name == table_.sonFather2RowidColName)
-      continue;
-    saved.push_back(&field);
-  }
+  for (const FormField& field : fields_)
+    if (IsSaved(field)) saved.push_back(&field);
   if (!IsUpdate()) {
     // A new row starts without a star: 0, as the interchange file reads an empty star back.
     std::string names = "star,crtime,modtime,creator", marks = "0,?,?,?";
@@ -373,6 +401,11 @@ SaveResult RecordForm::Save(SaveAction action, const std::vector<FieldText>& typ
     return r;
   }
 
+  // Fields that never held the record would empty it.
+  if (changed && !index && RefusedUnread()) {
+    r.refused = true;
+    return r;
+  }
   if (changed && !index) {
     const BoundStatement statement = BuildSaveSql();
     if (statement.sql.empty()) {

@@ -128,8 +128,12 @@ class RecordForm {
   bool ReadRecord(int rowid);
   // Whether the last ReadRecord found its record.
   bool RecordRead() const { return recordRead_; }
-  // After a move in the list: rowid becomes the form's record and is read, unless it is 0 or
-  // already the form's record. True when it was read.
+  // An Update form whose record could not be read is neither shown nor saved: its fields are
+  // empty, and saving them would empty the record. Tells the user so and returns true; false
+  // when the form holds its record (or is not an update of one). Every opener asks this first.
+  bool RefusedUnread() const;
+  // After a move in the list: rowid becomes the form's record and is read, unless it is none
+  // (0 or below) or already the form's record. True when it was read.
   bool GoToRecord(int rowid);
   // The fields take their defaults as loaded and current values; the form is an unsaved New.
   void ResetForNew();
@@ -143,7 +147,8 @@ class RecordForm {
   SaveResult Save(SaveAction action, const std::vector<FieldText>& typed, int target = -1);
 
   // The checks of a save on the current values: mandatory fields, numbers in numeric fields,
-  // unique keys and, when asked, suspicious keys (a Yes/No/Cancel question). Tells the user
+  // rows that exist behind the columns holding another table's rowid, unique keys and, when
+  // asked, suspicious keys (a Yes/No/Cancel question). Tells the user
   // and returns false on the first failure. Index modes always pass.
   bool ValidateRecord(bool withSuspicious);
   // The condition that finds another record with the same values in the columns of key (a
@@ -156,6 +161,8 @@ class RecordForm {
  private:
   void MakeFields();
   void ShowInitialValues();
+  // Written by a save: neither virtual nor a father link.
+  bool IsSaved(const FormField& field) const;
   bool Changed() const;
   bool RefusedMarried() const;
   void TakeCurrentAsLoaded();

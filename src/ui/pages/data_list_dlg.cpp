@@ -198,7 +198,9 @@ int DataListDlg::MoveSelection(int direction) {
   // list at every step.
   const int row = list_->currentIndex().row() + (direction < 0 ? -1 : 1);
   if (row >= 0 && row < page_.RowCount()) SelectRow(row);
-  return page_.CurrentRowid();
+  // The row's own rowid even when the page cannot read it (it no longer meets the view): the
+  // record form then refuses it by its number.
+  return GetSelectedRowid();
 }
 
 bool DataListDlg::IsMarked(int row) const {

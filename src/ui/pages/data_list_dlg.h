@@ -47,7 +47,7 @@ class DataListDlg final : public QWidget {
   int GetSelectedRowid() const;
   // Selects the listed row with this rowid and makes it current; its index, or -1.
   int SelectRowid(int rowid);
-  // Selects the previous (direction < 0) or next row when there is one; the current rowid.
+  // Selects the previous (direction < 0) or next row when there is one; the selected rowid.
   int MoveSelection(int direction);
   // The header of column (a result column name) shows mark 0 none, 1 ascending, 2 descending.
   void SetSortMark(const std::string& column, int mark);

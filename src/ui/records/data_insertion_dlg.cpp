@@ -322,10 +322,21 @@ void DataInsertionDlg::Save(SaveAction action, int target) {
                             ? (opener_.list->SelectRowid(result.target) >= 0 ? result.target : 0)
                             : opener_.list->MoveSelection(result.next == AfterSave::MoveUp ? -1 : 1);
       form_.GoToRecord(rowid);
+      // A row the form cannot read is not shown: what was saved stays saved, the form closes.
+      if (form_.RefusedUnread()) {
+        resultCode_ = static_cast<int>(result.action);
+        accept();
+        return;
+      }
       ShowValues();
       return;
     }
   }
+}
+
+int DataInsertionDlg::exec() {
+  if (form_.RefusedUnread()) return QDialog::Rejected;
+  return QDialog::exec();
 }
 
 void DataInsertionDlg::reject() {

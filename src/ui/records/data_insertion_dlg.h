@@ -52,6 +52,9 @@ class DataInsertionDlg final : public QDialog {
   // Carries out action as its button does.
   void Save(SaveAction action, int target = -1);
   const QString& Warning() const { return warning_; }
+  // Runs the form modally; a record it cannot read is refused (the user is told) and the form
+  // never shows.
+  int exec() override;
   // The preferences section's panel of a man or woman, or nullptr.
   PreferencesDlg* Preferences() const { return preferences_; }
 

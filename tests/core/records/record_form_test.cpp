@@ -443,6 +443,56 @@ TEST_F(RecordFormTest, ARecordOfRowidLinkedColumnsIsReadWithItsOwnLinkedRows) {
   EXPECT_EQ(missing.FindField("ManName")->loadedValue, "");
 }
 
+// A proposal joined to a man no one has drops out of every view that joins them: the form
+// never points it there, and never writes a record it could not read.
+TEST_F(RecordFormTest, RowidLinksPointAtRowsThatExistAndAnUnreadRecordIsNeverWritten) {
+  db.Execute("insert into man(Name, Family) values('m1','x'),('m2','x')");
+  db.Execute("insert into woman(Name, Family) values('w1','x')");
+  db.Execute("insert into pairs(ManId, WomanId, Status, Notes) values(1, 1, 'p', 'n')");
+  struct Case {
+    FormMode mode;
+    std::vector<FieldText> typed;
+    const char* message;
+  } const cases[] = {
+      {FormMode::Update,
+       {T("ManId", "99")},
+       "בשדה 'מס' בחור' יש להזין מספר של שורה קיימת.\r\n\r\nאין שורה שמספרה 99."},
+      {FormMode::New,
+       {T("ManId", "1"), T("WomanId", "2")},
+       "בשדה 'מס' בחורה' יש להזין מספר של שורה קיימת.\r\n\r\nאין שורה שמספרה 2."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ui.messages.clear();
+    RecordForm form(db, tables["pairs"], c.mode, 1, options);
+    EXPECT_TRUE(form.Save(SaveAction::Ok, c.typed).refused);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(U(ui.messages[0].caption), "שים לב");
+    EXPECT_EQ(U(ui.messages[0].text), c.message);
+  }
+  EXPECT_EQ(Count("pairs"), 1);
+  EXPECT_EQ(Stored("pairs", "ManId", 1), "1");
+  ui.messages.clear();
+  RecordForm moved(db, tables["pairs"], FormMode::Update, 1, options);
+  EXPECT_FALSE(moved.RefusedUnread());
+  EXPECT_TRUE(moved.Save(SaveAction::Ok, {T("ManId", "2")}).updated);
+  EXPECT_TRUE(ui.messages.empty());
+
+  // Pointed elsewhere by another program, the record cannot be read: the form says so, and
+  // what it would save (every field empty, or one typed field) is not written.
+  db.Execute("update pairs set ManId=99 where rowid=1");
+  RecordForm unread(db, tables["pairs"], FormMode::Update, 1, options);
+  EXPECT_TRUE(unread.RefusedUnread());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(U(ui.messages[0].caption), "הפעולה נכשלה");
+  EXPECT_EQ(U(ui.messages[0].text),
+            "לא ניתן לקרוא את הרשומה מספר 1: ייתכן שנמחקה, או שהיא מקושרת לשורה שאינה קיימת."
+            "\r\n\r\nהרשומה לא נפתחה ולא שונתה.");
+  EXPECT_FALSE(unread.Save(SaveAction::Ok, {}).updated);
+  EXPECT_TRUE(unread.Save(SaveAction::Ok, {T("Notes", "x")}).refused);
+  EXPECT_EQ(Stored("pairs", "Status || Notes || ManId", 1), "pn99");
+}
+
 TEST_F(RecordFormTest, KeyConditionBindsItsValuesInTheirStoredForm) {
   RecordForm form(db, tables["man"], FormMode::New, 0, options);
   form.Save(SaveAction::Ok, {T("Name", "x' or 1=1 --"), T("Family", ""), T("Height", "3")});
