@@ -21,6 +21,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "records/record_form.h"
 #include "schema/table_def.h"
 
 namespace qv {
@@ -245,6 +246,10 @@ class Reader {
     ShowSqlError(message);
     return false;
   }
+  // "(table, line n)": the row being read.
+  std::string Where() const {
+    return Format("(%s, line %lld)", table_->name.c_str(), static_cast<long long>(lineNumber_));
+  }
 
   sqlite3* db_;
   const ConfigFile& config_;
@@ -376,6 +381,11 @@ bool Reader::ReadRow(std::string_view line) {
       sqlite3_bind_int64(stmt, param, number);
       continue;
     }
+    // SQLite would keep a text in a numeric column and sort it after every number. The dump a
+    // rebuild reads is the database itself: what it held, it keeps.
+    if (t.numeric[c] && options_.mode != ImportMode::Rebuild && !IsNumberText(value))
+      return Fail(Format("%s %s: %s %s", std::string(kNotANumberText).c_str(), t.columns[c].c_str(),
+                         std::string(value).c_str(), Where().c_str()));
     // Anything else goes in as text, bound: the column's type decides how it is kept (a real
     // number in a numeric column becomes a number), and no value can change the statement.
     // Quotes of a hand-made file take the form the program stores them in, as a typed value
@@ -390,9 +400,7 @@ bool Reader::ReadRow(std::string_view line) {
   }
   const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
-  if (rc != SQLITE_DONE)
-    return Fail(Format("%s (%s, line %lld)", ErrorOf(db_).c_str(), t.name.c_str(),
-                       static_cast<long long>(lineNumber_)));
+  if (rc != SQLITE_DONE) return Fail(ErrorOf(db_) + " " + Where());
   ++result_.blocks.back().rows;
   ++result_.rows;
   return true;
