@@ -142,9 +142,9 @@ TEST_F(InterchangeTest, ANonNumberInANumericColumnIsRefusedButARebuildKeepsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     // The refused row is the file's line 6.
-    const std::string file = std::string("\n#table=man\n#seq=0\n#cols=rowid\tName\tHeight\tcrtime\n"
-                                         "2\ta\t180\t\n") +
-                             c.row + "\n";
+    const std::string file =
+        "\n#table=man\n#seq=0\n#cols=rowid\tName\tHeight\tcrtime\n2\ta\t180\t\n" +
+        std::string(c.row) + "\n";
     for (ImportMode mode : {ImportMode::Append, ImportMode::Replace}) {
       ui.messages.clear();
       EXPECT_FALSE(Import(file, mode).ok);
@@ -156,9 +156,9 @@ TEST_F(InterchangeTest, ANonNumberInANumericColumnIsRefusedButARebuildKeepsIt) {
     }
   }
   ui.messages.clear();
-  ASSERT_TRUE(Import("\n#table=man\n#seq=0\n#cols=rowid\tName\tHeight\n2\ta\t170 cm\n",
-                     ImportMode::Rebuild)
-                  .ok);
+  ASSERT_TRUE(
+      Import("\n#table=man\n#seq=0\n#cols=rowid\tName\tHeight\n2\ta\t170 cm\n", ImportMode::Rebuild)
+          .ok);
   EXPECT_EQ(Rows("select Height, typeof(Height) from man where rowid = 2"), "170 cm|text\n");
   EXPECT_TRUE(ui.messages.empty());
 }
