@@ -221,6 +221,16 @@ bool ReadInteger(std::string_view text, int64_t& value) {
   return true;
 }
 
+// A number as a person types it, or as SQLite writes a real it holds ("1.0e+20").
+bool IsNumberInFile(std::string_view text) {
+  const std::size_t e = text.find_first_of("eE");
+  if (e == std::string_view::npos) return IsNumberText(text);
+  std::string_view exponent = text.substr(e + 1);
+  if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.remove_prefix(1);
+  return IsNumberText(text.substr(0, e)) && !exponent.empty() &&
+         exponent.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // One configured table as the reader inserts into it.
 struct TargetTable {
   std::string name;
@@ -383,7 +393,7 @@ bool Reader::ReadRow(std::string_view line) {
     }
     // SQLite would keep a text in a numeric column and sort it after every number. The dump a
     // rebuild reads is the database itself: what it held, it keeps.
-    if (t.numeric[c] && options_.mode != ImportMode::Rebuild && !IsNumberText(value))
+    if (t.numeric[c] && options_.mode != ImportMode::Rebuild && !IsNumberInFile(value))
       return Fail(Format("%s %s: %s %s", std::string(kNotANumberText).c_str(), t.columns[c].c_str(),
                          std::string(value).c_str(), Where().c_str()));
     // Anything else goes in as text, bound: the column's type decides how it is kept (a real

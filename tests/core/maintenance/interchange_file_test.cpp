@@ -155,6 +155,10 @@ TEST_F(InterchangeTest, ANonNumberInANumericColumnIsRefusedButARebuildKeepsIt) {
       EXPECT_NE(told.find("(man, line 6)"), std::string::npos) << told;
     }
   }
+  // A real as SQLite writes it is a number.
+  ASSERT_TRUE(
+      Import("\n#table=man\n#seq=0\n#cols=rowid\tHeight\n3\t-1.5e+20\n", ImportMode::Append).ok);
+  EXPECT_EQ(Rows("select Height, typeof(Height) from man where rowid = 3"), "-1.5e+20|real\n");
   ui.messages.clear();
   ASSERT_TRUE(
       Import("\n#table=man\n#seq=0\n#cols=rowid\tName\tHeight\n2\ta\t170 cm\n", ImportMode::Rebuild)
