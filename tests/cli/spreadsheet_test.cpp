@@ -3,6 +3,7 @@
 // and import-db of a copy of the database itself.
 #include <gtest/gtest.h>
 
+#include "foundation/text_codec.h"
 #include "shipped_cli_test.h"
 #include "test_support.h"
 
@@ -36,6 +37,36 @@ TEST_F(SpreadsheetCliTest, SheetImportAsksForTheOrderFileAndTheConfirmation) {
   EXPECT_NE(imported.err.find("Backup_before_excel_import_"), std::string::npos) << imported.err;
   EXPECT_EQ(Sql("select Name, Family, Height from man order by rowid"),
             "Name\tFamily\tHeight\nמשה\tכהן\t180\nרחל\tלוי\t\n");
+}
+
+// One tab text as a spreadsheet program saves it, in Windows-1255: a cell of two lines, a cell
+// holding a double quote alone, a number with blanks around it and a year of two digits. Read by
+// either import, it gives the same rows.
+TEST_F(SpreadsheetCliTest, SheetImportAndCsvImportOfOneFileGiveTheSameRows) {
+  WriteFile(dir / "sheet.txt",
+            Utf8ToCp1255("שם\tמשפחה\tגובה\tלידה\tהערות\r\n"
+                         "משה\t\"כהן\r\nהלוי\"\t 175 \t12/6/12\t\"\"\"\"\r\n"
+                         "\"רחל \"\"רוחי\"\"\"\tלוי\t\t1/1/1990\t\"O'Neil, \"\"the\"\" 2nd\"\r\n"));
+  std::filesystem::create_directories(dir.Path() / "data");
+  WriteFile(dir / "data/import_order_man.txt",
+            "Name = 1\r\nFamily = 2\r\nHeight = 3\r\nAge = 4\r\nRemarks = 5\r\n");
+  const Result sheet = Cli("--yes sheet-import man '" + (dir / "sheet.txt") + "'");
+  ASSERT_EQ(sheet.code, 0) << sheet.err;
+  EXPECT_EQ(sheet.out, "man\t2\n");
+  // The comma and tab import reads the header line too, and leaves it out as no number.
+  const Result csv = Cli("csv-import man '" + (dir / "sheet.txt") +
+                         "' --tab --map Name=0 Family=1 Height=2 Age=3 Remarks=4");
+  EXPECT_EQ(csv.code, 3) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find("\t", csv.out.find('\n'))), "man\t2\nline 1");
+
+  const std::string rows = "Name, Family, Height, typeof(Height), Age, Remarks from man ";
+  EXPECT_EQ(Sql("select " + rows + "where rowid > 2 order by rowid"),
+            Sql("select " + rows + "where rowid <= 2 order by rowid"));
+  EXPECT_EQ(Sql("select Name, Family, Height, typeof(Height), substr(Age, 1, 13), Remarks from man "
+                "where rowid <= 2 order by rowid"),
+            "Name\tFamily\tHeight\ttypeof(Height)\tsubstr(Age, 1, 13)\tRemarks\n"
+            "משה\tכהן<>הלוי\t175\tinteger\t2012/06/12 | \t^^\n"
+            "רחל ^^רוחי^^\tלוי\t\tnull\t1990/01/01 | \tO^Neil, ^^the^^ 2nd\n");
 }
 
 TEST_F(SpreadsheetCliTest, SheetExportWritesTheListInUtf8WithAMark) {

@@ -38,7 +38,7 @@ int ReadFieldArguments(const RecordForm& form, const std::vector<std::string>& a
       return 2;
     }
     const ColumnDef& column = *field->column;
-    if (column.IsSpecial(SpecialType::Date) || column.IsAlarm() || column.IsAge()) {
+    if (column.StoresDate()) {
       const TypedDate date = TypedDateToStored(value);
       if (!date.ok) {
         std::cerr << Cp1255ToUtf8(field->title) << ": " << Cp1255ToUtf8(date.status) << "\n";

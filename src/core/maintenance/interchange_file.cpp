@@ -21,6 +21,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "records/record_form.h"
 #include "schema/table_def.h"
 
 namespace qv {
@@ -220,6 +221,16 @@ bool ReadInteger(std::string_view text, int64_t& value) {
   return true;
 }
 
+// A number as a person types it, or as SQLite writes a real it holds ("1.0e+20").
+bool IsNumberInFile(std::string_view text) {
+  const std::size_t e = text.find_first_of("eE");
+  if (e == std::string_view::npos) return IsNumberText(text);
+  std::string_view exponent = text.substr(e + 1);
+  if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.remove_prefix(1);
+  return IsNumberText(text.substr(0, e)) && !exponent.empty() &&
+         exponent.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // One configured table as the reader inserts into it.
 struct TargetTable {
   std::string name;
@@ -244,6 +255,10 @@ class Reader {
   bool Fail(const std::string& message) {
     ShowSqlError(message);
     return false;
+  }
+  // "(table, line n)": the row being read.
+  std::string Where() const {
+    return Format("(%s, line %lld)", table_->name.c_str(), static_cast<long long>(lineNumber_));
   }
 
   sqlite3* db_;
@@ -376,6 +391,11 @@ bool Reader::ReadRow(std::string_view line) {
       sqlite3_bind_int64(stmt, param, number);
       continue;
     }
+    // SQLite would keep a text in a numeric column and sort it after every number. The dump a
+    // rebuild reads is the database itself: what it held, it keeps.
+    if (t.numeric[c] && options_.mode != ImportMode::Rebuild && !IsNumberInFile(value))
+      return Fail(Format("%s %s: %s %s", std::string(kNotANumberText).c_str(), t.columns[c].c_str(),
+                         std::string(value).c_str(), Where().c_str()));
     // Anything else goes in as text, bound: the column's type decides how it is kept (a real
     // number in a numeric column becomes a number), and no value can change the statement.
     // Quotes of a hand-made file take the form the program stores them in, as a typed value
@@ -390,9 +410,7 @@ bool Reader::ReadRow(std::string_view line) {
   }
   const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
-  if (rc != SQLITE_DONE)
-    return Fail(Format("%s (%s, line %lld)", ErrorOf(db_).c_str(), t.name.c_str(),
-                       static_cast<long long>(lineNumber_)));
+  if (rc != SQLITE_DONE) return Fail(ErrorOf(db_) + " " + Where());
   ++result_.blocks.back().rows;
   ++result_.rows;
   return true;

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "foundation/text_codec.h"
 
 namespace qv {
 
@@ -34,6 +37,9 @@ bool ExportAllTables(const std::string& path, Dbase& db, const ConfigFile& confi
 
 enum class ImportMode { Rebuild, Append, Replace };
 
+// What an import that refuses a value of a numeric column says, before the column and value.
+inline constexpr std::string_view kNotANumberText = "ערך שאינו מספר בעמודה מספרית"_he;
+
 struct ImportOptions {
   // Rebuild and Append add the rows; Replace first empties each table whose block has a row.
   ImportMode mode = ImportMode::Append;
@@ -56,9 +62,11 @@ struct ImportResult {
 
 // Reads the interchange file at path into target, in one transaction. Columns are matched by
 // name against the table's current definition, ignoring ASCII case; values are bound, never
-// pasted into the statement. Any failure (a failing row, a table that cannot be emptied or a
-// counter that cannot be set) is told to the user and rolls the whole import back, so the
-// target is left as it was.
+// pasted into the statement. Append and Replace refuse a value of a numeric column that is no
+// number (a hand-made file's "170 cm"), naming its line; Rebuild keeps it as the database held
+// it, as text, since the file is the database's own dump. Any failure (a refused value, a
+// failing row, a table that cannot be emptied or a counter that cannot be set) is told to the
+// user and rolls the whole import back, so the target is left as it was.
 ImportResult ReadInterchangeFile(const std::string& path, Dbase& target, const ConfigFile& config,
                                  const ImportOptions& options);
 

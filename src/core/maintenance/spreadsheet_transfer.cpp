@@ -2,7 +2,6 @@
 // export and the comma or tab import.
 #include "maintenance/spreadsheet_transfer.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include "foundation/config_file.h"
@@ -16,6 +15,7 @@
 #include "records/record_form.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
+#include "values/date_entry.h"
 
 namespace qv {
 namespace {
@@ -29,7 +29,7 @@ constexpr std::string_view kSheetUnreadable = "כשלון בקריאת קובץ 
 constexpr std::string_view kNotOnThisPage = "פעולה זו אינה אפשרית בדף הנבחר"_he;
 constexpr std::string_view kExportUnwritable = "כשלון ביצירת קובץ זמני!"_he;
 constexpr std::string_view kStarHeader = "כוכב"_he;
-constexpr std::string_view kNotANumber = "ערך שאינו מספר בעמודה מספרית"_he;
+constexpr std::string_view kNotADate = "ערך שאינו תאריך בעמודת תאריך"_he;
 // Lines listed in one message at most; a longer list ends with the count of the rest.
 constexpr std::size_t kListedLines = 25;
 
@@ -79,30 +79,33 @@ int ReadDigits(std::string_view text, std::size_t& i) {
   return n;
 }
 
-std::vector<std::string_view> SplitTabsKeepingEmpty(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
-    if (tab == std::string_view::npos) return fields;
-    start = tab + 1;
-  }
-}
-
 bool IsDateLike(std::string_view name) {
   return name.find("Age") != std::string_view::npos ||
          name.find("Date") != std::string_view::npos || name.find("Time") != std::string_view::npos;
 }
 
-// A Gregorian "d/m/y" as its stored date text; empty when it does not read as three numbers or
-// is no date of the calendar (the current day would be a silent wrong value).
-std::string StoredDateOf(const std::string& value) {
-  int day = 0, month = 0, year = 0;
-  if (std::sscanf(value.c_str(), "%d/%d/%d", &day, &month, &year) != 3) return "";
-  HebrewDate date;
-  if (!date.SetDateChecked(day, month, year, false)) return "";
-  return StoredDateText(date, false);
+// A cell of a spreadsheet's file in its stored form, the same whichever import reads it:
+// trimmed, its line breaks (CR LF, LF or CR alone) as "<>", its quotes escaped, and a tab as a
+// blank, since neither a tab nor a line end can stand in an interchange row.
+std::string StoredCell(std::string_view cell) {
+  std::string text = TrimValue(cell);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\t') text[i] = ' ';
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = '\n';
+  }
+  return EncodeForStorage(text);
+}
+
+// A date cell as the date entry reads a typed date ("d/m/y" with a year of two or four digits,
+// "yyyy-mm-dd", Hebrew letters...), after dropping the time of day a spreadsheet may write
+// after it ("12/06/2012 10:30"). ok with the stored date text, empty for an empty cell.
+TypedDate TypedDateOfCell(std::string_view cell) {
+  std::string text = TrimValue(cell);
+  if (const std::size_t colon = text.find(':'); colon != std::string::npos) {
+    const std::size_t blank = text.rfind(' ', colon);
+    if (blank != std::string::npos) text.erase(blank);
+  }
+  return TypedDateToStored(text);
 }
 
 }  // namespace
@@ -166,35 +169,39 @@ std::string ConvertSpreadsheetText(std::string_view text, const TableDef& table,
   for (std::size_t i = 0; i < order.mappings.size(); ++i) {
     const ImportMapping& m = order.mappings[i];
     out += (i ? "\t" : "") + m.name;
-    dateLike.push_back(IsDateLike(m.name));
     const ColumnDef* col = table.FindColumn(m.name);
+    dateLike.push_back(IsDateLike(m.name) || (col && col->StoresDate()));
     numeric.push_back(col && !col->isVirtual && col->IsNumeric());
   }
   out += "\r\n";
   const std::string created = ReplaceAll(creationDate, "\"", "^^");
-  const std::vector<std::string_view> lines = SplitTextLines(text);
-  for (std::size_t l = 1; l < lines.size(); ++l) {
-    const std::vector<std::string_view> fields = SplitTabsKeepingEmpty(lines[l]);
+  const std::vector<DelimitedRecord> records = SplitDelimitedText(text, '\t', true);
+  for (std::size_t r = 1; r < records.size(); ++r) {
+    const DelimitedRecord& record = records[r];
     auto field = [&](int n) {
-      return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? std::string(fields[n])
-                                                                      : std::string();
+      return n >= 0 && static_cast<std::size_t>(n) < record.fields.size()
+                 ? std::string_view(record.fields[n])
+                 : std::string_view();
     };
     out += Format("0\t%lld\t%lld\t%s\t", static_cast<long long>(now), static_cast<long long>(now),
                   created.c_str());
     for (std::size_t i = 0; i < order.mappings.size(); ++i) {
       const ImportMapping& m = order.mappings[i];
-      std::string value = field(m.field);
+      std::string value, asInFile(field(m.field));
       if (dateLike[i]) {
-        value = StoredDateOf(value);
+        // The date text keeps its double quote here; the reader stores it as it stores any.
+        const TypedDate date = TypedDateOfCell(field(m.field));
+        if (date.ok) value = date.stored;
       } else {
-        const std::string extra = field(m.second);
-        if (!extra.empty()) value += " " + extra;
+        value = StoredCell(field(m.field));
+        const std::string extra = StoredCell(field(m.second));
+        if (!extra.empty()) {
+          value += (value.empty() ? "" : " ") + extra;
+          asInFile += " " + std::string(field(m.second));
+        }
       }
-      value = ReplaceAll(value, "\"\"", "^^");
-      if (!dateLike[i]) value = ReplaceAll(value, "\"", "");
-      value = ReplaceAll(value, "'", "^");
       if (numeric[i] && !value.empty() && !IsNumberText(value) && problems)
-        problems->push_back({static_cast<int64_t>(l + 1), m.name + ": " + value});
+        problems->push_back({record.line, m.name + ": " + asInFile});
       out += (i ? "\t" : "") + value;
     }
     out += "\r\n";
@@ -242,7 +249,7 @@ MaintenanceOutcome RunSpreadsheetImport(const MaintenanceContext& ctx, const Tab
   }
   if (!r.problems.empty()) {
     UI().ShowMessage(kAttention,
-                     std::string(kNotANumber) + Format(" (%zu):\r\n", r.problems.size()) +
+                     std::string(kNotANumberText) + Format(" (%zu):\r\n", r.problems.size()) +
                          ListedLines(r.problems),
                      BoxKind::Plain);
     return outcome;
@@ -310,7 +317,8 @@ bool SpreadsheetExport(const ViewPage& page, const std::string& path, bool utf8)
   return false;
 }
 
-std::vector<DelimitedRecord> SplitDelimitedText(std::string_view text, char separator) {
+std::vector<DelimitedRecord> SplitDelimitedText(std::string_view text, char separator,
+                                                bool emptyLines) {
   std::vector<DelimitedRecord> records;
   DelimitedRecord record{1, {}};
   std::string field;
@@ -324,9 +332,10 @@ std::vector<DelimitedRecord> SplitDelimitedText(std::string_view text, char sepa
     started = wasQuoted = false;
   };
   auto endRecord = [&](int64_t nextLine) {
+    // A line of nothing at all; one quoted empty field ("") is a record of one empty value.
+    const bool empty = record.fields.empty() && !started;
     endField();
-    const bool empty = record.fields.size() == 1 && record.fields[0].empty();
-    if (!empty) records.push_back(std::move(record));
+    if (!empty || emptyLines) records.push_back(std::move(record));
     record = DelimitedRecord{nextLine, {}};
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -340,7 +349,7 @@ std::vector<DelimitedRecord> SplitDelimitedText(std::string_view text, char sepa
           quoted = false;
         }
       } else {
-        if (c == '\n') ++line;
+        if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
         field += c;
       }
     } else if (c == '"' && !started) {
@@ -389,7 +398,8 @@ std::vector<DelimitedField> DelimitedFieldMap(const TableDef& table,
   for (std::size_t c = 0; c < table.columns.size() && c < typedTexts.size(); ++c) {
     const ColumnDef& col = table.columns[c];
     if (col.isVirtual || typedTexts[c].empty()) continue;
-    map.push_back({col.name, std::max(0, ReadDecimal(typedTexts[c])), col.IsNumeric()});
+    map.push_back(
+        {col.name, std::max(0, ReadDecimal(typedTexts[c])), col.IsNumeric(), col.StoresDate()});
   }
   return map;
 }
@@ -425,19 +435,28 @@ DelimitedImportResult RunDelimitedImport(Dbase& db, const TableDef& table, const
   for (const DelimitedRecord& record : records) {
     params.assign({SqlValue::Integer(now), SqlValue::Integer(now), SqlValue::Text(creator)});
     std::string refused;
+    auto refuse = [&](std::string_view why, const DelimitedField& f, std::string_view asInFile) {
+      if (refused.empty()) refused = std::string(why) + " " + f.name + ": " + std::string(asInFile);
+    };
     for (const DelimitedField& f : map) {
-      const std::string value =
-          static_cast<std::size_t>(f.field) < record.fields.size()
-              ? EncodeForStorage(TrimValue(record.fields[f.field]))
-              : std::string();
+      const std::string_view cell = static_cast<std::size_t>(f.field) < record.fields.size()
+                                        ? std::string_view(record.fields[f.field])
+                                        : std::string_view();
+      if (f.date) {
+        const TypedDate date = TypedDateOfCell(cell);
+        if (!date.ok) refuse(kNotADate, f, cell);
+        params.push_back(SqlValue::Text(EncodeForStorage(date.stored)));
+        continue;
+      }
+      const std::string value = StoredCell(cell);
       if (!f.numeric) {
         params.push_back(SqlValue::Text(value));
       } else if (value.empty()) {
         params.push_back(SqlValue::Null());
       } else if (std::optional<SqlValue> number = NumberValue(value)) {
         params.push_back(*std::move(number));
-      } else if (refused.empty()) {
-        refused = std::string(kNotANumber) + " " + f.name + ": " + value;
+      } else {
+        refuse(kNotANumberText, f, cell);
       }
     }
     if (refused.empty() && !db.ExecuteBound(sql, params, nullptr, false)) refused = db.LastError();

@@ -65,13 +65,16 @@ struct LineProblem {
   std::string reason;  // Windows-1255
 };
 
-// The interchange text for the spreadsheet text (Windows-1255, its header line first): one row
-// per line after the header, "star", the two times (now) and "CreationTime" (creationDate) ahead
-// of the mapped columns. A date-like column (its name holds "Age", "Date" or "Time") takes a
-// "d/m/y" Gregorian field as its stored date text and anything else as empty; other columns take
-// their field, and the second field after a blank when there is one. Two double quotes become
-// "^^", other double quotes go (but in dates), apostrophes become "^". A value of a numeric
-// column of table that does not read as a number is put in problems, with its line.
+// The interchange text for the spreadsheet text (Windows-1255, its header line first), read as
+// SplitDelimitedText reads a tab text, empty lines included: one row per record after the
+// header, "star", the two times (now) and "CreationTime" (creationDate) ahead of the mapped
+// columns. A date-like column (its name holds "Age", "Date" or "Time", or it keeps dates) takes
+// a field that reads as a typed date ("12/6/12" is 2012) as its stored date text and anything
+// else as empty; other columns take their field, and the second field after a blank when there
+// is one. Each field is trimmed and put in stored form as the delimited import puts it (quotes,
+// apostrophes and line breaks escaped, a tab as a blank). A value of a numeric column of table
+// that does not read as a number is put in problems, with the line its record starts on and the
+// field as the file holds it.
 std::string ConvertSpreadsheetText(std::string_view text, const TableDef& table,
                                    const ImportOrder& order, int64_t now,
                                    std::string_view creationDate,
@@ -124,12 +127,15 @@ std::optional<bool> SpreadsheetExportUtf8(ConfigFile& runtime, bool askAgain);
 
 // The fields of a comma or tab text, a record per line: empty fields are kept ("a,,b" is three),
 // and a field in double quotes may hold the separator, line ends and doubled quotes, as
-// spreadsheet programs write them. Empty lines give no record.
+// spreadsheet programs write them. An empty line gives no record, unless emptyLines asks for a
+// record of one empty field; a line of one quoted empty field ("") always gives that record.
+// Lines are counted at CR LF, LF and CR alone, inside quotes too.
 struct DelimitedRecord {
   int64_t line = 0;  // where the record starts, counted from 1
   std::vector<std::string> fields;
 };
-std::vector<DelimitedRecord> SplitDelimitedText(std::string_view text, char separator);
+std::vector<DelimitedRecord> SplitDelimitedText(std::string_view text, char separator,
+                                                bool emptyLines = false);
 // The records of the comma or tab file at path, in whichever encoding it was saved; nullopt
 // after telling the user when it cannot be read.
 std::optional<std::vector<DelimitedRecord>> ReadDelimitedFile(const std::string& path,
@@ -145,6 +151,7 @@ struct DelimitedField {
   std::string name;
   int field = 0;  // counted from 0
   bool numeric = false;
+  bool date = false;  // a Date, Alarm or Age column: the field is read as a typed date
 };
 // The field map from the texts typed in the record form in its ImportIndexes mode, one per column
 // of table in definition order: a column with an empty text is not imported; any other takes
@@ -159,9 +166,12 @@ struct DelimitedImportResult {
 };
 
 // Adds one record of table per record of the file at path, in one transaction: values trimmed and
-// put in stored form, each bound; a numeric column takes an empty value as NULL and refuses a
-// value that does not read as a number. A line that cannot be added is left out and the others go
-// on; the lines left out are told to the user once, at the end.
+// put in stored form as the spreadsheet import puts them, each bound; a numeric column takes an
+// empty value as NULL and refuses a value that does not read as a number; a date column takes
+// the stored date text of a typed date as the spreadsheet import reads it, and refuses a value
+// that does not read as one. A line that cannot be added is left out and the others go on; the
+// lines left out are told to the user once, at the end, each with the value as the file holds
+// it.
 DelimitedImportResult RunDelimitedImport(Dbase& db, const TableDef& table, const std::string& path,
                                          char separator, const std::vector<DelimitedField>& map,
                                          const std::string& creator);

@@ -46,6 +46,8 @@ struct ColumnDef {
   bool IsSpecial(SpecialType type) const { return IsSpecial() && specialType == type; }
   bool IsAlarm() const { return IsSpecial(SpecialType::Alarm); }
   bool IsAge() const { return IsSpecial(SpecialType::Age); }
+  // Date, Alarm and Age columns keep a stored date text.
+  bool StoresDate() const { return IsSpecial(SpecialType::Date) || IsAlarm() || IsAge(); }
 };
 
 class TableDef {

@@ -21,9 +21,15 @@ bool HasDigit(std::string_view text) {
   return text.find_first_of("0123456789") != std::string_view::npos;
 }
 
-// A Gregorian year written with two digits: 00-40 this century, 41-99 the last one.
-int FullYear(int year) {
-  if (year >= 100) return year;
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A Gregorian year as typed: written with one or two digits, 00-40 this century and 41-99 the
+// last one; with more digits, the year written ("0040" is the year 40).
+int FullYear(std::string_view yearText) {
+  const int year = ReadDecimal(yearText);
+  if (yearText.size() > 2) return year;
   return year < 41 ? 2000 + year : 1900 + year;
 }
 
@@ -48,8 +54,11 @@ std::vector<std::string> Words(std::string_view text) {
 
 }  // namespace
 
-DateFields ParseDateFields(std::string_view dayText, std::string_view monthText,
-                           std::string_view yearText) {
+namespace {
+
+// ParseDateFields without the question whether the date reads back.
+DateFields ReadDateFields(std::string_view dayText, std::string_view monthText,
+                          std::string_view yearText) {
   DateFields r;
   const std::string day = TrimValue(dayText), month = TrimValue(monthText),
                     year = TrimValue(yearText);
@@ -70,7 +79,9 @@ DateFields ParseDateFields(std::string_view dayText, std::string_view monthText,
     r.status = "תערובת של תאריך עברי ולועזי!!!"_he;
     return r;
   }
-  if (!letters && !digits) {
+  // Numbers are digits alone: what follows a number is no part of a date the fields could show.
+  if ((!letters && !digits) ||
+      (!letters && !(AllDigits(day) && AllDigits(month) && AllDigits(year)))) {
     r.code = DateFieldsCode::Invalid;
     r.status = "מבנה התאריך אינו תקין"_he;
     return r;
@@ -78,7 +89,7 @@ DateFields ParseDateFields(std::string_view dayText, std::string_view monthText,
   if (letters) {
     r.date.ParseText(day, month, year);
   } else {
-    r.date.SetDate(ReadDecimal(day), ReadDecimal(month), FullYear(ReadDecimal(year)), false);
+    r.date.SetDate(ReadDecimal(day), ReadDecimal(month), FullYear(year), false);
   }
   if (!r.date.IsValid()) {
     r.code = DateFieldsCode::Invalid;
@@ -95,10 +106,35 @@ DateFields ParseDateFields(std::string_view dayText, std::string_view monthText,
   return r;
 }
 
+// Whether date, shown in the fields in either calendar (as the dialog loads a stored date), is
+// read from them as the same date. The Hebrew letters cannot write a year before ה' nor past
+// it, and a Gregorian year of one or two digits reads as this century's or the last.
+bool ReadsBack(const HebrewDate& date) {
+  for (const bool hebrew : {true, false}) {
+    const DateFieldTexts shown = DateFieldsOf(date, hebrew);
+    const DateFields again = ReadDateFields(shown.day, shown.month, shown.year);
+    if (!again.IsDate() || again.date != date) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DateFields ParseDateFields(std::string_view dayText, std::string_view monthText,
+                           std::string_view yearText) {
+  DateFields r = ReadDateFields(dayText, monthText, yearText);
+  if (r.IsDate() && !ReadsBack(r.date)) {
+    r.code = DateFieldsCode::Invalid;
+    r.status = "התאריך אינו חוקי"_he;
+  }
+  return r;
+}
+
 DateFieldTexts DateFieldsOf(const HebrewDate& date, bool hebrew) {
   if (!hebrew) {
     const GregorianDate g = date.ToGregorian();
-    return {std::to_string(g.day), std::to_string(g.month), std::to_string(g.year)};
+    // A year below 1000 keeps four digits, so that it is never read as one of two.
+    return {std::to_string(g.day), std::to_string(g.month), Format("%04d", g.year)};
   }
   std::string year = HebrewCalendar::YearNumeral(date.year);
   if (year.starts_with("ה'"_he)) year.erase(0, "ה'"_he.size());
@@ -140,6 +176,10 @@ void DateEntry::Load(std::string_view storedValue) {
   HebrewDate date;
   if (!date.SetDateChecked(day, month, year, false) || !date.IsValid()) return;
   fields = DateFieldsOf(date, ShowHebrewDates());
+  // A date the Hebrew letters cannot write shows its Gregorian numbers, which the status line
+  // then refuses: never another date that the letters happen to read as.
+  if (const DateFields shown = Parse(); !shown.IsDate() || shown.date != date)
+    fields = DateFieldsOf(date, false);
   inexact = s.find('~') != std::string::npos;
 }
 

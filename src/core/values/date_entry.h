@@ -31,15 +31,18 @@ struct DateFields {
   bool Acceptable() const { return IsDate() || code == DateFieldsCode::Empty; }
 };
 
-// Reads the three fields (trimmed first). Letters read as a Hebrew date; digits as a Gregorian
-// date, a year below 100 taken as 20yy below 41 and 19yy from 41. The status of a valid date
-// shows it in the other calendar: a Hebrew date as "d / m / yyyy", a Gregorian one as its
-// Hebrew date with the weekday.
+// Reads the three fields (trimmed first). Letters read as a Hebrew date; fields of digits alone
+// as a Gregorian date, a year written with one or two digits taken as 20yy below 41 and 19yy
+// from 41, a longer one as written. A date that would not read back as itself from the fields
+// the dialog shows it in, in either calendar, is refused as invalid: what is stored can always
+// be loaded again. The status of a valid date shows it in the other calendar: a Hebrew date as
+// "d / m / yyyy", a Gregorian one as its Hebrew date with the weekday.
 DateFields ParseDateFields(std::string_view dayText, std::string_view monthText,
                            std::string_view yearText);
 
 // The three field texts that show date: in Hebrew letters (day and year numerals, the year
-// without its thousands "ה'", the month's name) or in Gregorian numbers ("%d").
+// without its thousands "ה'", the month's name) or in Gregorian numbers ("%d", the year with
+// four digits at least).
 struct DateFieldTexts {
   std::string day, month, year;
   bool operator==(const DateFieldTexts&) const = default;
@@ -64,8 +67,9 @@ class DateEntry {
   DateFields Parse() const { return ParseDateFields(fields.day, fields.month, fields.year); }
   bool InHebrew() const;
 
-  // Fills the fields from a stored date text in the calendar dates are shown in; its "~" ticks
-  // inexact. A value whose "yyyy/mm/dd" does not read as a date leaves everything as it was.
+  // Fills the fields from a stored date text in the calendar dates are shown in (in Gregorian
+  // numbers when the Hebrew letters cannot write it); its "~" ticks inexact. A value whose
+  // "yyyy/mm/dd" does not read as a date leaves everything as it was.
   void Load(std::string_view storedValue);
   // today (the dialog gives the clock's) in the current calendar; the age is cleared.
   void SetToday(const HebrewDate& today);

@@ -109,7 +109,7 @@ TEST_F(InterchangeTest, RowsAreMatchedByNameAndFilledByTheirRules) {
                                     "a\tg\t5\t\t\t\t\t\r"
                                     "b'); drop table man; --\tg\t\t2\t10\t11\tme\t175\n"
                                     "\t\t\t\t\t\t\t\n"
-                                    "c\tg\t9\t\t\t\t\t1x\r\n"
+                                    "c\tg\t9\t\t\t\t\t1.5\r\n"
                                     "\n#table=unknown\n#seq=3\n#cols=a\n1\n",
                                 ImportMode::Append);
   ASSERT_TRUE(r.ok);
@@ -119,11 +119,51 @@ TEST_F(InterchangeTest, RowsAreMatchedByNameAndFilledByTheirRules) {
            ", modtime = crtime, creator, Name, ifnull(Height, 'NULL'), typeof(Height), Notes "
            "from man order by rowid");
   // 5: star 0, times now, the creator stamp, an empty number stays unknown; the empty rowid
-  // took the next number; a value that is not a number is kept as it came.
+  // took the next number.
   EXPECT_EQ(rows,
             "5|0|1|1|stamp|a|NULL|null|\n"
             "6|2|0|0|me|b^); drop table man; --|175|integer|\n"
-            "9|0|1|1|stamp|c|1x|text|\n");
+            "9|0|1|1|stamp|c|1.5|real|\n");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+// A hand-made file may hold "170 cm" where a number belongs: an import refuses it with its line
+// and keeps nothing, while the rebuild of the program's own dump keeps what the database held.
+TEST_F(InterchangeTest, ANonNumberInANumericColumnIsRefusedButARebuildKeepsIt) {
+  ASSERT_TRUE(db.Execute("insert into man(rowid, Name) values(1, 'old')"));
+  const std::string before = Rows("select * from man");
+  struct Case {
+    const char *row, *told;
+  } const cases[] = {
+      {"3\tb\t170 cm\t", "Height: 170 cm"},
+      {"3\tb\t170\tnow", "crtime: now"},
+      {"3\tb\t 170\t", "Height:  170"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    // The refused row is the file's line 6.
+    const std::string file =
+        "\n#table=man\n#seq=0\n#cols=rowid\tName\tHeight\tcrtime\n2\ta\t180\t\n" +
+        std::string(c.row) + "\n";
+    for (ImportMode mode : {ImportMode::Append, ImportMode::Replace}) {
+      ui.messages.clear();
+      EXPECT_FALSE(Import(file, mode).ok);
+      EXPECT_EQ(Rows("select * from man"), before);
+      ASSERT_EQ(ui.messages.size(), 1u);
+      const std::string told = Cp1255ToUtf8(ui.messages[0].text);
+      EXPECT_NE(told.find(c.told), std::string::npos) << told;
+      EXPECT_NE(told.find("(man, line 6)"), std::string::npos) << told;
+    }
+  }
+  // A real as SQLite writes it is a number.
+  ASSERT_TRUE(
+      Import("\n#table=man\n#seq=0\n#cols=rowid\tHeight\n3\t-1.5e+20\n", ImportMode::Append).ok);
+  EXPECT_EQ(Rows("select Height, typeof(Height) from man where rowid = 3"), "-1.5e+20|real\n");
+  ui.messages.clear();
+  ASSERT_TRUE(
+      Import("\n#table=man\n#seq=0\n#cols=rowid\tName\tHeight\n2\ta\t170 cm\n", ImportMode::Rebuild)
+          .ok);
+  EXPECT_EQ(Rows("select Height, typeof(Height) from man where rowid = 2"), "170 cm|text\n");
   EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -178,10 +218,10 @@ TEST_F(InterchangeTest, AFailingRowRollsTheWholeImportBack) {
                  "insert into pairs(rowid, Status) values(1, 'old')"));
   const std::string before = Rows("select * from man; select * from pairs");
   // The pairs block emptied its table (in replace mode) and added a row before the man block
-  // failed on a row number that is no number, on the file's line 11.
+  // failed on a row number used twice, on the file's line 11.
   const std::string file =
       "\n#table=pairs\n#seq=0\n#cols=rowid\tStatus\n5\tnew\n"
-      "\n#table=man\n#seq=0\n#cols=rowid\tName\n2\tnew\nabc\tbad\n";
+      "\n#table=man\n#seq=0\n#cols=rowid\tName\n2\tnew\n2\tbad\n";
   for (ImportMode mode : {ImportMode::Append, ImportMode::Replace}) {
     ui.messages.clear();
     const ImportResult r = Import(file, mode);

@@ -7,6 +7,7 @@
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
+#include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "pages/view_page.h"
@@ -34,6 +35,7 @@ Col1_Name=Family
 Col1_Disp=משפחה
 Col2_Name=BirthDate
 Col2_Disp=לידה
+Col2_Type=date
 Col3_Name=Height
 Col3_Type=numeric
 Col3_Disp=גובה
@@ -125,16 +127,30 @@ TEST_F(SpreadsheetTest, ConversionOfEachValue) {
   } cases[] = {
       {{"BirthDate", 0, -1}, "12/6/2012", Cp1255ToUtf8(stored)},  // its double quote kept
       {{"BirthDate", 0, 1}, "12/6/2012\textra", Cp1255ToUtf8(stored)},
-      {{"BirthDate", 0, -1}, "2012-06-12", ""},
+      {{"BirthDate", 0, -1}, "2012-06-12", Cp1255ToUtf8(stored)},  // as the date entry reads it
+      {{"BirthDate", 0, -1}, "June 2012", ""},
       {{"BirthDate", 0, -1}, "31/2/2012", ""},  // no such day: empty, not today
+      {{"BirthDate", 0, -1}, "12/6/12", Cp1255ToUtf8(stored)},  // a year of two digits
+      {{"BirthDate", 0, -1}, " 12/06/2012 10:30 ", Cp1255ToUtf8(stored)},  // with its time
+      {{"BirthDate", 0, -1}, "12/6/201", ""},  // a year of three digits does not read back
+      {{"BirthDate", 0, -1}, "12/6/20x", ""},
       {{"Notes", 0, -1}, "12/6/2012", "12/6/2012"},
       {{"Name", 0, 1}, "משה\tכהן", "משה כהן"},
       {{"Name", 0, 1}, "משה\t", "משה"},
       {{"Name", 0, 1}, "משה", "משה"},
       {{"Name", 3, -1}, "a\tb", ""},
       {{"Notes", 1, -1}, "x\t\tz", ""},  // two tabs: an empty field between
-      {{"Notes", 0, -1}, "say \"\"hi\"\" \"now\"", "say ^^hi^^ now"},
+      {{"Notes", 0, -1}, "\"say \"\"hi\"\" now\"", "say ^^hi^^ now"},
+      {{"Notes", 0, -1}, "\"\"\"\"", "^^"},        // a cell holding a double quote alone
+      {{"Notes", 0, -1}, "5\" tall", "5^^ tall"},  // a quote inside an unquoted cell
       {{"Notes", 0, -1}, "it's", "it^s"},
+      // A cell of several lines stays one value, its line breaks in their stored form, and the
+      // fields after it stay in their columns.
+      {{"Notes", 0, 1}, "\"two\r\nlines\"\t\"and\nmore\ragain\"", "two<>lines and<>more<>again"},
+      {{"Notes", 1, -1}, "\"a\nb\"\tc", "c"},
+      {{"Notes", 0, -1}, "\"a\tb\"", "a b"},  // a tab inside a cell cannot stay in the file
+      {{"Name", 0, 1}, "  משה \t כהן ", "משה כהן"},
+      {{"Height", 0, -1}, " 175 ", "175"},
   };
   for (const Case& c : cases) {
     ImportOrder order;
@@ -151,15 +167,21 @@ TEST_F(SpreadsheetTest, ConvertedFileHeaderEmptyLineAndNumbersThatAreNotNumbers)
   ImportOrder order;
   order.mappings = {{"Name", 0, -1}, {"Height", 1, -1}};
   std::vector<LineProblem> problems;
-  const std::string out = ConvertSpreadsheetText("h1\th2\r\n\r\nDan\t180\r\nEli\ttall\r\n", table,
-                                                 order, 5, "D", &problems);
-  EXPECT_EQ(out,
-            "#table=man\r\n#seq=10000\r\n#cols=star\tcrtime\tmodtime\tCreationTime\tName\tHeight\r\n"
-            "0\t5\t5\tD\t\t\r\n"  // the empty line: a record of the times and the date alone
-            "0\t5\t5\tD\tDan\t180\r\n"
-            "0\t5\t5\tD\tEli\ttall\r\n");
-  ASSERT_EQ(problems.size(), 1u);
+  // Lines of the file: 1 the header, 2 empty, 3 Dan, 4 and 5 one record, 6 Gad.
+  const std::string out = ConvertSpreadsheetText(
+      "h1\th2\r\n\r\nDan\t 180 \r\n\"Eli\r\nCohen\"\ttall\r\nGad\t\"5'10\"\"\"\r\n", table, order,
+      5, "D", &problems);
+  EXPECT_EQ(
+      out,
+      "#table=man\r\n#seq=10000\r\n#cols=star\tcrtime\tmodtime\tCreationTime\tName\tHeight\r\n"
+      "0\t5\t5\tD\t\t\r\n"  // the empty line: a record of the times and the date alone
+      "0\t5\t5\tD\tDan\t180\r\n"
+      "0\t5\t5\tD\tEli<>Cohen\ttall\r\n"
+      "0\t5\t5\tD\tGad\t5^10^^\r\n");
+  ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].line, 4);
+  EXPECT_EQ(problems[1].line, 6);
+  EXPECT_EQ(problems[1].reason, "Height: 5'10\"");  // as the file holds it, not as stored
 }
 
 TEST_F(SpreadsheetTest, ConfirmationNeedsYesWithControl) {
@@ -195,7 +217,7 @@ TEST_P(SpreadsheetImportTest, ReplacesTheTableAfterABackupReadingLongLinesWhole)
   const std::string longNote(2000, 'x');  // far past any fixed line buffer
   WriteFile(dir / "sheet.txt",
             Encode("שם\tמשפחה\tהערות\tלידה\tגובה\r\n"
-                   "משה\tכהן\tO'Neil \"\"q\"\"\t12/6/2012\t180\r\n"
+                   "משה\tכהן\t\"O'Neil \"\"q\"\"\"\t12/6/2012\t180\r\n"
                    "רחל\t\t" + longNote + "\t\t\r\n",
                    GetParam()));
   SpreadsheetImportResult result;
@@ -284,6 +306,8 @@ TEST(DelimitedTextTest, EmptyFieldsKeptAndSpreadsheetQuoting) {
       {',', "\"two\nlines\",b\nc", {{"two\nlines", "b"}, {"c"}}},
       {',', "5\" tall,'a'", {{"5\" tall", "'a'"}}},  // a quote inside a field is a character
       {',', ",", {{"", ""}}},
+      {',', "a\n\"\"\nb\n", {{"a"}, {""}, {"b"}}},  // one quoted empty field is a record
+      {'\t', "\"\"\r\n", {{""}}},
       {'\t', "a\t\tb,c\t", {{"a", "", "b,c", ""}}},
   };
   for (const Case& c : cases) {
@@ -291,9 +315,14 @@ TEST(DelimitedTextTest, EmptyFieldsKeptAndSpreadsheetQuoting) {
     for (const DelimitedRecord& r : SplitDelimitedText(c.text, c.separator)) got.push_back(r.fields);
     EXPECT_EQ(got, c.records) << c.text;
   }
-  const std::vector<DelimitedRecord> lines = SplitDelimitedText("\"a\nb\",1\nc\n", ',');
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1].line, 3);  // counted from where the record starts
+  // Counted from where the record starts, a line end inside quotes counted as any other: LF,
+  // CR LF, or a CR alone.
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    const std::vector<DelimitedRecord> lines =
+        SplitDelimitedText(std::string("\"a") + end + "b\",1\nc\n", ',');
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].line, 3) << end[0] + 0 << " " << end[1] + 0;
+  }
 }
 
 TEST_F(SpreadsheetTest, FieldMapFromTypedTexts) {
@@ -303,6 +332,8 @@ TEST_F(SpreadsheetTest, FieldMapFromTypedTexts) {
   EXPECT_EQ(map[0].name, "Name");
   EXPECT_EQ(map[0].field, 1);
   EXPECT_EQ(map[1].field, 0);  // no digits: field 0
+  EXPECT_TRUE(map[1].date);
+  EXPECT_FALSE(map[0].date);
   EXPECT_EQ(map[2].name, "Height");
   EXPECT_EQ(map[2].field, 2);
   EXPECT_TRUE(map[2].numeric);
@@ -355,6 +386,32 @@ TEST_P(DelimitedImportTest, EveryValueInItsColumnFailedLinesReportedOnce) {
 INSTANTIATE_TEST_SUITE_P(Encodings, DelimitedImportTest,
                          ::testing::Values(Encoding::Cp1255, Encoding::Utf8, Encoding::Utf8Bom,
                                            Encoding::Utf16Le, Encoding::Utf16Be));
+
+// A cell reads as the spreadsheet import reads it: a number with blanks around it is a number,
+// a date the way the date dialog reads it; a refusal shows the value as the file holds it.
+TEST_F(SpreadsheetTest, DelimitedImportTrimsNumbersAndReadsDatesAsTheSpreadsheetImport) {
+  HebrewDate june12;
+  ASSERT_TRUE(june12.SetDateChecked(12, 6, 2012, false));
+  WriteFile(dir / "in.txt", Utf8ToCp1255(" 175 \t12/6/12\t\"two\nlines\"\r\n"
+                                         "\"5'10\"\"\"\t1/1/2000\tx\r\n"
+                                         "180\tJune 2012\ty\r\n"
+                                         "\t\t\r\n"));
+  const std::vector<DelimitedField> map = {
+      {"Height", 0, true, false}, {"BirthDate", 1, false, true}, {"Notes", 2, false, false}};
+  const DelimitedImportResult result =
+      RunDelimitedImport(db, table, dir / "in.txt", '\t', map, "s");
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(Rows("select Height, typeof(Height), BirthDate, Notes from man order by rowid"),
+            "175|integer|" + Cp1255ToUtf8(EncodeForStorage(StoredDateText(june12, false))) +
+                "|two<>lines\n"
+                "|null||\n");
+  ASSERT_EQ(result.failed.size(), 2u);
+  EXPECT_EQ(result.failed[0].line, 3);  // the first record holds lines 1 and 2
+  EXPECT_EQ(Cp1255ToUtf8(result.failed[0].reason), "ערך שאינו מספר בעמודה מספרית Height: 5'10\"");
+  EXPECT_EQ(result.failed[1].line, 4);
+  EXPECT_EQ(Cp1255ToUtf8(result.failed[1].reason),
+            "ערך שאינו תאריך בעמודת תאריך BirthDate: June 2012");
+}
 
 TEST_F(SpreadsheetTest, DelimitedImportOfAMissingFileSaysSo) {
   const DelimitedImportResult result =

@@ -27,6 +27,14 @@ TEST(ParseDateFields, ReadsHebrewAndGregorianFieldsAndSaysWhatIsWrong) {
       {"5", "3", "45", DateFieldsCode::Gregorian, nullptr, 1945},
       {"1", "1", "40", DateFieldsCode::Gregorian, nullptr, 2040},
       {"1", "1", "1999", DateFieldsCode::Gregorian, nullptr, 1999},
+      {"1", "1", "7", DateFieldsCode::Gregorian, nullptr, 2007},
+      // Only a year of one or two digits is completed; one that cannot be read back as the
+      // same date (shown in either calendar) is refused, and so is junk after a number.
+      {"16", "3", "0040", DateFieldsCode::Invalid, "התאריך אינו חוקי", 0},
+      {"22", "3", "201", DateFieldsCode::Invalid, "התאריך אינו חוקי", 0},
+      {"22", "3", "201>", DateFieldsCode::Invalid, "מבנה התאריך אינו תקין", 0},
+      {"22", "3x", "2019", DateFieldsCode::Invalid, "מבנה התאריך אינו תקין", 0},
+      {"ט\"ז", "ניסן", "תתתתתתתתתר", DateFieldsCode::Invalid, "התאריך אינו חוקי", 0},
       {"ה", "3", "5779", DateFieldsCode::Invalid, "תערובת של תאריך עברי ולועזי!!!", 0},
       {"!", "?", "-", DateFieldsCode::Invalid, "מבנה התאריך אינו תקין", 0},
       {"ל", "אייר", "תשפ\"ד", DateFieldsCode::Invalid, "התאריך אינו חוקי", 0},
@@ -170,6 +178,16 @@ TEST_F(DateEntryTest, LoadsAStoredValueAndGivesTheResult) {
   }
   EXPECT_EQ(Typed("1", "", "2000").Result(), std::nullopt);
   EXPECT_EQ(Typed("29", "2", "2023").Result(), std::nullopt);
+
+  // A stored year below 100 comes back as itself, in either calendar, and is refused rather
+  // than read as this century's.
+  for (const bool showHebrew : {true, false}) {
+    SetShowHebrewDates(showHebrew);
+    entry = DateEntry();
+    entry.Load("0040/03/16 | x");
+    EXPECT_EQ(Shown(entry), "16|3|0040");
+    EXPECT_EQ(entry.Result(), std::nullopt);
+  }
 }
 
 TEST(TypedDateToStored, AcceptsTheUsualWaysOfWritingADate) {
@@ -192,6 +210,9 @@ TEST(TypedDateToStored, AcceptsTheUsualWaysOfWritingADate) {
       {"ט\"ו אדר", false, "השלם את נתוני התאריך"},
       {"today", false, "מבנה התאריך אינו תקין"},
       {"22/3", false, "מבנה התאריך אינו תקין"},
+      {"0040/03/16 | ט\"ז ניסן, ג'תת", false, "התאריך אינו חוקי"},  // not 2040
+      {"22/3/201", false, "התאריך אינו חוקי"},
+      {"22/3/201>", false, "מבנה התאריך אינו תקין"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
