@@ -763,6 +763,12 @@ bool FillDemoData(Dbase& db, const ConfigFile& config, const std::string& creato
       (options.pairs > 0 && !pairs.Open(db, config, "pairs", creator, kPairColumns, error)))
     return false;
 
+  // What is read here holds until the commit: another program that writes meanwhile waits for
+  // this one, and its rows come after this run's.
+  if (!db.Execute(kBeginWrite, nullptr, false)) {
+    *error = "cannot begin a transaction: " + db.LastError();
+    return false;
+  }
   Rng rng(options.seed);
   Dates dates;
   // Identity numbers go on from the persons already there, so that they stay distinct.
@@ -770,24 +776,22 @@ bool FillDemoData(Dbase& db, const ConfigFile& config, const std::string& creato
       static_cast<uint32_t>((options.men > 0 ? CountRows(db, "man", "") : 0) +
                             (options.women > 0 ? CountRows(db, "woman", "") : 0));
 
-  // The rows of this run are those above the last rowid of each table now (rowids only grow).
+  // The rows of this run are those above the last rowid of each table now (rowids only grow),
+  // up to the last one when it is done.
   struct Added {
     const TableWriter& writer;
     const char* table;
     int* count;
-    int lastRowid = 0;
+    int lastRowid = 0, endRowid = 0;
   } added[] = {{men, "man", &counts.men},
                {women, "woman", &counts.women},
                {rabbis, "rabanim", &counts.rabbis},
                {pairs, "pairs", &counts.pairs}};
+  const auto maxRowid = [&](const char* table) {
+    return QueryFirstInt(db, Format("select ifnull(max(rowid),0) from %s", table));
+  };
   for (Added& a : added)
-    if (a.writer.IsOpen())
-      a.lastRowid = QueryFirstInt(db, Format("select ifnull(max(rowid),0) from %s", a.table));
-
-  if (!db.Execute("begin transaction", nullptr, false)) {
-    *error = "cannot begin a transaction: " + db.LastError();
-    return false;
-  }
+    if (a.writer.IsOpen()) a.lastRowid = maxRowid(a.table);
   bool ok = true;
   std::vector<std::string> rabbiNames;
   if (options.rabbis > 0) ok = AddRabbis(rabbis, rng, dates, options.rabbis, rabbiNames, error);
@@ -803,6 +807,8 @@ bool FillDemoData(Dbase& db, const ConfigFile& config, const std::string& creato
     rabbiNames = ColumnValues(db, "select Name from rabanim");
     ok = AddPairs(db, config, pairs, rng, dates, options.pairs, rabbiNames, written, error);
   }
+  for (Added& a : added)
+    if (a.writer.IsOpen()) a.endRowid = maxRowid(a.table);
   // What was written stays, also after a failure of one statement. But SQLite itself may have
   // rolled the whole transaction back (a full disk), and a commit that fails keeps nothing: a
   // transaction it leaves open is ended here, as closing the database would end it.
@@ -811,13 +817,17 @@ bool FillDemoData(Dbase& db, const ConfigFile& config, const std::string& creato
     ok = false;
     if (db.InTransaction()) db.Execute("rollback transaction", nullptr, false);
   }
-  // So the counts are what the database kept, not what was sent to it.
+  // So the counts are what the database kept, not what was sent to it, nor what another
+  // program added since.
+  const auto ours = [](const Added& a) {
+    return Format("rowid > %d and rowid <= %d", a.lastRowid, a.endRowid);
+  };
   for (const Added& a : added)
-    if (a.writer.IsOpen()) *a.count = CountRows(db, a.table, Format("rowid > %d", a.lastRowid));
+    if (a.writer.IsOpen()) *a.count = CountRows(db, a.table, ours(a));
   if (pairs.IsOpen())
-    counts.engaged = CountRows(db, "pairs",
-                               Format("rowid > %d and Status = '%s'", added[3].lastRowid,
-                                      EncodeForStorage(kEngaged).c_str()));
+    counts.engaged = CountRows(
+        db, "pairs",
+        ours(added[3]) + Format(" and Status = '%s'", EncodeForStorage(kEngaged).c_str()));
   if (countsOut) *countsOut = counts;
   return ok;
 }

@@ -188,6 +188,8 @@ TEST_F(CliTest, BackupMakesAWorkingCopy) {
 }
 
 TEST_F(CliTest, BackupGivesUpOnABusyDatabaseAfterWaitSeconds) {
+  // Start-up waits its own short while; the copy waits as long as --wait says.
+  WriteFile(dir / "prog/QuorvaneConfig.txt", "[General]\r\nBusyTimeoutMs=200\r\n");
   ASSERT_EQ(Run("sql \"create table t(a)\"").code, 0);
   {
     test::ExclusiveLock otherProgram(dir / "data/dbase.db");

@@ -2,6 +2,9 @@
 // refusals told on stderr with exit 1.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+
 #include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
@@ -124,6 +127,48 @@ TEST_F(RecordsCommandTest, SetKeepsAProposalJoinedToItsPeople) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("לא ניתן לקרוא את הרשומה מספר 1"), std::string::npos) << r.err;
   EXPECT_EQ(Stored("pairs", "Handler || ifnull(Notes, '') || Status", 1), "hהצעה חדשה");
+}
+
+// Another program's write is waited for; one that outlasts the wait is told as such, naming the
+// file, and nothing of the record is written.
+TEST_F(RecordsCommandTest, AddWaitsForAnotherProgramAndSaysWhenTheDatabaseStaysBusy) {
+  ASSERT_EQ(Cli("add man Name=משה Family=כהן Status=רווק Id=1").code, 0);
+  // The wait is the configuration's: long enough to outlast the other write, then short.
+  const std::string configPath = dir / "prog/QuorvaneConfig.txt";
+  const std::string config = test::ReadFile(configPath);
+  const std::size_t general = config.find("[General]\r\n");
+  ASSERT_NE(general, std::string::npos);
+  const auto waitFor = [&](int ms) {
+    const std::size_t at = general + std::strlen("[General]\r\n");
+    test::WriteFile(configPath,
+                    config.substr(0, at) + Format("BusyTimeoutMs=%d\r\n", ms) + config.substr(at));
+  };
+  const std::string path = dir / "data/dbase.db";
+  using std::chrono::milliseconds;
+
+  waitFor(4000);
+  {
+    test::ExclusiveLock otherProgram(path, milliseconds(1000));
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = Cli("add man Name=אהרן Family=לוי Status=רווק Id=2");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "2\n");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(900));
+  }
+  EXPECT_EQ(Stored("man", "Name", 2), "אהרן");
+
+  waitFor(300);
+  {
+    test::ExclusiveLock otherProgram(path);
+    const Result r = Cli("add man Name=יוסף Family=לוי Status=רווק Id=3");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("בסיס הנתונים '" + path + "' תפוס כרגע בידי תכנית אחרת"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("שגיאה כללית"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Stored("man", "(select count(*) from man)", 1), "2");
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
@@ -286,6 +288,62 @@ TEST_F(DemoDataTest, Failures) {
   Dbase closed;
   std::string error;
   EXPECT_FALSE(FillDemoData(closed, config, "t", {}, &error));
+}
+
+// Runs that read before they write (proposals between the persons already there) wait for
+// another program's write like any other, instead of failing at their first write.
+TEST_F(DemoDataTest, ARunThatReadsFirstWaitsForAnotherProgramsWrite) {
+  Dbase db;
+  Open(db, "d.db");
+  std::string error;
+  ASSERT_TRUE(FillDemoData(db, config, "t", {40, 40, 0, 2, 1}, &error)) << error;
+  test::ExclusiveLock otherProgram(dir / "d.db", std::chrono::milliseconds(700), "begin immediate");
+  DemoCounts counts;
+  EXPECT_TRUE(FillDemoData(db, config, "t", {0, 0, 30, 0, 2}, &error, &counts)) << error;
+  EXPECT_GT(counts.pairs, 0);
+  EXPECT_EQ(Int(db, "select count(*) from pairs"), counts.pairs);
+}
+
+// Two runs at once on one file, with a backup taken meanwhile: each keeps every row it wrote and
+// counts its own only, and the file and the copy are sound.
+TEST_F(DemoDataTest, TwoRunsAtOnceKeepEveryRowOfEach) {
+  {
+    Dbase db;
+    Open(db, "d.db");
+  }
+  struct Run {
+    DemoCounts counts;
+    std::string error;
+    bool ok = false;
+  } runs[2];
+  bool backedUp = false;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 2; ++i)
+    threads.emplace_back([&, i] {
+      Dbase db;
+      ASSERT_TRUE(db.Open(dir / "d.db"));
+      runs[i].ok = FillDemoData(db, config, "t", {150, 150, 200, 3, static_cast<uint32_t>(i + 1)},
+                                &runs[i].error, &runs[i].counts);
+    });
+  threads.emplace_back([&] {
+    Dbase db;
+    ASSERT_TRUE(db.Open(dir / "d.db"));
+    backedUp = db.BackupTo(dir / "copy.db");
+  });
+  for (std::thread& t : threads) t.join();
+  Dbase db;
+  ASSERT_TRUE(db.Open(dir / "d.db"));
+  for (const Run& run : runs) {
+    EXPECT_TRUE(run.ok) << run.error;
+    EXPECT_EQ(run.counts.men, 150);
+    EXPECT_EQ(run.counts.women, 150);
+    EXPECT_EQ(run.counts.rabbis, 3);
+  }
+  EXPECT_EQ(Int(db, "select count(*) from man"), 300);
+  EXPECT_EQ(Int(db, "select count(*) from pairs"), runs[0].counts.pairs + runs[1].counts.pairs);
+  EXPECT_EQ(Rows(db, "pragma integrity_check"), (std::vector<std::vector<std::string>>{{"ok"}}));
+  EXPECT_TRUE(backedUp);
+  EXPECT_TRUE(IsSoundDatabase(dir / "copy.db"));
 }
 
 // A failure while writing counts only the rows the database kept: none when SQLite rolled the

@@ -63,15 +63,29 @@ FileSizeLimit::~FileSizeLimit() {
   std::signal(SIGXFSZ, previousHandler_);
 }
 
-ExclusiveLock::ExclusiveLock(const std::string& path) {
+ExclusiveLock::ExclusiveLock(const std::string& path, std::chrono::milliseconds releaseAfter,
+                             const char* begin) {
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK ||
-      sqlite3_exec(db_, "begin exclusive", nullptr, nullptr, nullptr) != SQLITE_OK)
+      sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) != SQLITE_OK)
     throw std::runtime_error("cannot lock " + path);
+  if (releaseAfter.count() > 0)
+    releaser_ = std::thread([this, releaseAfter] {
+      std::this_thread::sleep_for(releaseAfter);
+      Release();
+    });
 }
 
 ExclusiveLock::~ExclusiveLock() {
+  if (releaser_.joinable())
+    releaser_.join();
+  else
+    Release();
+}
+
+void ExclusiveLock::Release() {
   sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
   sqlite3_close(db_);
+  db_ = nullptr;
 }
 
 std::string Rows(Dbase& db, const std::string& sql) {

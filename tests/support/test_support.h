@@ -4,9 +4,11 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/user_interface.h"
@@ -68,16 +70,24 @@ class FileSizeLimit {
   void (*previousHandler_)(int) = nullptr;
 };
 
-// A second connection holding the write lock on a database, as another program would.
+// A second connection holding the write lock on a database, as another program would: until
+// the object goes, or, given a time, until a thread of its own lets go after that long, as a
+// program finishing its write. begin says how: "begin exclusive" keeps readers out too, "begin
+// immediate" lets them read, as while the other program's changes are not yet committed.
 class ExclusiveLock {
  public:
-  explicit ExclusiveLock(const std::string& path);
+  explicit ExclusiveLock(const std::string& path,
+                         std::chrono::milliseconds releaseAfter = std::chrono::milliseconds(0),
+                         const char* begin = "begin exclusive");
   ~ExclusiveLock();
   ExclusiveLock(const ExclusiveLock&) = delete;
   ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
  private:
+  void Release();
+
   sqlite3* db_ = nullptr;
+  std::thread releaser_;
 };
 
 // The names in a folder, sorted.

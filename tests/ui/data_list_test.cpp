@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
+#include <chrono>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
@@ -129,6 +130,19 @@ TEST_F(DataListTest, ClickOnTheStarPictureTogglesTheStoredStar) {
   EXPECT_EQ(SelectInt(db, "star", "man", 1), 0);
   Click(list, image, Qt::NoModifier);
   EXPECT_EQ(SelectInt(db, "star", "man", 1), 1);
+
+  // Another program holds the database past the wait: the user is told, and the list goes on
+  // showing the star the database holds.
+  db.SetBusyTimeout(100);
+  {
+    test::ExclusiveLock otherProgram(dir / "db.db", std::chrono::milliseconds(0),
+                                     "begin immediate");
+    Click(list, image, Qt::NoModifier);
+  }
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("תפוס כרגע בידי תכנית אחרת"_he), std::string::npos);
+  EXPECT_EQ(SelectInt(db, "star", "man", 1), 1);
+  EXPECT_EQ(list.Model()->Star(0), 1);
 }
 
 TEST_F(DataListTest, MoveSelectionStepsByPlaceAndStopsAtTheEnds) {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 
 #include "controls/x_button.h"
@@ -130,6 +131,43 @@ TEST_F(RecordFormTest, ArrowsWalkTheListSavingOnTheWay) {
   EXPECT_EQ(list->GetSelectedRowid(), second);
   EXPECT_EQ(FromQ(qobject_cast<QLineEdit*>(form.Control("Name"))->text()),
             SelectValue(app.db, "Name", "man", second));
+}
+
+// A save while another program writes waits for it. When the other program outlasts the wait,
+// the user is told the database is busy and the form stays open with what was typed, ready to
+// save again.
+TEST_F(RecordFormTest, ASaveWaitsForAnotherProgramAndKeepsTheFormWhenItStaysBusy) {
+  DataInsertionDlg form(app, men, FormMode::New, -1, Options(), {});
+  form.show();
+  const int before = CountRows(app.db, "man", "");
+  Type(form.Control("Name"), "זבולון"_he);
+  Type(form.Control("Family"), "תמרי"_he);
+  Type(form.Control("Status"), "רווק"_he);
+  using std::chrono::milliseconds;
+  {
+    app.db.SetBusyTimeout(300);
+    test::ExclusiveLock otherProgram(app.dbasePath);
+    form.Button(1)->click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("תפוס כרגע בידי תכנית אחרת"_he), std::string::npos)
+        << Cp1255ToUtf8(ui.messages[0].text);
+    EXPECT_NE(ui.messages[0].text.find(app.dbasePath), std::string::npos);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(FromQ(qobject_cast<QLineEdit*>(form.Control("Name"))->text()), "זבולון"_he);
+    EXPECT_EQ(FromQ(qobject_cast<QLineEdit*>(form.Control("Family"))->text()), "תמרי"_he);
+  }
+  EXPECT_EQ(CountRows(app.db, "man", ""), before);
+
+  app.db.SetBusyTimeout(3000);
+  test::ExclusiveLock otherProgram(app.dbasePath, milliseconds(1000));
+  const auto start = std::chrono::steady_clock::now();
+  form.Button(1)->click();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(900));
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_FALSE(form.isVisible());
+  ASSERT_EQ(CountRows(app.db, "man", ""), before + 1);
+  const int rowid = QueryFirstInt(app.db, "select max(rowid) from man");
+  EXPECT_EQ(SelectValue(app.db, "Name", "man", rowid), std::string("זבולון"_he));
 }
 
 TEST_F(RecordFormTest, AProposalWarnsWhenItsManIsBusyElsewhere) {

@@ -50,6 +50,7 @@ int RunRecommend(Context& ctx) {
     case RecommendationResult::Done:
       break;
     case RecommendationResult::Married:
+    case RecommendationResult::Unwritable:
       return 1;  // the refusal is already on stderr
     case RecommendationResult::Stopped:
       std::cerr << "the partner table lacks rowid or a preference column\n";

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <chrono>
@@ -53,6 +54,20 @@ constexpr std::string_view kCopyFailed = "העתקת הקובץ נכשלה - ה�
 constexpr std::string_view kFailedCaption = "הפעולה נכשלה"_he;
 constexpr const char* kNotOpen = "the database is not open";
 
+int& BusyTimeoutSetting() {
+  static int ms = Dbase::kDefaultBusyTimeoutMs;
+  return ms;
+}
+
+// What the user is told when another program kept the database busy past the wait: nothing is
+// wrong with what was typed, and trying again in a moment is all it takes.
+std::string BusyText(const std::string& path) {
+  return Format(std::string("בסיס הנתונים '%s' תפוס כרגע בידי תכנית אחרת, והפעולה לא בוצעה.\r\n"
+                            "נסה שוב בעוד רגע."_he)
+                    .c_str(),
+                path.c_str());
+}
+
 bool LooksLikeSqliteFile(const std::string& path) {
   std::ifstream f(FsPath(path), std::ios::binary);
   char header[16] = {};
@@ -69,6 +84,7 @@ bool IsSoundDatabase(const std::string& path) {
   sqlite3_stmt* check = nullptr;
   bool sound =
       sqlite3_open_v2(FsPath(path).c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_busy_timeout(probe, Dbase::DefaultBusyTimeout()) == SQLITE_OK &&
       sqlite3_prepare_v2(probe, "pragma quick_check", -1, &check, nullptr) == SQLITE_OK &&
       sqlite3_step(check) == SQLITE_ROW;
   if (sound) {
@@ -158,6 +174,28 @@ void Query::Close() {
 
 // ---- Dbase ----
 
+void Dbase::SetDefaultBusyTimeout(int ms) {
+  BusyTimeoutSetting() = std::max(ms, 0);
+}
+
+int Dbase::DefaultBusyTimeout() {
+  return BusyTimeoutSetting();
+}
+
+void Dbase::SetBusyTimeout(int ms) {
+  busyTimeoutMs_ = std::max(ms, 0);
+  if (db_) sqlite3_busy_timeout(db_, busyTimeoutMs_);
+}
+
+void Dbase::Fail(int rc, const std::string& message, bool show) {
+  const bool busy = (rc & 0xff) == SQLITE_BUSY;
+  std::string text = busy ? BusyText(path_) : message.empty() ? "ERROR" : message;
+  if (show && busy) UI().ShowMessage(kFailedCaption, text, BoxKind::Plain);
+  if (show && !busy) ShowSqlError(text);
+  // Kept after the message: a statement run while it was shown must not take it away.
+  lastError_ = std::move(text);
+}
+
 bool Dbase::Open(const std::string& path) {
   Close();
   path_ = path;
@@ -169,6 +207,8 @@ bool Dbase::Open(const std::string& path) {
     return false;
   }
   db_ = db;
+  busyTimeoutMs_ = DefaultBusyTimeout();
+  sqlite3_busy_timeout(db_, busyTimeoutMs_);
   return true;
 }
 
@@ -224,11 +264,7 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
     return 0;
   };
   const int rc = sqlite3_exec(db_, stored.c_str(), showRow, nullptr, &error);
-  if (rc != SQLITE_OK) {
-    const std::string message = FromStorageText(error ? error : sqlite3_errmsg(db_));
-    if (showErrors) ShowSqlError(message);
-    if (lastError_.empty()) lastError_ = message.empty() ? "ERROR" : message;
-  }
+  if (rc != SQLITE_OK) Fail(rc, FromStorageText(error ? error : sqlite3_errmsg(db_)), showErrors);
   sqlite3_free(error);
   return rc == SQLITE_OK ? 1 : 0;
 }
@@ -244,9 +280,9 @@ int Dbase::ExecuteBound(std::string_view sql, const std::vector<SqlValue>& param
   q.db_ = db_;
   q.columnCount_ = 0;
   auto fail = [&](const std::string& message) {
+    const int rc = db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE;
     q.Close();
-    lastError_ = message.empty() ? "ERROR" : message;
-    if (!query && showErrors) ShowSqlError(lastError_);
+    Fail(rc, message, !query && showErrors);
     return 0;
   };
   if (!db_) {
@@ -393,6 +429,8 @@ bool Dbase::BackupTo(const std::string& destination, int busyTimeoutMs) {
 
   sqlite3* dest = nullptr;
   bool stopped = false, timedOut = false;
+  // Each step would otherwise wait the connection's own while busy, besides the wait here.
+  sqlite3_busy_timeout(db_, 0);
   if (sqlite3_open_v2(partial.c_str(), &dest, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     if (sqlite3_backup* backup = sqlite3_backup_init(dest, "main", db_, "main")) {
       using Clock = std::chrono::steady_clock;
@@ -422,6 +460,7 @@ bool Dbase::BackupTo(const std::string& destination, int busyTimeoutMs) {
       sqlite3_backup_finish(backup);
     }
   }
+  sqlite3_busy_timeout(db_, busyTimeoutMs_);
   const int rc = dest ? sqlite3_errcode(dest) : SQLITE_NOMEM;
   if (timedOut) {
     lastError_ = Format(

@@ -34,6 +34,11 @@ struct SqlValue {
 
 // Tells the user that a statement failed, in the words every failed statement gets.
 void ShowSqlError(const std::string& message);
+// Begins a transaction that writes. It takes the write lock at once, waiting for another
+// program's as any statement waits: a transaction that read first would ask for the lock only at
+// its first write, and fail there at once when another program wrote meanwhile, since neither
+// could go on.
+inline constexpr std::string_view kBeginWrite = "begin immediate transaction";
 // A file SQLite reads as a database whose every page is sound (pragma quick_check).
 bool IsSoundDatabase(const std::string& path);
 
@@ -81,6 +86,7 @@ class Dbase {
 
   // Opens (creating if missing) the database at path, closing any open one first. On failure
   // tells the user "Can't open database: ..." and returns false; the path is kept either way.
+  // The connection waits for a lock another program holds as long as DefaultBusyTimeout says.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
@@ -111,12 +117,22 @@ class Dbase {
   int64_t LastInsertRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
   std::string Path() const { return path_; }
 
+  // How long a statement waits for a lock another program holds before it fails as busy, told
+  // in words of its own that name the file. Every connection opened afterwards waits this long;
+  // the main configuration sets it at start-up.
+  static constexpr int kDefaultBusyTimeoutMs = 5000;
+  static void SetDefaultBusyTimeout(int ms);
+  static int DefaultBusyTimeout();
+  // The wait of this open connection, until it is opened again.
+  void SetBusyTimeout(int ms);
+
   // The SQLite result of reading the schema of the open database: SQLITE_OK when it can be
   // used, SQLITE_BUSY or SQLITE_LOCKED while another program holds it, SQLITE_NOTADB for a
   // file that is not a database, SQLITE_MISUSE when no database is open.
   int CheckUsable();
 
-  // How long BackupTo waits, by default, while another program keeps the database busy.
+  // How long BackupTo waits, by default, while another program keeps the database busy. The
+  // copy waits by this measure alone, not by the connection's wait for each step as well.
   static constexpr int kBackupBusyTimeoutMs = 30000;
   // Online copy of the open database into destination (never onto the database itself, nor
   // over a write-protected file). Reports progress through the user interface; gives up when
@@ -131,9 +147,14 @@ class Dbase {
   sqlite3* Handle() const { return db_; }
 
  private:
+  // Sets the last error to message (SQLite's, for a statement with result code rc) and, when
+  // show is set, tells the user.
+  void Fail(int rc, const std::string& message, bool show);
+
   sqlite3* db_ = nullptr;
   std::string path_;
   std::string lastError_;
+  int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
 };
 
 }  // namespace qv

@@ -242,7 +242,11 @@ struct TargetTable {
 class Reader {
  public:
   Reader(Dbase& target, const ConfigFile& config, const ImportOptions& options)
-      : db_(target.Handle()), config_(config), options_(options), now_(std::time(nullptr)) {}
+      : target_(target),
+        db_(target.Handle()),
+        config_(config),
+        options_(options),
+        now_(std::time(nullptr)) {}
 
   ImportResult Run(const std::string& path);
 
@@ -261,6 +265,7 @@ class Reader {
     return Format("(%s, line %lld)", table_->name.c_str(), static_cast<long long>(lineNumber_));
   }
 
+  Dbase& target_;  // begins and ends the transaction, telling the user when it cannot
   sqlite3* db_;
   const ConfigFile& config_;
   const ImportOptions& options_;
@@ -455,8 +460,7 @@ ImportResult Reader::Run(const std::string& path) {
   }
   struct stat st {};
   const int64_t size = ::fstat(::fileno(file), &st) == 0 ? st.st_size : 0;
-  if (!db_ || sqlite3_exec(db_, "begin transaction", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    ShowSqlError(ErrorOf(db_));
+  if (!target_.Execute(kBeginWrite)) {
     std::fclose(file);
     return result_;
   }
@@ -493,10 +497,7 @@ ImportResult Reader::Run(const std::string& path) {
   tables_.clear();  // finalizes the statements before the transaction ends
   // A failed import keeps nothing: a retry after the fix must not find half of it in place,
   // nor a table that replace mode had emptied.
-  if (ok && sqlite3_exec(db_, "commit transaction", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    ShowSqlError(ErrorOf(db_));
-    ok = false;
-  }
+  if (ok && !target_.Execute("commit transaction")) ok = false;
   if (!ok && !sqlite3_get_autocommit(db_))
     sqlite3_exec(db_, "rollback transaction", nullptr, nullptr, nullptr);
   if (ok) ReportProgress(options_.progress, size, size);

@@ -174,7 +174,7 @@ OtherDatabaseImport::Outcome OtherDatabaseImport::Import() {
   }
   if (taking.empty()) return outcome;
   const std::string sql = "insert into " + table_.name + " (" + names + ") values (" + marks + ")";
-  if (!main_->Execute("begin transaction")) return outcome;
+  if (!main_->Execute(kBeginWrite)) return outcome;
   std::vector<SqlValue> params;
   std::string firstError;
   for (std::size_t r = 0; r < rows_.size(); ++r) {

@@ -429,7 +429,7 @@ DelimitedImportResult RunDelimitedImport(Dbase& db, const TableDef& table, const
   const std::string sql =
       Format("insert into %s (%s) values (%s);", table.name.c_str(), names.c_str(), marks.c_str());
   WaitCursor wait;
-  if (!db.Execute("begin transaction")) return result;
+  if (!db.Execute(kBeginWrite)) return result;
   const int64_t now = std::time(nullptr);
   std::vector<SqlValue> params;
   for (const DelimitedRecord& record : records) {

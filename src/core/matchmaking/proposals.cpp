@@ -187,7 +187,8 @@ bool MarkPersons(Dbase& db, std::string_view table, const std::vector<int>& ids,
   }
   list += ']';
   const bool own = !db.InTransaction();
-  if (own) db.Execute("begin transaction", nullptr, false);
+  // Told when it cannot begin: another program kept the database busy, and no mark changes.
+  if (own && !db.Execute(kBeginWrite)) return false;
   bool ok = true;
   for (const bool listed : {false, true}) {
     const int value = listed != invert ? 1 : 0;

@@ -140,11 +140,14 @@ int IndexOf(const std::vector<std::string>& names, std::string_view name) {
   return it == names.end() ? -1 : static_cast<int>(it - names.begin());
 }
 
-// Sends "commit transaction" however the pass ends.
+// Sends "commit transaction" however the pass ends, once the transaction began.
 struct TransactionScope {
-  explicit TransactionScope(Dbase& db) : db(db) { db.Execute("begin transaction"); }
-  ~TransactionScope() { db.Execute("commit transaction"); }
+  explicit TransactionScope(Dbase& db) : db(db), began(db.Execute(kBeginWrite) != 0) {}
+  ~TransactionScope() {
+    if (began) db.Execute("commit transaction");
+  }
   Dbase& db;
+  const bool began;
 };
 
 // Whether the one-way notice was shown in this run: it is told once, the first time F10 asks.
@@ -207,7 +210,10 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
     oneWay = true;
   }
 
+  // The pass marks no row unless it can write them all, as when another program kept the
+  // database busy.
   TransactionScope transaction(db);
+  if (!transaction.began) return RecommendationResult::Unwritable;
   // Every row ends with Recom=0; rows that already hold it are not written again.
   db.Execute(Format("UPDATE %s SET %s=0 where %s is not 0", candidates.c_str(),
                     words::kRecomColumn.data(), words::kRecomColumn.data()));

@@ -44,9 +44,10 @@ int PreferenceScore(const PreferenceSet& set, const std::vector<std::string>& na
                     const std::vector<std::string>& values, const RecommendationSettings& settings);
 
 enum class RecommendationResult {
-  Done,     // the pass ran to its end
-  Married,  // the person is married: refused with a message, nothing marked
-  Stopped,  // no such person, or the candidate table lacks rowid or a preference column
+  Done,        // the pass ran to its end
+  Married,     // the person is married: refused with a message, nothing marked
+  Stopped,     // no such person, or the candidate table lacks rowid or a preference column
+  Unwritable,  // the database could not be written (told with a message): nothing marked
 };
 
 // The pass for the person in row rowid of table: every row of the partner table

@@ -92,7 +92,10 @@ std::vector<int> DeleteRowids(Dbase& db, std::string_view table, const std::vect
   WaitCursor wait;
   std::vector<int> deleted;
   // One transaction: one write to the disk, however many rows go.
-  const bool own = !db.InTransaction() && db.Execute("begin transaction");
+  // Without the transaction (another program kept the database busy; the user has been told)
+  // each row would wait for it again.
+  const bool own = !db.InTransaction();
+  if (own && !db.Execute(kBeginWrite)) return {};
   for (auto it = rowids.rbegin(); it != rowids.rend(); ++it) {
     if (db.Execute(Format("delete from %.*s where rowid=%d", static_cast<int>(table.size()),
                           table.data(), *it)))

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -261,6 +262,8 @@ void Program::ReadGeneralSettings() {
   g.tablesCount = TableCount(config);
   g.whatToDoDlgTitle = text("WhatToDoDlgTitle", "");
   g.externalBackupFilePrefix = text("ExternalBakcupFilePrefix", g.externalBackupFilePrefix);
+  g.busyTimeoutMs = std::max(
+      number("General", "BusyTimeoutMs", std::to_string(Dbase::kDefaultBusyTimeoutMs).c_str()), 0);
 
   const int size = config.GetCount("PairsAlreadyProcessedValues", "size", kMaxAlreadyProcessed);
   g.findSubstringsToo = number("PairsAlreadyProcessedValues", "FindSubstringsToo", "0") != 0;
@@ -270,6 +273,9 @@ void Program::ReadGeneralSettings() {
   }
 
   general = std::move(g);
+  // Every connection of the run waits as long for another program, the open one included.
+  Dbase::SetDefaultBusyTimeout(general.busyTimeoutMs);
+  db.SetBusyTimeout(general.busyTimeoutMs);
 }
 
 void Program::ReadDebugSettings() {

@@ -36,6 +36,8 @@ struct GeneralSettings {
   int tablesCount = 0;
   std::string whatToDoDlgTitle;
   std::string externalBackupFilePrefix = "dbase_backup";
+  // How long a statement waits for another program's lock on the database before it fails.
+  int busyTimeoutMs = Dbase::kDefaultBusyTimeoutMs;
   // Proposal statuses that count as already processed (at most 256, none empty).
   std::vector<std::string> alreadyProcessed;
   bool findSubstringsToo = false;

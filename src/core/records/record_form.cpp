@@ -361,7 +361,7 @@ bool RecordForm::RefusedMarried() const {
 }
 
 bool RunInTransaction(Dbase& db, const BoundStatement& statement, int* newRowid) {
-  if (!db.Execute("begin transaction")) return false;
+  if (!db.Execute(kBeginWrite)) return false;
   bool ok = db.ExecuteBound(statement.sql, statement.params) != 0;
   if (ok && newRowid) *newRowid = static_cast<int>(db.LastInsertRowid());
   ok = ok && db.Execute("commit transaction");

@@ -248,8 +248,8 @@ void DataListDlg::ToggleStar(int row, bool control) {
   const std::string& table = page_.Table().name;
   const int rowid = page_.Rowid(row);  // 0 without a rowid column: matches no record
   const int star = NextStar(SelectInt(db_, "star", table, rowid), control);
-  UpdateInt(db_, table, rowid, "star", star);
-  model_->SetStar(row, star);
+  // A star the database did not take (the user has been told) is not shown either.
+  if (UpdateInt(db_, table, rowid, "star", star)) model_->SetStar(row, star);
 }
 
 void DataListDlg::SaveColumnWidths() {

@@ -113,6 +113,69 @@ TEST_F(DbaseTest, EmptyAndFailingStatements) {
   EXPECT_EQ(db.LastError(), "no such table: nowhere");
 }
 
+// A write while another program holds the database waits for it; past the wait it fails with
+// words of its own that name the file, not the general error text, and writes nothing.
+TEST_F(DbaseTest, AWriteWaitsForAnotherProgramThenSaysTheDatabaseIsBusy) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    std::function<int()> write;
+  };
+  const std::vector<Case> writes = {
+      {"a statement", [&] { return db.Execute("insert into t(a) values('x')"); }},
+      {"a bound statement",
+       [&] { return db.ExecuteBound("insert into t(a) values(?)", {SqlValue::Text("x")}); }},
+      {"a transaction begun to write", [&] { return db.Execute(kBeginWrite); }},
+  };
+  for (const Case& c : writes) {
+    SCOPED_TRACE(c.name);
+    ui.messages.clear();
+    db.SetBusyTimeout(3000);
+    {
+      test::ExclusiveLock otherProgram(dir / "db.db", milliseconds(400));
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(c.write()) << db.LastError();
+      EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(300));
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    if (db.InTransaction()) {
+      ASSERT_TRUE(db.Execute("rollback"));
+    }
+    ASSERT_TRUE(db.Execute("delete from t"));
+
+    db.SetBusyTimeout(200);
+    test::ExclusiveLock otherProgram(dir / "db.db");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.write());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, milliseconds(200));
+    EXPECT_LT(took, milliseconds(2000));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string& text = ui.messages[0].text;
+    EXPECT_NE(text.find("תפוס כרגע בידי תכנית אחרת"_he), std::string::npos) << Cp1255ToUtf8(text);
+    EXPECT_NE(text.find(dir / "db.db"), std::string::npos) << "names the file";
+    EXPECT_EQ(text.find("אירעה שגיאה כללית"_he), std::string::npos);
+    EXPECT_EQ(db.LastError(), text);
+    EXPECT_FALSE(db.InTransaction());
+  }
+  EXPECT_EQ(First(db, "select count(*) from t"), "0");
+}
+
+// The wait is a setting of the run: connections opened after it is set wait that long.
+TEST_F(DbaseTest, ConnectionsOpenedLaterWaitAsLongAsTheSettingSays) {
+  Dbase::SetDefaultBusyTimeout(300);
+  Dbase later;
+  const bool opened = later.Open(dir / "db.db");
+  Dbase::SetDefaultBusyTimeout(Dbase::kDefaultBusyTimeoutMs);
+  ASSERT_TRUE(opened);
+  test::ExclusiveLock otherProgram(dir / "db.db");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(later.Execute("insert into t(a) values('x')", nullptr, false));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(300));
+  EXPECT_LT(took, std::chrono::milliseconds(3000));
+}
+
 TEST_F(DbaseTest, StatementsAndValuesOfAnyLength) {
   const std::string big(200000, "א"_he[0]);
   ASSERT_TRUE(db.Execute("insert into t(a) values('" + big + "')"));

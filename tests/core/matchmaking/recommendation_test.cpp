@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "foundation/config_file.h"
@@ -295,6 +296,32 @@ TEST_F(RecommendationPassTest, AMarriedPersonIsRefused) {
   EXPECT_EQ(ui.messages[0].text, H("לא ניתן לבצע את הפעולה על אנשים נשואים"));
   EXPECT_TRUE(Recommended("woman").empty());  // the reset ran, nothing marked
   EXPECT_FALSE(db.InTransaction());
+}
+
+// A pass while another program writes waits for it; when the other program outlasts the wait,
+// the pass is told as a busy database and marks nothing.
+TEST_F(RecommendationPassTest, AnotherProgramsWriteIsWaitedForOrLeavesTheMarksAsTheyWere) {
+  AddPerson("man", 1, "רווק", "A", "", "175", "");
+  AddPerson("woman", 1, "רווק", "A", "", "170", "");
+  AddPerson("woman", 2, "נשוי", "A", "", "170", "");
+  FakeUI ui;
+  db.SetBusyTimeout(200);
+  {
+    test::ExclusiveLock otherProgram(dir / "db.db", std::chrono::milliseconds(0),
+                                     "begin immediate");
+    EXPECT_EQ(RecommendationPass(db, config, "man", 1, {}), RecommendationResult::Unwritable);
+  }
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find(H("תפוס כרגע בידי תכנית אחרת")), std::string::npos);
+  EXPECT_EQ(Recommended("woman"), (std::vector<std::string>{"1:", "2:"}));
+  EXPECT_FALSE(db.InTransaction());
+
+  db.SetBusyTimeout(3000);
+  test::ExclusiveLock otherProgram(dir / "db.db", std::chrono::milliseconds(400),
+                                   "begin immediate");
+  EXPECT_EQ(RecommendationPass(db, config, "man", 1, {}), RecommendationResult::Done);
+  EXPECT_EQ(Recommended("woman"), std::vector<std::string>{"1:1000"});
+  EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 TEST_F(RecommendationPassTest, StoredValuesMeetStoredWishes) {

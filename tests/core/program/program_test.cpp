@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -53,6 +54,8 @@ TEST_F(StartupTest, WithoutConfigurationEverythingTakesItsDefault) {
   EXPECT_FALSE(app.debugMode);
   EXPECT_EQ(app.general.useImmediateFilterAsDefault, 1);
   EXPECT_EQ(app.general.externalBackupFilePrefix, "dbase_backup");
+  EXPECT_EQ(app.general.busyTimeoutMs, 5000);
+  EXPECT_EQ(Dbase::DefaultBusyTimeout(), 5000);
   EXPECT_EQ(app.settings.zoomZoom, 100);
   EXPECT_EQ(app.settings.hebrewDate, 1);
   EXPECT_EQ(app.settings.location, (Rect{0, 0, 0, 0}));
@@ -133,6 +136,35 @@ TEST_F(StartupTest, ReadsGeneralOptionsAndAppendsTheReportsViewAgainOnReload) {
   EXPECT_EQ(app.reportsViewIndex, 3);
   EXPECT_EQ(app.config.GetInt("General", "ViewsSize"), 4);
   EXPECT_EQ(app.config.GetString("View_3", "ViewId"), "ViewReportsForPrint");
+}
+
+// How long a statement waits for another program is a setting, for the database the run opens
+// and the connections it opens later, and again on reload.
+TEST_F(StartupTest, TheWaitForAnotherProgramIsASetting) {
+  options.dataDir = dir / "data";
+  const auto waited = [&](Dbase& db) {
+    test::ExclusiveLock otherProgram(dir / "data/dbase.db");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(db.Execute("create table t(a)", nullptr, false));
+    return std::chrono::steady_clock::now() - start;
+  };
+  using std::chrono::milliseconds;
+  for (const int ms : {300, 900}) {
+    SCOPED_TRACE(ms);
+    Config(Format("[General]\r\nBusyTimeoutMs=%d\r\n", ms));
+    if (ms == 300)
+      app.Run(options);
+    else
+      app.ReloadConfiguration();
+    EXPECT_EQ(app.general.busyTimeoutMs, ms);
+    const auto took = waited(app.db);
+    EXPECT_GE(took, milliseconds(ms));
+    EXPECT_LT(took, milliseconds(ms + 2000));
+    Dbase later;
+    ASSERT_TRUE(later.Open(app.dbasePath));
+    EXPECT_GE(waited(later), milliseconds(ms));
+  }
+  Dbase::SetDefaultBusyTimeout(Dbase::kDefaultBusyTimeoutMs);
 }
 
 TEST_F(StartupTest, AlreadyProcessedStatuses) {
@@ -267,7 +299,7 @@ TEST_F(StartupTest, AFailedFirstCopyLeavesNoDatabaseAndIsTriedAgain) {
 
 TEST_F(StartupTest, AnUnusableDatabaseGetsOneMessageNamingTheCause) {
   Config(
-      "[General]\r\nTablesCount=3\r\n"
+      "[General]\r\nTablesCount=3\r\nBusyTimeoutMs=200\r\n"
       "[Table0]\r\nName=a\r\nColumns=1\r\nCol0_Name=x\r\n"
       "[Table1]\r\nName=b\r\nColumns=1\r\nCol0_Name=x\r\n"
       "[Table2]\r\nName=c\r\nColumns=1\r\nCol0_Name=x\r\n");
