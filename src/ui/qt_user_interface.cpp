@@ -13,6 +13,8 @@ Answer QtUserInterface::ShowMessage(std::string_view caption, std::string_view t
   QMessageBox box(mainWindow_);
   box.setLayoutDirection(Qt::RightToLeft);
   box.setWindowTitle(ToQ(caption));
+  // Messages carry names and values the user typed: never taken for markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(ToQ(text));
   switch (kind) {
     case BoxKind::Question:

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTest>
 #include <chrono>
 
 #include "foundation/config_file.h"
@@ -160,6 +161,68 @@ TEST_F(DataListTest, MoveSelectionStepsByPlaceAndStopsAtTheEnds) {
   EXPECT_EQ(page.CurrentRow(), 1);
   EXPECT_EQ(list.GetSelectedRowid(), 2);
   EXPECT_EQ(told, (std::vector<int>{1, 2, 3, 2}));
+}
+
+// Whatever key moves the list, the row it moves to is the row on screen (the page's current row,
+// told to the page), the row F3 and Control+E edit and, without check boxes, the one marked row;
+// with check boxes moving marks nothing. Home and End go to the first and the last row.
+TEST_F(DataListTest, EveryKeyMovesTheRowOnScreenWhichIsTheRowActedOn) {
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int rowid;
+  } keys[] = {{Qt::Key_End, Qt::ControlModifier, 3},      {Qt::Key_Home, Qt::ControlModifier, 1},
+              {Qt::Key_Down, Qt::ControlModifier, 3},     {Qt::Key_Up, Qt::ControlModifier, 1},
+              {Qt::Key_PageDown, Qt::ControlModifier, 3}, {Qt::Key_PageUp, Qt::ControlModifier, 1},
+              {Qt::Key_End, Qt::NoModifier, 3},           {Qt::Key_Home, Qt::NoModifier, 1},
+              {Qt::Key_Down, Qt::NoModifier, 3}};
+  for (const bool checkboxes : {false, true}) {
+    SCOPED_TRACE(checkboxes ? "check boxes" : "no check boxes");
+    DataListDlg list(page, db, runtime, dir.Path().string(), checkboxes);
+    list.resize(600, 300);
+    list.show();
+    ASSERT_TRUE(list.RunQuery());
+    int told = -1, edited = -1;
+    QObject::connect(&list, &DataListDlg::CurrentRowChanged, [&](int rowid) { told = rowid; });
+    QObject::connect(&list, &DataListDlg::EditRequested, [&](int rowid) { edited = rowid; });
+    const auto markedRowids = [&] {
+      std::vector<int> rowids;
+      for (int row = 0; row < page.RowCount(); ++row)
+        if (list.IsMarked(row)) rowids.push_back(page.Rowid(row));
+      return rowids;
+    };
+    for (const auto& k : keys) {
+      SCOPED_TRACE(QKeySequence(QKeyCombination(k.modifiers, k.key)).toString().toStdString());
+      ASSERT_EQ(list.SelectRowid(2), 1);  // from the middle row
+      QTest::keyClick(list.List(), k.key, k.modifiers);
+      EXPECT_EQ(told, k.rowid);
+      EXPECT_EQ(page.CurrentRowid(), k.rowid);
+      EXPECT_EQ(list.GetSelectedRowid(), k.rowid);
+      EXPECT_EQ(markedRowids(), checkboxes ? std::vector<int>{} : std::vector<int>{k.rowid});
+      for (const Qt::Key edit : {Qt::Key_F3, Qt::Key_E}) {
+        edited = -1;
+        QTest::keyClick(list.List(), edit,
+                        edit == Qt::Key_E ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(edited, k.rowid);
+      }
+    }
+    if (checkboxes) continue;
+    // A Control-click that unmarks the row on screen hands the screen to the row still marked.
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+      QTest::mouseClick(list.List()->viewport(), Qt::LeftButton, modifiers,
+                        list.List()->visualRect(list.Model()->index(row, 1)).center());
+    };
+    click(0, Qt::NoModifier);
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(markedRowids(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(page.CurrentRowid(), 3);
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(markedRowids(), std::vector<int>{1});
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(page.CurrentRowid(), 1);
+    QTest::keyClick(list.List(), Qt::Key_F3);
+    EXPECT_EQ(edited, 1);
+  }
 }
 
 TEST_F(DataListTest, HeaderClickSortsAndReverses) {

@@ -3,11 +3,20 @@
 // recommendation link, restricted pages returning to all rows, the pause after a row change.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <set>
 
 #include "controls/html_view.h"
+#include "controls/x_button.h"
 #include "demo/demo_data.h"
 #include "foundation/sql_helpers.h"
+#include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "mainwnd/main_dlg.h"
 #include "pages/data_list_dlg.h"
@@ -16,6 +25,8 @@
 #include "program/page_links.h"
 #include "program/program.h"
 #include "program/zoom_panel.h"
+#include "qt_text.h"
+#include "records/data_insertion_dlg.h"
 #include "shipped_program.h"
 #include "test_support.h"
 
@@ -60,11 +71,151 @@ class DataPageTest : public ::testing::Test {
                              "' group by man.rowid order by count(*) desc");
   }
 
+  // Runs act while watch looks at the modal window act opens (and closes it); the watch sees
+  // nothing when none opens.
+  static void WhileModal(const std::function<void()>& act,
+                         const std::function<void(QWidget*)>& watch) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) watch(modal);
+    });
+    timer.start(0);
+    act();
+  }
+  // The rowid of the record form act opens, closed at once; -1 when no form opens.
+  static int FormOpenedBy(const std::function<void()>& act) {
+    int opened = -1;
+    WhileModal(act, [&](QWidget* modal) {
+      if (auto* form = qobject_cast<DataInsertionDlg*>(modal)) {
+        opened = form->Form().Rowid();
+        form->close();
+      }
+    });
+    return opened;
+  }
+
   test::TempDir dir;
   test::FakeUI ui;
   Program app;
   std::unique_ptr<MainDlg> window;
 };
+
+// Whatever key moves the list of men, the zoom panel shows the row moved to, and every row
+// command acts on that row: F3, Control+E and the toolbar's Edit open its record, the toolbar's
+// Delete asks about that person by name and deletes that row alone.
+TEST_F(DataPageTest, RowCommandsActOnTheRowTheZoomPanelShowsWhateverKeyMovedTo) {
+  DataQueryDlg* men = PageOf("View_0");
+  ASSERT_NE(men, nullptr);
+  window->SelectTab(0);
+  QTableView* list = men->List()->List();
+  const ViewPage& page = men->Page();
+  constexpr int kLast = -1, kFurther = -2;  // the last row; a row below the next
+  const Qt::KeyboardModifier control = Qt::ControlModifier, none = Qt::NoModifier;
+  const struct {
+    const char* keys;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifier>> presses;
+    int row;
+  } cases[] = {
+      {"Control+End", {{Qt::Key_End, control}}, kLast},
+      {"Down Down Control+Home",
+       {{Qt::Key_Down, none}, {Qt::Key_Down, none}, {Qt::Key_Home, control}},
+       0},
+      {"Control+Down", {{Qt::Key_Down, control}}, 1},
+      {"Control+PageDown", {{Qt::Key_PageDown, control}}, kFurther},
+      {"End", {{Qt::Key_End, none}}, kLast},
+      {"Down Down Home", {{Qt::Key_Down, none}, {Qt::Key_Down, none}, {Qt::Key_Home, none}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_GT(page.RowCount(), 3);
+    ASSERT_EQ(men->List()->SelectRowid(page.Rowid(0)), 0);
+    for (const auto& [key, modifier] : c.presses) QTest::keyClick(list, key, modifier);
+    const int shown = men->Zoom().ShownRowid();
+    ASSERT_GT(shown, 0);
+    if (c.row == kLast)
+      EXPECT_EQ(shown, page.Rowid(page.RowCount() - 1));
+    else if (c.row == kFurther)
+      EXPECT_GT(page.FindRowid(shown), 1);
+    else
+      EXPECT_EQ(shown, page.Rowid(c.row));
+    EXPECT_EQ(FormOpenedBy([&] { QTest::keyClick(list, Qt::Key_F3); }), shown);
+    EXPECT_EQ(FormOpenedBy([&] { QTest::keyClick(list, Qt::Key_E, control); }), shown);
+    EXPECT_EQ(FormOpenedBy([&] { window->Button(1025)->click(); }), shown);
+
+    const std::string name = DecodeForDisplay(SelectValue(app.db, "Family", "man", shown), false);
+    const int before = CountRows(app.db, "man", "");
+    ui.messages.clear();
+    ui.answers = {Answer::Yes};
+    ui.control = ui.shift = true;  // the men's table asks for both as Yes is pressed
+    window->Button(1020)->click();
+    EXPECT_EQ(CountRows(app.db, "man", ""), before - 1);
+    EXPECT_EQ(CountRows(app.db, "man", Format("rowid=%d", shown)), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(name), std::string::npos)
+        << Cp1255ToUtf8(ui.messages[0].text);
+  }
+}
+
+// A save through the record form leaves the zoom panel as a fresh look at the row shows it:
+// every field once, with the saved value, and the same shared keys for the sub-table links.
+TEST_F(DataPageTest, TheZoomPanelAfterASaveShowsTheRowAsReadAfresh) {
+  DataQueryDlg* men = PageOf("View_0");
+  window->SelectTab(0);
+  const ViewPage& page = men->Page();
+  const int rowid = page.Rowid(1);
+  ASSERT_EQ(men->List()->SelectRowid(rowid), 1);
+  WhileModal([&] { QTest::keyClick(men->List()->List(), Qt::Key_F3); },
+             [&](QWidget* modal) {
+               auto* form = qobject_cast<DataInsertionDlg*>(modal);
+               if (!form) return;
+               QWidget* family = form->Control("Family");
+               if (auto* edit = qobject_cast<QLineEdit*>(family)) edit->setText(ToQ("צורישדי"_he));
+               if (auto* list = qobject_cast<QComboBox*>(family))
+                 list->setEditText(ToQ("צורישדי"_he));
+               form->Button(1)->click();              // OK
+               if (form->isVisible()) form->close();  // the save was refused
+             });
+  ASSERT_EQ(SelectValue(app.db, "Family", "man", rowid), std::string("צורישדי"_he))
+      << (ui.messages.empty() ? "" : Cp1255ToUtf8(ui.messages[0].text));
+  ASSERT_EQ(men->Zoom().ShownRowid(), rowid);
+  const std::string saved = test::ReadFile(men->Zoom().File());
+  const SharedKeyValues keys = page.SharedKeys();
+  men->Refresh();
+  ASSERT_EQ(men->Zoom().ShownRowid(), rowid);
+  EXPECT_TRUE(saved == test::ReadFile(men->Zoom().File())) << "the zoom page differs";
+  EXPECT_EQ(keys, page.SharedKeys());
+}
+
+// A name is shown as it is written: the picture dialog's title and the question before a
+// picture is deleted carry its markup and its apostrophe as text, not as HTML.
+TEST_F(DataPageTest, PictureCommandsNameThePersonAsWritten) {
+  DataQueryDlg* men = PageOf("View_0");
+  window->SelectTab(0);
+  const int rowid = men->Zoom().ShownRowid();
+  ASSERT_GT(rowid, 0);
+  ASSERT_TRUE(UpdateField(app.db, "man", rowid, "Name", "<b>x</b>", false));
+  ASSERT_TRUE(
+      UpdateField(app.db, "man", rowid, "Family", EncodeForStorage("סולובייצ'יק"_he), false));
+  men->Refresh();
+  ASSERT_EQ(men->Zoom().ShownRowid(), rowid);
+  QString title;
+  WhileModal([] { ASSERT_TRUE(OfferPageLink("#change_picture")); },
+             [&](QWidget* modal) {
+               if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                 title = dialog->windowTitle();
+                 dialog->reject();
+               }
+             });
+  EXPECT_EQ(FromQ(title),
+            Format(std::string("בחר קובץ תמונה של <b>x</b> סולובייצ'יק  - %d"_he).c_str(), rowid));
+  ui.control = true;
+  ui.answers = {Answer::No};
+  ASSERT_TRUE(OfferPageLink("#change_picture"));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(Cp1255ToUtf8(ui.messages[0].text),
+            Format("האם כוונתך למחוק לגמרי את התמונה של <b>x</b> סולובייצ'יק (%d) ?", rowid));
+}
 
 TEST_F(DataPageTest, ZoomPageShowsAWomansStatusInTheFeminineAndValuesAsText) {
   const int rowid = QueryFirstInt(app.db, "select min(rowid) from woman");

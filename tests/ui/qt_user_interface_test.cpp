@@ -28,6 +28,7 @@ struct BoxClicker {
   QStringList buttons;
   Qt::LayoutDirection direction = Qt::LeftToRight;
   QString text;
+  Qt::TextFormat format = Qt::AutoText;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   void Arm() {
     QTimer::singleShot(0, [this] {
@@ -35,6 +36,7 @@ struct BoxClicker {
       if (!box) return;
       direction = box->layoutDirection();
       text = box->text();
+      format = box->textFormat();
       icon = box->icon();
       for (QAbstractButton* b : box->buttons()) buttons << b->text().remove('&');
       for (QAbstractButton* b : box->buttons())
@@ -80,6 +82,18 @@ TEST(QtUserInterface, AskUserKindsFollowTheText) {
     EXPECT_EQ(clicker.buttons.size(), c.buttons) << clicker.buttons.join(",").toStdString();
     EXPECT_EQ(clicker.direction, Qt::RightToLeft);
   }
+  SetUserInterface(nullptr);
+}
+
+// A name the user typed is shown as typed, never taken for markup.
+TEST(QtUserInterface, MessagesShowTheirTextAsWritten) {
+  QtUserInterface ui;
+  SetUserInterface(&ui);
+  BoxClicker clicker("לא");
+  clicker.Arm();
+  EXPECT_FALSE(AskUser("האם למחוק ?"_he, "%s", std::string("למחוק את <b>x</b> ?"_he).c_str()));
+  EXPECT_EQ(clicker.text, QString::fromUtf8("למחוק את <b>x</b> ?"));
+  EXPECT_EQ(clicker.format, Qt::PlainText);
   SetUserInterface(nullptr);
 }
 

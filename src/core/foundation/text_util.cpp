@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "foundation/text_codec.h"
 
@@ -101,6 +102,32 @@ std::string EscapeHtml(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string HtmlAsPlainText(std::string_view html) {
+  static constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'},  {"&lt;", '<'},   {"&gt;", '>'},
+      {"&quot;", '"'}, {"&#39;", '\''}, {"&nbsp;", ' '}};
+  std::string text;
+  text.reserve(html.size());
+  for (std::size_t i = 0; i < html.size();) {
+    if (html[i] == '<') {
+      const std::size_t end = html.find('>', i);
+      if (end == std::string_view::npos) break;
+      i = end + 1;
+      continue;
+    }
+    bool entity = false;
+    for (const auto& [name, character] : kEntities) {
+      if (html.substr(i, name.size()) != name) continue;
+      text += character;
+      i += name.size();
+      entity = true;
+      break;
+    }
+    if (!entity) text += html[i++];
+  }
+  return text;
 }
 
 }  // namespace qv

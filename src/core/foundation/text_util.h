@@ -26,6 +26,9 @@ bool ContainsNoCase(std::string_view text, std::string_view needle);
 
 // A data value as text of an HTML page, never markup: & < > " and ' as entities.
 std::string EscapeHtml(std::string_view text);
+// What a piece of HTML this program wrote reads as, for a window title or a message, which show
+// text as it stands: tags dropped, the entities EscapeHtml writes (and &nbsp;) turned back.
+std::string HtmlAsPlainText(std::string_view html);
 
 // printf into a std::string of any length.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

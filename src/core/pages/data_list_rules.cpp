@@ -8,6 +8,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "pages/zoom_page.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
 
@@ -46,9 +47,11 @@ uint32_t ListTitleColour(std::string_view colorOfTitle) {
   return ParseColour(text);
 }
 
-std::string DeleteQuestion(int count, std::string_view protection) {
+std::string DeleteQuestion(int count, std::string_view protection, std::string_view title) {
   std::string text;
-  if (count == 1) {
+  if (count == 1 && !title.empty()) {
+    text.append("סימנת שורה אחת למחיקה\r\n\r\nהאם ברצונך למחוק את "_he).append(title).append(" ?");
+  } else if (count == 1) {
     text = "סימנת שורה אחת למחיקה\r\n\r\nהאם ברצונך למחוק אותה ?"_he;
   } else {
     text.append("סימנת "_he).append(std::to_string(count));
@@ -80,8 +83,11 @@ std::vector<int> DeleteMarkedRows(Dbase& db, const TableDef& table,
     AskUser(notice, "%s", std::string("לא סימנת שורות למחיקה"_he).c_str());
     return {};
   }
+  // One row is named, so that the user sees which row goes.
+  const std::string title =
+      markedRowids.size() == 1 ? ZoomPlainTitle(db, table, markedRowids[0]) : std::string();
   const std::string question =
-      DeleteQuestion(static_cast<int>(markedRowids.size()), table.deleteProtectionComment);
+      DeleteQuestion(static_cast<int>(markedRowids.size()), table.deleteProtectionComment, title);
   if (!AskUser("האם למחוק ?"_he, "%s", question.c_str())) return {};
   // A protected table asks for both keys as Yes is pressed.
   if (!table.deleteProtectionComment.empty() && !KeysHeldForAnswer(true)) return {};

@@ -36,17 +36,18 @@ inline constexpr std::string_view kRowidWidthKey = "RowidColwidth";
 // that is not three numbers gives the list's own blue.
 uint32_t ListTitleColour(std::string_view colorOfTitle);
 
-// The question asked before count (at least 1) marked rows are deleted; a non-empty protection
-// comment is appended with the demand to hold Control and Shift on Yes.
-std::string DeleteQuestion(int count, std::string_view protection);
+// The question asked before count (at least 1) marked rows are deleted; one row is named by its
+// title when that is known. A non-empty protection comment is appended with the demand to hold
+// Control and Shift on Yes.
+std::string DeleteQuestion(int count, std::string_view protection, std::string_view title = {});
 // The indexes of the marked rows, last first: rows are removed from the end so that the
 // indexes still to come keep their rows.
 std::vector<int> RowsToDelete(const std::vector<bool>& marked);
 
 // Asks the user about deleting the rows with these rowids of table (marked rows, in list
-// order) and deletes them when allowed. Nothing marked, an answer other than Yes or a protected
-// table without Control and Shift held leaves the table as it is (the first and last are told).
-// Returns the rowids deleted.
+// order; a single one named by its title) and deletes them when allowed. Nothing marked, an answer
+// other than Yes or a protected table without Control and Shift held leaves the table as it is (the
+// first and last are told). Returns the rowids deleted.
 std::vector<int> DeleteMarkedRows(Dbase& db, const TableDef& table,
                                   const std::vector<int>& markedRowids);
 // Deletes the rows with these rowids of table, the last first, in one transaction; the rowids

@@ -303,6 +303,8 @@ bool ViewPage::LoadCurrentFields(int rowid) {
       query.Fetch(values, &names) <= 0)
     return false;
   currentRowid_ = rowid;
+  // A row read again (after a save) replaces what was read before.
+  currentFields_.clear();
   for (std::size_t i = 0; i < values.size(); ++i)
     currentFields_.emplace_back(std::move(names[i]), std::move(values[i]));
   sharedKeys_ = RecordSharedKeys(view_, currentFields_);

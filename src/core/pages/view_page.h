@@ -140,7 +140,8 @@ class ViewPage {
 
  private:
   void ReadTables();
-  // Reads the fields of the row rowid and records its shared keys; false when there is none.
+  // Reads the fields of the row rowid in place of the current ones and records its shared keys;
+  // false when there is none.
   bool LoadCurrentFields(int rowid);
 
   const ConfigFile* config_ = nullptr;

@@ -399,6 +399,12 @@ bool ReadFirstRow(Dbase& db, const std::string& sql, RowFields& fields) {
 
 }  // namespace
 
+std::string ZoomPlainTitle(Dbase& db, const TableDef& table, int rowid) {
+  RowFields titleRow;
+  if (!ReadFirstRow(db, ZoomTitleQuery(table, rowid), titleRow)) return {};
+  return HtmlAsPlainText(ZoomTitleText(table, titleRow));
+}
+
 ZoomRow CurrentZoomRow(const ViewPage& page, Dbase& db) {
   ZoomRow row;
   if (page.CurrentRowid() < 0) return row;

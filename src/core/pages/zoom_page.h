@@ -65,6 +65,10 @@ std::string ZoomDetailsQuery(const TableDef& table, std::string_view selectList,
 // The title text of a title row: the field texts joined by blanks, runs of digits in "(" ")".
 std::string ZoomTitleText(const TableDef& table, const RowFields& titleRow);
 
+// The title of the row rowid of table as its zoom page names it, in plain text (for a question
+// or a window title); empty when the row cannot be read.
+std::string ZoomPlainTitle(Dbase& db, const TableDef& table, int rowid);
+
 // The page of row in a page of view on table.
 ZoomPage BuildZoomPage(const TableDef& table, const ViewDef& view, const ZoomRow& row,
                        const ZoomPageState& state, const ZoomPreferenceHooks& hooks);

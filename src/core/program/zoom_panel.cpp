@@ -158,7 +158,8 @@ ZoomCommand ApplyZoomLink(Program& app, ZoomPanel& panel, std::string_view table
       state.pictureWidth = std::max(kPictureMin, state.pictureWidth - kPictureStep);
       return done;
     case ZoomLink::Kind::ChangePicture: {
-      const std::string& title = panel.Last().titleText;
+      // The page's title is HTML; a dialog's title and a question show text as it stands.
+      const std::string title = HtmlAsPlainText(panel.Last().titleText);
       if (!UI().IsKeyDown(Key::Control)) {
         std::string shown = ReplaceAll(ReplaceAll(title, "(", " - "), ")", "");
         return {ZoomAction::ChoosePicture,

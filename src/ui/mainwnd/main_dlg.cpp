@@ -469,6 +469,7 @@ void MainDlg::ShowAbout() {
                   ToQ(app_.general.displayProjectName) + "\n" + "Quorvane " + QV_VERSION + "\n\n" +
                       ToQ("תיקיית הנתונים: "_he) + Ltr(ToQ(app_.dataDir)),
                   QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);  // the project's name is the user's text
   box.setLayoutDirection(Qt::RightToLeft);
   box.exec();
 }

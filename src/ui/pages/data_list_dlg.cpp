@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <cstdlib>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
@@ -37,6 +38,30 @@ class StarDelegate final : public QStyledItemDelegate {
   }
 };
 
+// The list's table. Every key that moves it marks the row it moves to (a plain extended list
+// moves without marking while Control is held), so that the row on screen is a marked row; Home
+// and End go to the first and the last row, as in a list of people, not across the columns.
+class RowList final : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+  }
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override {
+    const QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    if (!event || event->type() != QEvent::KeyPress || command != QItemSelectionModel::NoUpdate)
+      return command;
+    // Shift still stretches the marks from where they began.
+    const bool shift = static_cast<const QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier;
+    return (shift ? QItemSelectionModel::SelectCurrent : QItemSelectionModel::ClearAndSelect) |
+           QItemSelectionModel::Rows;
+  }
+};
+
 DataListDlg::DataListDlg(ViewPage& page, Dbase& db, ConfigFile& runtime, const std::string& picsDir,
                          bool useCheckboxes, QWidget* parent)
     : QWidget(parent), page_(page), db_(db), runtime_(runtime) {
@@ -54,7 +79,7 @@ DataListDlg::DataListDlg(ViewPage& page, Dbase& db, ConfigFile& runtime, const s
   titleFont_.setPixelSize(32);
 
   model_ = new DataListModel(page_, picsDir, useCheckboxes, this);
-  list_ = new QTableView(this);
+  list_ = new RowList(this);
   list_->setObjectName("1013");
   delegate_ = new StarDelegate(list_);
   list_->setItemDelegate(delegate_);
@@ -79,6 +104,8 @@ DataListDlg::DataListDlg(ViewPage& page, Dbase& db, ConfigFile& runtime, const s
   connect(header, &QHeaderView::sectionClicked, this, &DataListDlg::OnHeaderClicked);
   connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { OnCurrentChanged(current); });
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &DataListDlg::KeepCurrentRowMarked);
   list_->installEventFilter(this);
   list_->viewport()->installEventFilter(this);
   Reload();
@@ -145,6 +172,29 @@ void DataListDlg::OnCurrentChanged(const QModelIndex& current) {
   emit CurrentRowChanged(page_.CurrentRowid());
 }
 
+void DataListDlg::KeepCurrentRowMarked() {
+  if (selecting_) return;
+  QItemSelectionModel* selection = list_->selectionModel();
+  const QModelIndex current = list_->currentIndex();
+  if (!current.isValid() || selection->isRowSelected(current.row(), {})) return;
+  // Unmarked by a Control-click or Control+Space: the nearest row still marked takes the screen,
+  // so that what is shown is among what a delete takes. With none left it stays marked.
+  const int row = current.row();
+  int nearest = -1;
+  for (const QItemSelectionRange& range : selection->selection()) {
+    const int candidate = row < range.top()      ? range.top()
+                          : row > range.bottom() ? range.bottom()
+                                                 : -1;
+    if (candidate >= 0 && (nearest < 0 || std::abs(candidate - row) < std::abs(nearest - row)))
+      nearest = candidate;
+  }
+  if (nearest < 0)
+    selection->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  else
+    selection->setCurrentIndex(model_->index(nearest, current.column()),
+                               QItemSelectionModel::NoUpdate);
+}
+
 void DataListDlg::OnHeaderClicked(int section) {
   const auto& columns = page_.Layout().columns;
   const int column = DataListModel::PageColumn(section);
@@ -172,9 +222,7 @@ void DataListDlg::SetSortMark(const std::string& column, int mark) {
 }
 
 int DataListDlg::GetSelectedRowid() const {
-  const int row = list_->currentIndex().row();
-  if (row < 0 || !list_->selectionModel()->isRowSelected(row, {})) return -1;
-  return page_.Rowid(row);
+  return page_.CurrentRowid();
 }
 
 int DataListDlg::SelectRowid(int rowid) {

@@ -44,6 +44,8 @@ class DataListDlg final : public QWidget {
   // selected. Its row, or -1 when it cannot be read.
   int RefreshRow(int rowid);
 
+  // The row on screen: the page's current row, which the list keeps marked (without check
+  // boxes) and every command on one row acts on; -1 when none.
   int GetSelectedRowid() const;
   // Selects the listed row with this rowid and makes it current; its index, or -1.
   int SelectRowid(int rowid);
@@ -93,6 +95,8 @@ class DataListDlg final : public QWidget {
   // Selects the listed row and makes it current.
   void SelectRow(int row);
   void OnCurrentChanged(const QModelIndex& current);
+  // After the user changed the marks: the current row is among them.
+  void KeepCurrentRowMarked();
   void OnHeaderClicked(int section);
   bool InShowAllArea(const QPoint& pos) const;
   bool KeyPressed(QKeyEvent* event);

@@ -55,8 +55,6 @@ class DataQueryDlg final : public PageDlg {
   const ZoomPanel& Zoom() const { return *zoomPanel_; }
   // The panel that writes the zoom pages of the printable report (its own page is left alone).
   ZoomPanel& PrintZoom() { return *zoomPanel_; }
-  // Shows the row of the list in the zoom panel (-1: none).
-  void SelectRow(int row);
   // A link command of the zoom panel; true when it was one of this page's.
   bool ZoomLinkCommand(const ZoomLink& link);
   // Drops the restriction the page was opened with and shows every row again: when the page

@@ -40,6 +40,8 @@ TEST(DataListRulesTest, StarClicksAndWidths) {
 TEST(DataListRulesTest, DeleteQuestionCountsRowsAndAddsTheProtection) {
   EXPECT_EQ(Cp1255ToUtf8(DeleteQuestion(1, "")),
             "סימנת שורה אחת למחיקה\r\n\r\nהאם ברצונך למחוק אותה ?");
+  EXPECT_EQ(Cp1255ToUtf8(DeleteQuestion(1, "", Utf8ToCp1255("משה כהן (7)"))),
+            "סימנת שורה אחת למחיקה\r\n\r\nהאם ברצונך למחוק את משה כהן (7) ?");
   EXPECT_EQ(Cp1255ToUtf8(DeleteQuestion(3, "")),
             "סימנת 3 שורות למחיקה\r\n\r\nהאם ברצונך למחוק אותן ?");
   const std::string rule(60, '_');
@@ -81,6 +83,18 @@ TEST(DataListRulesTest, DeleteMarkedRowsAsksAndHonoursTheProtectionKeys) {
   ui.answers = {Answer::Yes};
   EXPECT_EQ(DeleteMarkedRows(db, table, {1, 3, 4}), (std::vector<int>{4, 3, 1}));
   EXPECT_EQ(CountRows(db, "t", ""), 1);
+
+  // One marked row is named as its zoom page names it, as text.
+  table.textualIdFields = "a";
+  table.fromList = "t";
+  reset();
+  ASSERT_TRUE(db.Execute("update t set a='<b>x</b> o''k' where rowid=2"));
+  ui.messages.clear();
+  ui.answers = {Answer::No};
+  EXPECT_TRUE(DeleteMarkedRows(db, table, {2}).empty());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(Cp1255ToUtf8(ui.messages[0].text),
+            "סימנת שורה אחת למחיקה\r\n\r\nהאם ברצונך למחוק את <b>x</b> o'k ?");
 
   // A protected table needs both Control and Shift at the Yes.
   table.deleteProtectionComment = "x";

@@ -137,6 +137,13 @@ TEST_F(ViewPageTest, RefreshRowShowsASavedRecordInPlaceOrAddsIt) {
   for (const auto& [name, value] : page.CurrentFields())
     if (name == "Name") found = Cp1255ToUtf8(value) == "דינה";
   EXPECT_TRUE(found);
+  // ...read afresh, each field once, as a page opened now reads them.
+  ViewPage fresh;
+  ASSERT_TRUE(fresh.Open(config, db, View(0)));
+  ASSERT_TRUE(fresh.RunQuery());
+  ASSERT_TRUE(fresh.SelectRowid(2));
+  EXPECT_EQ(page.CurrentFields(), fresh.CurrentFields());
+  EXPECT_EQ(page.SharedKeys(), fresh.SharedKeys());
 }
 
 TEST_F(ViewPageTest, CurrentRowRecordsSharedKeysForItsSubTables) {
