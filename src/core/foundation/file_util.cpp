@@ -180,7 +180,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, Durabi
     else
       done += static_cast<std::size_t>(n);
   }
-  ok = ok && (durability == Durability::Unsynced || ::fsync(fd) == 0);
+  return CommitTempBeside(fd, temp, target, ok, durability);
+}
+
+bool CommitTempBeside(int fd, const std::filesystem::path& temp,
+                      const std::filesystem::path& target, bool written, Durability durability) {
+  // Flushed before the rename: a crash after it must not leave the name on an empty file.
+  bool ok = written && (durability == Durability::Unsynced || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {

@@ -51,5 +51,12 @@ std::filesystem::path FollowLink(const std::filesystem::path& path);
 enum class Durability { Synced, Unsynced };
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          Durability durability = Durability::Synced);
+// Puts a temporary made by CreateTempBeside, written through fd, in place of target: flushed to
+// disk, closed, renamed over target, and the folder flushed (Unsynced: closed and renamed only).
+// written false (the writing failed) or any failure closes fd and removes the temporary. True
+// when target now holds it.
+bool CommitTempBeside(int fd, const std::filesystem::path& temp,
+                      const std::filesystem::path& target, bool written,
+                      Durability durability = Durability::Synced);
 
 }  // namespace qv
