@@ -165,8 +165,9 @@ TEST_F(CliTest, ConfigRenumberNumbersEachSectionFromItsOwnFirstKey) {
     const char* name;
     std::string before, after;
   } cases[] = {
-      {"CR LF", "// x\r\n[T0]\r\nCol4_Name=a\r\nCol4_Type=text\r\n\r\nCol9_Name=b\r\n"
-                "[T1]\r\nCol0_Name=c\r\n\r\nCol2_Name=d\r\n",
+      {"CR LF",
+       "// x\r\n[T0]\r\nCol4_Name=a\r\nCol4_Type=text\r\n\r\nCol9_Name=b\r\n"
+       "[T1]\r\nCol0_Name=c\r\n\r\nCol2_Name=d\r\n",
        "// x\r\n[T0]\r\nCol4_Name=a\r\nCol4_Type=text\r\n\r\nCol5_Name=b\r\n"
        "[T1]\r\nCol0_Name=c\r\n\r\nCol1_Name=d\r\n"},
       {"CR", "[T0]\rCol4_Name=a\rCol4_Type=text\r\rCol9_Name=b\r [T1]\rCol0_Name=c\r\rCol7_Name=d",

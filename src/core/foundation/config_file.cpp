@@ -142,8 +142,8 @@ void ConfigFile::ParseLine(std::string_view line, int& current, std::string& las
     } else {
       ConfigSection section;
       section.name = *name;
-      section.headerRest = line.substr(static_cast<std::size_t>(name->data() - line.data()) +
-                                       name->size() + 1);
+      section.headerRest =
+          line.substr(static_cast<std::size_t>(name->data() - line.data()) + name->size() + 1);
       section.hash = Hash(*name);
       sections_.push_back(std::move(section));
       current = static_cast<int>(sections_.size()) - 1;

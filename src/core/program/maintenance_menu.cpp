@@ -100,8 +100,7 @@ std::optional<std::string> RenumberConfigText(std::string_view text, std::string
   });
   if (begin == std::string_view::npos) return std::nullopt;
   return std::string(text.substr(0, begin)) +
-         CorrectConfigNumerator(text.substr(begin, end - begin)) +
-         std::string(text.substr(end));
+         CorrectConfigNumerator(text.substr(begin, end - begin)) + std::string(text.substr(end));
 }
 
 bool UnlockAccepted(std::string_view typed, int accessNumber) {

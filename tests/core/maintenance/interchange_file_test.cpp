@@ -147,9 +147,9 @@ TEST_F(InterchangeTest, ExportIsFlushedBeforeItTakesItsName) {
   ASSERT_NE(renamed, events.end());
   const std::filesystem::path folder = std::filesystem::canonical(dir.Path());
   const std::string temp = (folder / std::filesystem::path(renamed->path).filename()).string();
-  EXPECT_TRUE(std::any_of(events.begin(), renamed,
-                          [&](const FileEvent& e) { return e.kind == "sync" && e.path == temp; }))
-      << "the export was not flushed before its rename";
+  EXPECT_TRUE(std::any_of(events.begin(), renamed, [&](const FileEvent& e) {
+    return e.kind == "sync" && e.path == temp;
+  })) << "the export was not flushed before its rename";
   EXPECT_TRUE(std::any_of(renamed, events.end(), [&](const FileEvent& e) {
     return e.kind == "sync" && e.path == folder.string();
   })) << "its folder was not flushed after the rename";
