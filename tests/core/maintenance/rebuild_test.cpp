@@ -317,6 +317,24 @@ TEST_F(MaintenanceTest, ATableEmptiedCompletelyIsBackedUpFirstAndMadeAgain) {
 
 TEST_F(MaintenanceTest, AFailedRebuildLeavesTheDatabaseAsItWas) {
   Fill(20);
+  // Another program in the middle of a write: the rebuild says so and leaves its write be.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "begin immediate; insert into man(Name) values('other')", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  MaintenanceOutcome busy = RebuildDatabase(Context());
+  EXPECT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_FALSE(busy.ok);
+  EXPECT_FALSE(busy.restartNeeded);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            Utf8ToCp1255("בסיס הנתונים תפוס בידי תכנית אחרת - סגור אותה ונסה שוב. הנתונים "
+                         "הקיימים לא השתנו"));
+  EXPECT_EQ(CountRows(db, "man", "Name = 'other'"), 1);
+  ui.messages.clear();
+
   const std::string before = Dump(db);
   // From a file whose second row cannot be inserted: nothing is swapped in, no restart.
   WriteFile(dir / "bad.txt", "\n#table=man\n#seq=9\n#cols=rowid\tName\n1\tok\nx\tbad\n");
