@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -150,13 +151,46 @@ TEST_F(CliTest, ConfigRenumberRenumbersOneSection) {
   EXPECT_EQ(ReadFile(dir / "c.txt"),
             "[Table0]\r\nCol4_Name=a\r\nCol4_Type=text\r\n\r\nCol9_Name=b\r\n"
             "[Table1]\r\nCol7_Name=c\r\n\r\nCol8_Name=d\r\n");
-  EXPECT_EQ(Run("config renumber '" + (dir / "c.txt") + "'").code, 0);
-  EXPECT_NE(ReadFile(dir / "c.txt").find("Col5_Name=b"), std::string::npos);
   EXPECT_EQ(Run("config renumber '" + (dir / "c.txt") + "' --section None").code, 1);
   // --trace shows the statements run, as the console's trace does.
   const Result traced = Run("sql --trace \"create table tr(a, b)\"");
   EXPECT_EQ(traced.code, 0) << traced.err;
   EXPECT_NE(traced.err.find("Exec2: create table tr (a,   b) "), std::string::npos) << traced.err;
+}
+
+// A whole file is renumbered section by section, each from its own first key, whatever line
+// ends it has; the shipped configuration is numbered so already and comes out as it went in.
+TEST_F(CliTest, ConfigRenumberNumbersEachSectionFromItsOwnFirstKey) {
+  struct Case {
+    const char* name;
+    std::string before, after;
+  } cases[] = {
+      {"CR LF",
+       "// x\r\n[T0]\r\nCol4_Name=a\r\nCol4_Type=text\r\n\r\nCol9_Name=b\r\n"
+       "[T1]\r\nCol0_Name=c\r\n\r\nCol2_Name=d\r\n",
+       "// x\r\n[T0]\r\nCol4_Name=a\r\nCol4_Type=text\r\n\r\nCol5_Name=b\r\n"
+       "[T1]\r\nCol0_Name=c\r\n\r\nCol1_Name=d\r\n"},
+      {"CR", "[T0]\rCol4_Name=a\rCol4_Type=text\r\rCol9_Name=b\r [T1]\rCol0_Name=c\r\rCol7_Name=d",
+       "[T0]\r\nCol4_Name=a\r\nCol4_Type=text\r\n\r\nCol5_Name=b\r\n [T1]\r\nCol0_Name=c\r\n"
+       "\r\nCol1_Name=d\r\n"},
+      {"shipped", ReadFile(QV_BIN_DIR "/QuorvaneConfig.txt"),
+       ReadFile(QV_BIN_DIR "/QuorvaneConfig.txt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / "c.txt", c.before);
+    const Result r = Run("config renumber '" + (dir / "c.txt") + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string after = ReadFile(dir / "c.txt");
+    const auto differ = std::mismatch(after.begin(), after.end(), c.after.begin(), c.after.end());
+    EXPECT_TRUE(after == c.after) << "differs at byte " << differ.first - after.begin() << ": "
+                                  << after.substr(differ.first - after.begin(), 80);
+  }
+  // One section of a file with CR line ends.
+  WriteFile(dir / "c.txt", "[T0]\rCol4_Name=a\r\rCol9_Name=b\r[T1]\rCol3_Name=c\r\rCol7_Name=d\r");
+  ASSERT_EQ(Run("config renumber '" + (dir / "c.txt") + "' --section t1").code, 0);
+  EXPECT_EQ(ReadFile(dir / "c.txt"),
+            "[T0]\rCol4_Name=a\r\rCol9_Name=b\r[T1]\rCol3_Name=c\r\n\r\nCol4_Name=d\r\n");
 }
 
 TEST_F(CliTest, LockedConfigurationStartsLikeThePlainOneAndUnlocksByteForByte) {

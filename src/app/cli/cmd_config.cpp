@@ -1,7 +1,6 @@
 // quorvane-cli config: locking and unlocking a configuration file.
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
 
 #include "cli_command.h"
@@ -13,8 +12,8 @@
 namespace qv::cli {
 namespace {
 
-// The column keys of a configuration file renumbered, the whole file or one section of it,
-// rewritten atomically.
+// The column keys of a configuration file renumbered, each section from its own first key (the
+// whole file, or one section of it), rewritten atomically.
 int Renumber(Context& ctx) {
   std::string file, section;
   if (ctx.args.size() == 4 && ctx.args[2] == "--section")
@@ -24,33 +23,17 @@ int Renumber(Context& ctx) {
     return 2;
   }
   if (!PathArgument(ctx.args[1], file)) return 2;
-  std::ifstream in(FsPath(file), std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadWholeFile(file, text)) {
     std::cerr << "cannot read " << ctx.args[1] << "\n";
     return 1;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t begin = 0, end = text.size();
-  if (!section.empty()) {
-    const std::string header = "[" + section + "]";
-    std::size_t at = text.find(header);
-    while (at != std::string::npos && at > 0 && text[at - 1] != '\n') at = text.find(header, at + 1);
-    if (at == std::string::npos) {
-      std::cerr << "no section " << ctx.args[3] << " in " << ctx.args[1] << "\n";
-      return 1;
-    }
-    begin = text.find('\n', at);
-    begin = begin == std::string::npos ? text.size() : begin + 1;
-    for (std::size_t next = text.find("\n[", begin - 1); next != std::string::npos;
-         next = text.find("\n[", next + 1)) {
-      end = next + 1;
-      break;
-    }
+  const std::optional<std::string> result = RenumberConfigText(text, section);
+  if (!result) {
+    std::cerr << "no section " << ctx.args[3] << " in " << ctx.args[1] << "\n";
+    return 1;
   }
-  const std::string result =
-      text.substr(0, begin) + CorrectConfigNumerator(text.substr(begin, end - begin)) +
-      text.substr(end);
-  if (!WriteFileAtomically(file, result)) {
+  if (!WriteFileAtomically(file, *result)) {
     std::cerr << "cannot write " << ctx.args[1] << "\n";
     return 1;
   }

@@ -53,23 +53,6 @@ std::string EncodeFileText(std::string text, FileEncoding encoding) {
   return mark + Cp1255ToUtf8(text);
 }
 
-// Splits text into lines, each with the line end it had ("\r\n", "\n", "\r" or none).
-template <typename Fn>
-void ForEachLine(std::string_view text, Fn&& fn) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) {
-      fn(text.substr(pos), std::string_view());
-      return;
-    }
-    const std::size_t endLen =
-        (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
-    fn(text.substr(pos, end - pos), text.substr(end, endLen));
-    pos = end + endLen;
-  }
-}
-
 }  // namespace
 
 int32_t ConfigFile::Hash(std::string_view name) {
@@ -137,32 +120,37 @@ bool ConfigFile::Load(const std::string& path) {
   return true;
 }
 
+std::optional<std::string_view> ConfigFile::SectionName(std::string_view line) {
+  std::size_t first = 0;
+  while (first < line.size() && IsBlank(line[first])) ++first;
+  if (first >= line.size() || line[first] != '[') return std::nullopt;
+  const std::size_t close = line.find(']', first + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  return line.substr(first + 1, close - first - 1);
+}
+
 void ConfigFile::ParseLine(std::string_view line, int& current, std::string& lastHeader) {
   std::size_t first = 0;
   while (first < line.size() && IsBlank(line[first])) ++first;
 
-  if (first < line.size() && line[first] == '[') {
-    const std::size_t close = line.find(']', first + 1);
-    if (close != std::string_view::npos) {
-      const std::string_view name = line.substr(first + 1, close - first - 1);
-      if (!EqualsNoCase(name, lastHeader)) {
-        lastHeader = name;
-        const int existing = FindSection(name);
-        if (existing > 0) {
-          current = existing;
-        } else {
-          ConfigSection section;
-          section.name = name;
-          section.headerRest = line.substr(close + 1);
-          section.hash = Hash(name);
-          sections_.push_back(std::move(section));
-          current = static_cast<int>(sections_.size()) - 1;
-          cacheName_ = name;  // the lookup above remembered a miss
-          cacheIndex_ = current;
-        }
-        return;
-      }
+  if (const std::optional<std::string_view> name = SectionName(line);
+      name && !EqualsNoCase(*name, lastHeader)) {
+    lastHeader = *name;
+    const int existing = FindSection(*name);
+    if (existing > 0) {
+      current = existing;
+    } else {
+      ConfigSection section;
+      section.name = *name;
+      section.headerRest =
+          line.substr(static_cast<std::size_t>(name->data() - line.data()) + name->size() + 1);
+      section.hash = Hash(*name);
+      sections_.push_back(std::move(section));
+      current = static_cast<int>(sections_.size()) - 1;
+      cacheName_ = *name;  // the lookup above remembered a miss
+      cacheIndex_ = current;
     }
+    return;
   }
 
   ConfigSection& section = sections_[static_cast<std::size_t>(current)];

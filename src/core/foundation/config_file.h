@@ -82,6 +82,9 @@ class ConfigFile {
   // Scrambles or unscrambles one line's text (without the "$#" marker).
   static std::string Scramble(std::string_view line, bool unscramble, int32_t key);
   static int32_t Hash(std::string_view name);
+  // The name of the section a line opens (the characters between "[" and the first "]" after
+  // it, blanks allowed before "["), or nullopt for any other line.
+  static std::optional<std::string_view> SectionName(std::string_view line);
 
  private:
   int FindSection(std::string_view name) const;

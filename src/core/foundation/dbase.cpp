@@ -507,15 +507,17 @@ bool Dbase::ReplaceWith(const std::string& source) {
     AskUser(kFailedCaption, "%s", std::string(kCopyFailed).c_str());
     return false;
   }
-  Close();
+  // Renamed while the old file is still open, so that a write lock this connection holds keeps
+  // other programs out until the new file is in place: one that was waiting then finds its file
+  // moved and is refused, rather than writing into the file that was replaced.
   std::fflush(nullptr);
   if (std::rename(incoming.c_str(), target.c_str()) != 0) {
     ::unlink(incoming.c_str());
-    Open(path_);  // the old file is still in place: keep working on it
     AskUser(kFailedCaption, "%s", std::string(kCopyFailed).c_str());
     return false;
   }
   SyncFolderOf(FromFsPath(target));
+  Close();
   if (Open(path_)) return true;
   // The new file is in place and does not open: only the backups can help now.
   AskUser("", "%s", std::string(kLoadFailed).c_str());

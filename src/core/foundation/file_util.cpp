@@ -51,19 +51,27 @@ std::optional<std::string> PathToCp1255(std::string_view utf8) {
 namespace {
 
 constexpr std::string_view kTempMark = ".qvtmp-";
-constexpr std::string_view kJournal = "-journal";
 constexpr std::size_t kTempLetters = 6;
+// What SQLite keeps beside a database it writes: a temporary that was one has them too.
+constexpr std::string_view kCompanions[] = {"-journal", "-wal", "-shm"};
 
 bool IsRunning(pid_t pid) {
   return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// The process id in a temporary's name made by CreateTempBeside for a file named name
-// ("<name>.qvtmp-<pid>-<6 letters>", or that followed by "-journal"), or 0 when it is none.
-pid_t TempOwner(std::string_view entry, std::string_view name) {
-  if (!entry.starts_with(name) || !entry.substr(name.size()).starts_with(kTempMark)) return 0;
-  std::string_view rest = entry.substr(name.size() + kTempMark.size());
-  if (rest.ends_with(kJournal)) rest.remove_suffix(kJournal.size());
+// The process id in the name of a temporary made by CreateTempBeside for any file
+// ("<file>.qvtmp-<pid>-<6 letters>", or that followed by a companion of SQLite's), or 0 when the
+// name is none.
+pid_t TempOwner(std::string_view entry) {
+  for (const std::string_view companion : kCompanions) {
+    if (entry.ends_with(companion)) {
+      entry.remove_suffix(companion.size());
+      break;
+    }
+  }
+  const std::size_t mark = entry.rfind(kTempMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  const std::string_view rest = entry.substr(mark + kTempMark.size());
   const std::size_t dash = rest.find('-');
   if (dash == 0 || dash > 9 || rest.size() != dash + 1 + kTempLetters) return 0;
   pid_t pid = 0;
@@ -103,11 +111,10 @@ int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path&
 void RemoveStaleTempsBeside(const std::filesystem::path& target) {
   namespace fs = std::filesystem;
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string name = target.filename().string();
   std::vector<fs::path> stale;
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-    const pid_t owner = TempOwner(entry.path().filename().string(), name);
+    const pid_t owner = TempOwner(entry.path().filename().string());
     if (owner > 0 && !IsRunning(owner)) stale.push_back(entry.path());
   }
   for (const fs::path& path : stale) ::unlink(path.c_str());
@@ -160,8 +167,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, Durabi
     if (::access(target.c_str(), W_OK) != 0) return false;
     mode = st.st_mode & 07777;
   }
-  // A killed earlier write of this file may have left its temporary behind.
-  if (durability == Durability::Synced) RemoveStaleTempsBeside(target);
+  // A killed earlier write into this folder may have left its temporaries behind.
+  RemoveStaleTempsBeside(target);
   std::filesystem::path temp;
   const int fd = CreateTempBeside(target, temp);
   if (fd < 0) return false;
@@ -173,7 +180,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, Durabi
     else
       done += static_cast<std::size_t>(n);
   }
-  ok = ok && (durability == Durability::Unsynced || ::fsync(fd) == 0);
+  return CommitTempBeside(fd, temp, target, ok, durability);
+}
+
+bool CommitTempBeside(int fd, const std::filesystem::path& temp,
+                      const std::filesystem::path& target, bool written, Durability durability) {
+  // Flushed before the rename: a crash after it must not leave the name on an empty file.
+  bool ok = written && (durability == Durability::Unsynced || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {

@@ -30,6 +30,24 @@ std::string EscapeHtml(std::string_view text);
 // text as it stands: tags dropped, the entities EscapeHtml writes (and &nbsp;) turned back.
 std::string HtmlAsPlainText(std::string_view html);
 
+// Calls fn(line, lineEnd) for each line of text, lineEnd being the line end it had ("\r\n", "\n",
+// "\r", or empty for a last line without one): a file saved with any of them reads as lines.
+template <typename Fn>
+void ForEachLine(std::string_view text, Fn&& fn) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) {
+      fn(text.substr(pos), std::string_view());
+      return;
+    }
+    const std::size_t endLen =
+        (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+    fn(text.substr(pos, end - pos), text.substr(end, endLen));
+    pos = end + endLen;
+  }
+}
+
 // printf into a std::string of any length.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string VFormat(const char* format, va_list args);

@@ -580,13 +580,8 @@ bool ExportAllTables(const std::string& path, Dbase& db, const ConfigFile& confi
     // would put the half in place of the whole.
     if (ok && rc != SQLITE_DONE) ok = false;
   }
-  ok = ok && out.Flush();
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return failed();
-  }
+  // On disk before it takes the name, as a backup is: the export is a copy of everything.
+  if (!CommitTempBeside(fd, temp, target, ok && out.Flush())) return failed();
   ReportProgress(progress, total, total);
   return true;
 }

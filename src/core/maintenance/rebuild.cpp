@@ -26,6 +26,8 @@ constexpr std::string_view kNewNotDeleted = "כשלון במחיקת בסיס נ
 constexpr std::string_view kNewNotCreated =
     "אירעה שגיאה ביצירת בסיס נתונים - הנתונים הקיימים לא השתנו"_he;
 constexpr std::string_view kTablesFailed = "כשלון ביצירת טבלאות"_he;
+constexpr std::string_view kDatabaseBusy =
+    "בסיס הנתונים תפוס בידי תכנית אחרת - סגור אותה ונסה שוב. הנתונים הקיימים לא השתנו"_he;
 
 void Tell(std::string_view text) {
   UI().ShowMessage("", text, BoxKind::Plain);
@@ -60,6 +62,24 @@ bool CreateConfiguredTables(const ConfigFile& config, Dbase& db) {
   return true;
 }
 
+// The write lock of the open database, from construction until the database is swapped (which
+// closes the connection) or the object ends. Other programs keep reading the old data meanwhile;
+// their writes wait for the lock or are refused, never made into a file about to be replaced.
+class WriteLock {
+ public:
+  explicit WriteLock(Dbase& db) : db_(db), held_(db.Execute("begin immediate", nullptr, false)) {}
+  ~WriteLock() {
+    if (held_ && db_.InTransaction()) db_.Execute("rollback", nullptr, false);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  Dbase& db_;
+  bool held_;
+};
+
 }  // namespace
 
 MaintenanceOutcome RebuildDatabase(const MaintenanceContext& ctx, const std::string& source,
@@ -79,6 +99,15 @@ MaintenanceOutcome RebuildDatabase(const MaintenanceContext& ctx, const std::str
     return outcome;
   }
   outcome.backupPath = backup;
+
+  // A row another program commits after the dump is read would be lost with the old file: no
+  // one else writes from here to the swap. Taken after the backup, whose copy cannot read
+  // through a write transaction of its own connection.
+  WriteLock lock(ctx.db);
+  if (!lock.Held()) {
+    Tell(kDatabaseBusy);
+    return outcome;
+  }
 
   // 2, 3. The dump: a fresh one of the open database, or the file the user chose.
   std::string dump = source;

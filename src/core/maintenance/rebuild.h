@@ -16,9 +16,10 @@ inline constexpr const char* kRebuildExportFile = "TempExportForRebuild.txt";
 inline constexpr const char* kRebuildDatabaseFile = "NewDbase.db";
 
 // Rebuilds the database from a fresh dump of itself (source empty) or from the interchange file
-// source. Until the swap the open database is only read; the swap replaces the file atomically,
-// so the database path holds the old or the new database, whole, at every moment. Failures are
-// told to the user. restartNeeded is set once the swap was attempted.
+// source. Until the swap the open database is only read, and held against other writers from
+// after the backup to the swap; the swap replaces the file atomically, so the database path
+// holds the old or the new database, whole, at every moment. Failures are told to the user.
+// restartNeeded is set once the swap was attempted.
 MaintenanceOutcome RebuildDatabase(const MaintenanceContext& ctx, const std::string& source = "",
                                    ImportResult* result = nullptr);
 

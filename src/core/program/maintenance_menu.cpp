@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "foundation/config_file.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 
@@ -60,15 +61,7 @@ std::string CorrectConfigNumerator(std::string_view text) {
   std::string out;
   bool numbered = false, inGroup = false;
   int number = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    // A line ends at its first CR or LF.
-    if (const std::size_t cr = line.find('\r'); cr != std::string_view::npos)
-      line = line.substr(0, cr);
+  ForEachLine(text, [&](std::string_view line, std::string_view) {
     if (!line.empty() && line[0] == '/') {
       out.append(line);
     } else if (IsColumnKey(line)) {
@@ -80,12 +73,34 @@ std::string CorrectConfigNumerator(std::string_view text) {
       out.append(line.substr(line.find('_')));
       inGroup = true;
     } else {
+      // Each section numbers its columns from its own first key: numbering on across a header
+      // would move every later table's columns away from the keys its reader looks for.
+      if (ConfigFile::SectionName(line)) numbered = false;
       out.append(line);
       inGroup = false;
     }
     out += "\r\n";
-  }
+  });
   return out;
+}
+
+std::optional<std::string> RenumberConfigText(std::string_view text, std::string_view section) {
+  if (section.empty()) return CorrectConfigNumerator(text);
+  // The section's lines run from the line after its header to the next header.
+  std::size_t begin = std::string_view::npos, end = text.size();
+  bool ended = false;
+  ForEachLine(text, [&](std::string_view line, std::string_view lineEnd) {
+    const std::optional<std::string_view> name = ConfigFile::SectionName(line);
+    if (!name || ended) return;
+    const auto at = static_cast<std::size_t>(line.data() - text.data());
+    if (begin != std::string_view::npos)
+      end = at, ended = true;
+    else if (EqualsNoCase(*name, section))
+      begin = at + line.size() + lineEnd.size();
+  });
+  if (begin == std::string_view::npos) return std::nullopt;
+  return std::string(text.substr(0, begin)) +
+         CorrectConfigNumerator(text.substr(begin, end - begin)) + std::string(text.substr(end));
 }
 
 bool UnlockAccepted(std::string_view typed, int accessNumber) {

@@ -2,6 +2,7 @@
 // live only there.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,14 @@ std::vector<std::string> MaintenanceMenuEntries(bool developer);
 
 // Renumbers the column keys of a pasted configuration section: the key lines of one column
 // (consecutive "Col<n>_..." lines; "/" comment lines between them do not count) share one
-// number, and the columns are numbered on from the number the first one had.
+// number, and the columns are numbered on from the number the first one had. A section header
+// starts the numbering again from the section's own first key. Lines end at CR LF, LF or CR
+// alone, and are written with CR LF.
 std::string CorrectConfigNumerator(std::string_view text);
+// The same for a configuration file's text: the whole of it, or (section not empty) only the
+// lines of the section so named (any case), the rest kept byte for byte. nullopt when the file
+// has no such section.
+std::optional<std::string> RenumberConfigText(std::string_view text, std::string_view section);
 
 // Whether the typed access number unlocks the configuration: read as a decimal number (leading
 // blanks skipped, up to the first non-digit) it equals accessNumber; empty text never does.

@@ -340,13 +340,14 @@ void Program::ChooseDatabasePath() {
     return;
   }
   dbasePath = Join(dataDir, name);
+  // A first copy, a restore or a rebuild killed half way left its temporary in the data folder.
+  const fs::path target = FsPath(dbasePath);
+  RemoveStaleTempsBeside(target);
   const std::string shipped = Join(programDir, name);
   if (!Exists(dbasePath) && dataDir != programDir && Exists(shipped)) {
     // Copied beside the target and renamed: a copy cut short (a full disk) leaves no database
     // file, so the next start copies again instead of opening a truncated one. Opening would
     // create an empty database in its place, so this run goes on without one.
-    const fs::path target = FsPath(dbasePath);
-    RemoveStaleTempsBeside(target);
     const fs::path temp = CopyToTempBeside(FsPath(shipped), target);
     if (temp.empty() || std::rename(temp.c_str(), target.c_str()) != 0) {
       if (!temp.empty()) ::unlink(temp.c_str());

@@ -222,6 +222,7 @@ bool SetPersonPicture(std::string_view folder, std::string_view table, int rowid
   const std::string target = PictureName(folder, table, rowid, bitmap ? "bmp" : "jpg");
   std::error_code error;
   fs::create_directories(FsPath(std::string(folder)), error);
+  RemoveStaleTempsBeside(FsPath(target));
   const fs::path temp = CopyToTempBeside(FsPath(source), FsPath(target));
   if (temp.empty()) return false;
   fs::rename(temp, FsPath(target), error);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "foundation/config_file.h"
+#include "foundation/file_util.h"
 #include "foundation/text_codec.h"
 #include "test_support.h"
 
@@ -360,9 +361,10 @@ TEST(DbaseClosed, StatementsOnAClosedDatabaseFailAloud) {
   EXPECT_FALSE(fs::exists(dir / "copy.db"));
 }
 
-// Every operation that writes through a temporary clears away the temporaries of its own that a
-// killed run left beside the same file, and nothing else.
-TEST(Temporaries, EachOperationRemovesWhatItsKilledRunsLeft) {
+// Every operation that writes into a folder clears away the temporaries killed runs left there,
+// whatever file they were for (a killed backup's name carries its time, so no later backup
+// writes that file again), with SQLite's files beside them; nothing else goes.
+TEST(Temporaries, EachOperationRemovesWhatKilledRunsLeftInItsFolder) {
   FakeUI ui;
   const pid_t gone = fork();
   if (gone == 0) _exit(0);
@@ -373,7 +375,7 @@ TEST(Temporaries, EachOperationRemovesWhatItsKilledRunsLeft) {
     std::function<bool(const TempDir&, const std::string&)> run;
   };
   const std::vector<Case> cases = {
-      {"backup", "copy.db",
+      {"backup", "UserBackup_5f000009.db",
        [](const TempDir& dir, const std::string& path) {
          Dbase db;
          return db.Open(dir / "db.db") && db.Execute("create table t(a)") && db.BackupTo(path);
@@ -389,20 +391,39 @@ TEST(Temporaries, EachOperationRemovesWhatItsKilledRunsLeft) {
          WriteFile(path, "[General]\r\nProjectName=x\r\n");
          return ConfigFile::LockFile(path, false, kMainConfigLockKey);
        }},
+      {"page", "Zoom_00000000.html",
+       [](const TempDir&, const std::string& path) {
+         return WriteFileAtomically(path, "<html>", Durability::Unsynced);
+       }},
   };
   for (const Case& c : cases) {
     TempDir dir;
     const std::string path = dir / c.file;
-    const std::string stale = path + ".qvtmp-" + std::to_string(gone) + "-aB3dEf";
-    const std::string running = path + ".qvtmp-1-aB3dEf";  // process 1 always runs
-    const std::vector<std::string> kept = {running, running + "-journal", path + ".part",
-                                           path + ".qvtmp-notes", path + ".part-journal"};
+    const std::string tag = "-aB3dEf";
+    const std::vector<std::string> stale = {
+        path + ".qvtmp-" + std::to_string(gone) + tag,
+        dir / ("UserBackup_5f000001.db.qvtmp-" + std::to_string(gone) + tag),
+        dir / ("BackupBeforeRestore_5f000002.db.qvtmp-" + std::to_string(gone) + tag),
+        dir / ("a.txt.qvtmp-" + std::to_string(gone) + tag)};
+    const std::string running = dir / "UserBackup_5f000003.db.qvtmp-1-aB3dEf";  // process 1 runs
+    const std::vector<std::string> kept = {running,
+                                           running + "-journal",
+                                           path + ".qvtmp-1-aB3dEf",
+                                           path + ".part",
+                                           dir / "x.db.qvtmp-notes",
+                                           dir / (".qvtmp-" + std::to_string(gone) + tag),
+                                           dir / "x.db.part-journal"};
     for (const std::string& name : kept) WriteFile(name, "x");
-    WriteFile(stale, "x");
-    WriteFile(stale + "-journal", "x");
+    for (const std::string& name : stale) {
+      WriteFile(name, "x");
+      WriteFile(name + "-journal", "x");
+    }
+    WriteFile(stale[1] + "-wal", "x");
+    WriteFile(stale[1] + "-shm", "x");
     EXPECT_TRUE(c.run(dir, path)) << c.name;
-    EXPECT_FALSE(fs::exists(stale)) << c.name;
-    EXPECT_FALSE(fs::exists(stale + "-journal")) << c.name;
+    for (const std::string& name : stale)
+      for (const char* companion : {"", "-journal", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(name + companion)) << c.name << ": " << name << companion;
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << c.name << ": " << name;
   }
 }

@@ -2,8 +2,10 @@
 // rolls back.
 #include "maintenance/interchange_file.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -20,6 +22,37 @@ namespace {
 
 using test::ReadFile;
 using test::WriteFile;
+
+// The flushes and renames of this process while a log is kept, in their order: whether a file
+// reaches the disk before it takes its name.
+struct FileEvent {
+  std::string kind, path, to;
+};
+std::vector<FileEvent>* fileEvents = nullptr;
+
+std::string FdPath(int fd) {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+}
+
+}  // namespace
+}  // namespace qv
+
+extern "C" int fsync(int fd) {
+  static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  if (qv::fileEvents) qv::fileEvents->push_back({"sync", qv::FdPath(fd), {}});
+  return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  static const auto real =
+      reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  if (qv::fileEvents) qv::fileEvents->push_back({"rename", from, to});
+  return real(from, to);
+}
+
+namespace qv {
+namespace {
 
 constexpr char kConfig[] = R"([General]
 TablesCount=3
@@ -97,6 +130,29 @@ TEST_F(InterchangeTest, ExportWritesEveryTableWithItsCounterColumnsAndRows) {
   // Nor is the database itself ever the export's place.
   EXPECT_FALSE(ExportAllTables(dir / "db.db", db, config));
   EXPECT_TRUE(IsSoundDatabase(dir / "db.db"));
+}
+
+// The export is on disk before it takes its name, and the folder holds the name before the
+// export is done: a crash leaves the old file or the whole new one, as with a backup.
+TEST_F(InterchangeTest, ExportIsFlushedBeforeItTakesItsName) {
+  ASSERT_TRUE(db.Execute("insert into man(Name) values('x')"));
+  std::vector<FileEvent> events;
+  fileEvents = &events;
+  const bool ok = ExportAllTables(dir / "out.txt", db, config);
+  fileEvents = nullptr;
+  ASSERT_TRUE(ok);
+  const auto renamed = std::find_if(events.begin(), events.end(), [&](const FileEvent& e) {
+    return e.kind == "rename" && e.to == dir / "out.txt";
+  });
+  ASSERT_NE(renamed, events.end());
+  const std::filesystem::path folder = std::filesystem::canonical(dir.Path());
+  const std::string temp = (folder / std::filesystem::path(renamed->path).filename()).string();
+  EXPECT_TRUE(std::any_of(events.begin(), renamed, [&](const FileEvent& e) {
+    return e.kind == "sync" && e.path == temp;
+  })) << "the export was not flushed before its rename";
+  EXPECT_TRUE(std::any_of(renamed, events.end(), [&](const FileEvent& e) {
+    return e.kind == "sync" && e.path == folder.string();
+  })) << "its folder was not flushed after the rename";
 }
 
 TEST_F(InterchangeTest, RowsAreMatchedByNameAndFilledByTheirRules) {

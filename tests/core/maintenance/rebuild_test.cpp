@@ -260,6 +260,48 @@ TEST_F(MaintenanceTest, RebuildKeepsEveryRowNumberAndCounterAndAddsColumns) {
   EXPECT_EQ(db.LastInsertRowid(), 5001);
 }
 
+// Another program writing while the database is rebuilt is refused or kept, never written into
+// the file about to be replaced: one that tries at every step of the rebuild, and one that waits
+// for the lock as long as it takes.
+TEST_F(MaintenanceTest, AnotherProgramsWriteDuringARebuildIsRefusedOrKept) {
+  Fill(300);
+  sqlite3* other = nullptr;
+  sqlite3* waiting = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(dbPath.c_str(), &waiting), SQLITE_OK);
+  sqlite3_busy_timeout(waiting, 60000);
+  auto insert = [](sqlite3* into, const std::string& name) {
+    return sqlite3_exec(into, ("insert into man(Name) values('" + name + "')").c_str(), nullptr,
+                        nullptr, nullptr);
+  };
+  std::vector<std::string> committed;
+  int refused = 0;
+  std::thread waiter;
+  int waiterRc = SQLITE_OK;
+  MaintenanceContext ctx = Context();
+  ctx.progress = [&](int64_t, int64_t) {
+    const std::string name = "other " + std::to_string(committed.size() + refused);
+    if (insert(other, name) == SQLITE_OK) {
+      committed.push_back(name);
+    } else if (++refused == 1) {
+      waiter = std::thread([&] { waiterRc = insert(waiting, "waiting"); });
+    }
+    return true;
+  };
+  const MaintenanceOutcome outcome = RebuildDatabase(ctx);
+  if (waiter.joinable()) waiter.join();
+  sqlite3_close(other);
+  sqlite3_close(waiting);
+  ASSERT_TRUE(outcome.ok);
+  EXPECT_GT(refused, 0);
+  for (const std::string& name : committed)
+    EXPECT_EQ(CountRows(db, "man", "Name = '" + name + "'"), 1) << name << " was lost";
+  if (refused > 0) {
+    EXPECT_EQ(CountRows(db, "man", "Name = 'waiting'"), waiterRc == SQLITE_OK ? 1 : 0)
+        << "the waiting writer got " << sqlite3_errstr(waiterRc);
+  }
+}
+
 TEST_F(MaintenanceTest, ATableEmptiedCompletelyIsBackedUpFirstAndMadeAgain) {
   Fill(20);
   ASSERT_TRUE(EmptyTableCompletely(Context(), "man"));
@@ -275,6 +317,24 @@ TEST_F(MaintenanceTest, ATableEmptiedCompletelyIsBackedUpFirstAndMadeAgain) {
 
 TEST_F(MaintenanceTest, AFailedRebuildLeavesTheDatabaseAsItWas) {
   Fill(20);
+  // Another program in the middle of a write: the rebuild says so and leaves its write be.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "begin immediate; insert into man(Name) values('other')", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  MaintenanceOutcome busy = RebuildDatabase(Context());
+  EXPECT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_FALSE(busy.ok);
+  EXPECT_FALSE(busy.restartNeeded);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            Utf8ToCp1255("בסיס הנתונים תפוס בידי תכנית אחרת - סגור אותה ונסה שוב. הנתונים "
+                         "הקיימים לא השתנו"));
+  EXPECT_EQ(CountRows(db, "man", "Name = 'other'"), 1);
+  ui.messages.clear();
+
   const std::string before = Dump(db);
   // From a file whose second row cannot be inserted: nothing is swapped in, no restart.
   WriteFile(dir / "bad.txt", "\n#table=man\n#seq=9\n#cols=rowid\tName\n1\tok\nx\tbad\n");

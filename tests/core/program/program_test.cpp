@@ -2,6 +2,8 @@
 #include "program/program.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -295,6 +297,23 @@ TEST_F(StartupTest, AFailedFirstCopyLeavesNoDatabaseAndIsTriedAgain) {
   EXPECT_EQ(again.dbasePath, app.dbasePath);
   EXPECT_TRUE(again.db.HasRows("select * from shipped"));
   EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// A restore or a first copy killed half way left its temporary beside the database: the next
+// start removes it, and leaves a temporary of a run still going on.
+TEST_F(StartupTest, StartingRemovesTheTemporariesOfKilledRunsFromTheDataFolder) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string data = dir / "home/Documents/Quorvane";
+  fs::create_directories(data);
+  const std::string stale = data + "/dbase.db.qvtmp-" + std::to_string(gone) + "-aB3dEf";
+  const std::string running = data + "/dbase.db.qvtmp-1-aB3dEf";
+  for (const std::string& name : {stale, stale + "-journal", running}) WriteFile(name, "x");
+  app.Run(options);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(stale + "-journal"));
+  EXPECT_TRUE(fs::exists(running));
 }
 
 TEST_F(StartupTest, AnUnusableDatabaseGetsOneMessageNamingTheCause) {
