@@ -67,7 +67,7 @@ bool CreateConfiguredTables(const ConfigFile& config, Dbase& db) {
 // their writes wait for the lock or are refused, never made into a file about to be replaced.
 class WriteLock {
  public:
-  explicit WriteLock(Dbase& db) : db_(db), held_(db.Execute("begin immediate", nullptr, false)) {}
+  explicit WriteLock(Dbase& db) : db_(db), held_(db.Execute(kBeginWrite, nullptr, false)) {}
   ~WriteLock() {
     if (held_ && db_.InTransaction()) db_.Execute("rollback", nullptr, false);
   }
