@@ -124,6 +124,11 @@ void DataQueryDlg::RunQuery() {
   ShowZoom();
 }
 
+void DataQueryDlg::SelectRow(int row) {
+  page_.SetCurrentRow(row);
+  OnCurrentRowChanged();
+}
+
 void DataQueryDlg::OnCurrentRowChanged() {
   // The zoom panel ignores clicks for a moment after a row change: a click meant for the old
   // row's page must not act on the new one.

@@ -55,6 +55,9 @@ class DataQueryDlg final : public PageDlg {
   const ZoomPanel& Zoom() const { return *zoomPanel_; }
   // The panel that writes the zoom pages of the printable report (its own page is left alone).
   ZoomPanel& PrintZoom() { return *zoomPanel_; }
+  // Shows the row of the list in the zoom panel (-1: none) without touching the list's marks:
+  // the page's own work alone, as the benchmarks measure it. Commands go through the list.
+  void SelectRow(int row);
   // A link command of the zoom panel; true when it was one of this page's.
   bool ZoomLinkCommand(const ZoomLink& link);
   // Drops the restriction the page was opened with and shows every row again: when the page
