@@ -32,11 +32,22 @@ std::string PreferenceFieldText(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The form a group's or a range's name takes in its item.
+std::string PreferenceNameText(std::string_view name) {
+  std::string out = PreferenceFieldText(name);
+  if (out.size() > kPreferenceNameMax) out.resize(kPreferenceNameMax);
+  return out;
+}
+
+}  // namespace
+
 // ---- the set ----
 
 void PreferenceSet::Clear() {
   items_.clear();
-  currentGroup_.clear();
+  currentGroup_.reset();
   foundName_.clear();
   foundIndex_ = -1;
 }
@@ -48,8 +59,8 @@ void PreferenceSet::Append(PreferenceItem item) {
 }
 
 bool PreferenceSet::AddOption(std::string_view group, std::string_view option, int level) {
-  const std::string groupName = PreferenceFieldText(group);
-  if (!EqualsNoCase(groupName, currentGroup_)) {
+  const std::string groupName = PreferenceNameText(group);
+  if (!currentGroup_ || !EqualsNoCase(groupName, *currentGroup_)) {
     PreferenceItem header;
     header.name = groupName;
     header.kind = PreferenceKind::Group;
@@ -67,13 +78,15 @@ bool PreferenceSet::AddOption(std::string_view group, std::string_view option, i
 void PreferenceSet::AddRange(std::string_view name, std::string_view text1, std::string_view text2,
                              int number1, int number2) {
   PreferenceItem item;
-  item.name = PreferenceFieldText(name);
+  item.name = PreferenceNameText(name);
   item.kind = PreferenceKind::Range;
   item.text1 = PreferenceFieldText(text1);
   item.text2 = PreferenceFieldText(text2);
   item.number1 = number1;
   item.number2 = number2;
   Append(std::move(item));
+  // An option after the range would be read back as belonging to no group.
+  currentGroup_.reset();
 }
 
 void PreferenceSet::AddText(std::string_view name, std::string_view text) {
@@ -293,20 +306,26 @@ std::string RangeCell(const PreferenceItem& item, const PreferenceTolerances& to
     dLow = tolerances.heightFrom;
     dHigh = tolerances.heightTo;
   }
+  // Wide enough that no bound or tolerance overflows.
+  long long fromN = ReadDecimal(from), toN = ReadDecimal(to);
   if (item.name.find("Age") != std::string::npos) {
-    // Age bounds are birth dates: the later date is the lower age.
+    // Age bounds are birth dates: the later date is the lower age. Above 98 years the shown
+    // age is "מלידה", but its number is still the years, which the tolerance counts from.
     auto age = [](const std::string& date) {
       return date.empty() ? date : ReplaceAll(DisplayText(date, SpecialType::Age), "~", "");
     };
+    auto years = [](const std::string& date) {
+      return date.empty() ? 0 : StoredAgeYears(date).value_or(0);
+    };
     from = age(item.text2);
     to = age(item.text1);
+    fromN = years(item.text2);
+    toN = years(item.text1);
     tLow = item.number2;
     tHigh = item.number1;
-    if (item.name == words::kTshuvaAgeRange && ReadDecimal(from) > 98) from = "מלידה"_he;
   }
-  const int fromN = ReadDecimal(from), toN = ReadDecimal(to);
-  const int low = fromN - (tLow != -1 ? tLow : dLow);
-  const int high = toN + (tHigh != -1 ? tHigh : dHigh);
+  const long long low = fromN - (tLow != -1 ? tLow : dLow);
+  const long long high = toN + (tHigh != -1 ? tHigh : dHigh);
   from = EscapeHtml(from);
   to = EscapeHtml(to);
   const std::string f = from, t = to;
@@ -314,15 +333,15 @@ std::string RangeCell(const PreferenceItem& item, const PreferenceTolerances& to
   std::string cell;
   if (!from.empty() && to.empty())
     cell = low == fromN ? Format(he("מ - %s"_he).c_str(), f.c_str())
-                        : Format(he("מ - %s &nbsp; (%d)"_he).c_str(), f.c_str(), low);
+                        : Format(he("מ - %s &nbsp; (%lld)"_he).c_str(), f.c_str(), low);
   else if (from.empty() && !to.empty())
     cell = high == toN ? Format(he("עד - %s"_he).c_str(), t.c_str())
-                       : Format(he("עד - %s &nbsp; (%d)"_he).c_str(), t.c_str(), high);
+                       : Format(he("עד - %s &nbsp; (%lld)"_he).c_str(), t.c_str(), high);
   else if (low == fromN && high == toN)
     cell = Format(he("מ - %s עד - %s"_he).c_str(), f.c_str(), t.c_str());
   else
-    cell =
-        Format(he("מ - %s עד - %s &nbsp; (%d עד %d)"_he).c_str(), f.c_str(), t.c_str(), low, high);
+    cell = Format(he("מ - %s עד - %s &nbsp; (%lld עד %lld)"_he).c_str(), f.c_str(), t.c_str(),
+                  low, high);
   cell = ReplaceAll(cell, "מ - מלידה"_he, "מלידה"_he);
   cell = ReplaceAll(cell, "(", "\n<span style='color:cccccc;'>(");
   cell = ReplaceAll(cell, ")", ")</span>");
