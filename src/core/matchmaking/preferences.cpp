@@ -1,6 +1,7 @@
 // A person's wishes about a partner: the set, its stored text, the groups and the summary.
 #include "matchmaking/preferences.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 
@@ -233,10 +234,22 @@ bool IsPreferenceColumn(const TableDef& table, const ColumnDef& column) {
 }
 
 std::vector<const ColumnDef*> PreferenceColumns(const TableDef& table) {
+  // A column the table ignores is no column of its own, but a partner's column of that name
+  // can still be wished for: it takes its place in the declared order.
   std::vector<const ColumnDef*> columns;
-  for (const ColumnDef& c : table.columns)
-    if (IsPreferenceColumn(table, c)) columns.push_back(&c);
+  for (const std::vector<ColumnDef>* list : {&table.columns, &table.ignoredColumns})
+    for (const ColumnDef& c : *list)
+      if (IsPreferenceColumn(table, c)) columns.push_back(&c);
+  std::stable_sort(columns.begin(), columns.end(),
+                   [](const ColumnDef* a, const ColumnDef* b) { return a->number < b->number; });
   return columns;
+}
+
+const ColumnDef* FindPreferenceColumn(const TableDef& table, std::string_view name) {
+  if (const ColumnDef* column = table.FindColumn(name)) return column;
+  for (const ColumnDef& c : table.ignoredColumns)
+    if (c.name == name) return &c;
+  return nullptr;
 }
 
 std::vector<std::string> PreferenceOptionNames(const ColumnDef& column, Dbase* db) {
@@ -288,7 +301,7 @@ const char* LevelImage(int level) {
 }
 
 std::string ColumnTitle(const TableDef& table, std::string_view name) {
-  const ColumnDef* column = table.FindColumn(name);
+  const ColumnDef* column = FindPreferenceColumn(table, name);
   return column ? column->disp : std::string();
 }
 

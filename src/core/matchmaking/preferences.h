@@ -124,8 +124,11 @@ const ColumnDef* WishesColumn(const TableDef& table);
 // Whether a person's wishes hold a group for column: a list or sqllist column (not numlist),
 // not virtual, not hidden, not Eda2 and not named in the table's PreferanceHiddenColumns.
 bool IsPreferenceColumn(const TableDef& table, const ColumnDef& column);
-// The eligible columns of a person table, in table order.
+// The eligible columns of a person table, in declared order, the columns the table ignores
+// among them: hidden only by being ignored, a column still takes wishes.
 std::vector<const ColumnDef*> PreferenceColumns(const TableDef& table);
+// The column name of table or of its ignored columns, for a group of wishes; nullptr if none.
+const ColumnDef* FindPreferenceColumn(const TableDef& table, std::string_view name);
 // The options a group of column offers: the column's values in list order (at most 100, an
 // sqllist's read from db) and then "*"; for Status without the married word and without "*".
 std::vector<std::string> PreferenceOptionNames(const ColumnDef& column, Dbase* db);

@@ -443,6 +443,28 @@ TEST(PreferenceSummary, Groups) {
   }
 }
 
+TEST(PreferenceGroups, AColumnHiddenOnlyByBeingIgnoredStillTakesWishes) {
+  // The men's table ignores the women's head covering, declared between ChildWithHim and Eda.
+  TableDef table = PersonTable("man");
+  for (std::size_t i = 0; i < table.columns.size(); ++i)
+    table.columns[i].number = static_cast<int>(i < 5 ? i : i + 1);
+  ColumnDef covering = Column("HeadCovering", H("כיסוי ראש"), BaseType::List, H("פאה|מטפחת"));
+  covering.number = 5;
+  ColumnDef hidden = Column("Hidden", "Hidden", BaseType::List, "x");
+  hidden.number = 90;
+  hidden.hidden = 1;  // hidden in its own right: no wishes
+  table.ignoredColumns = {covering, hidden};
+  std::vector<std::string> names;
+  for (const ColumnDef* c : PreferenceColumns(table)) names.push_back(c->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Status", "HeadCovering", "Eda", "Spirit", "Joined"}));
+  EXPECT_EQ(FindPreferenceColumn(table, "HeadCovering"), &table.ignoredColumns[0]);
+  EXPECT_EQ(FindPreferenceColumn(table, "Eda"), &table.columns[5]);
+  EXPECT_EQ(FindPreferenceColumn(table, "None"), nullptr);
+  EXPECT_EQ(U(PreferenceSummary(H("$HeadCovering;e;פאה;4;"), false, table, false, {})),
+            "\n<table><tbody>" + GroupStart("כיסוי ראש") + Image("p5.bmp") + "פאה" + kEnd +
+                "\n</td></tr>\n</tbody></table>");
+}
+
 TEST(PreferenceSummary, WholePage) {
   const std::string page = U(PreferenceSummary("", true, PersonTable("man"), false, {}));
   EXPECT_EQ(page,
