@@ -340,7 +340,8 @@ std::string PreferenceMark(const PreferenceSet& wishes, bool loaded, bool marksO
     result = RangeCheck(column, value, range->text1, range->text2, range->number1, range->number2,
                         tolerances);
   } else if (!married) {
-    std::optional<int> level = wishes.GetLevel(column, value);
+    // The value in the form an option takes in the set, as the grading compares them.
+    std::optional<int> level = wishes.GetLevel(column, PreferenceFieldText(value));
     if (!level) level = wishes.GetLevel(column, kRestOption);
     if (!level) return {};
     result = *level;
