@@ -193,6 +193,17 @@ TEST_F(DataPageTest, MarksAndSummaryMeetQuotedValuesAsTheyAreShown) {
   EXPECT_EQ(summary.find('^'), std::string::npos);
 }
 
+TEST_F(DataPageTest, AListWhoseStatementFailsSaysSoRatherThanShowNobody) {
+  DataQueryDlg* men = PageOf("View_0");
+  ASSERT_TRUE(app.db.Execute("alter table man rename column Height to Tall"));
+  ui.messages.clear();
+  men->Refresh();
+  EXPECT_EQ(men->Page().RowCount(), 0);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_NE(ui.messages[0].text.find("SQL error: no such column"), std::string::npos)
+      << Cp1255ToUtf8(ui.messages[0].text);
+}
+
 TEST_F(DataPageTest, ZoomCommandsChangeThePanelAndThePauseAfterARowChange) {
   DataQueryDlg* men = PageOf("View_0");
   window->SelectTab(0);

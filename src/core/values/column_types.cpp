@@ -271,7 +271,7 @@ bool IsListQuery(std::string_view piece) {
 // Appends one item per row of sql, up to the list's capacity.
 void AppendQueryItems(std::string_view sql, Dbase& db, std::vector<std::string>& items) {
   Query query;
-  if (db.Execute(sql, &query, false) <= 0) return;
+  if (db.Execute(sql, &query) <= 0) return;  // a list query that fails is told
   std::vector<std::string> values, names;
   while (items.size() < kMaxListItems && query.Fetch(values, &names) > 0) {
     std::string item;
