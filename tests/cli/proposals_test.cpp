@@ -70,9 +70,9 @@ TEST_F(ProposalsCommandTest, ManyRabbisAndFailedStatementsAreNeverANoRowsResult)
 
   // The database refuses the rabbis' statement: said on stderr, nothing printed, a failed exit.
   Sql("alter table pairs rename column Harav to Rav");
-  for (const std::string& args :
-       {std::string("complex-query man --rabbi 'הרב כהן'"), std::string("rabbi-filter man --handed"),
-        "export-proposals --to '" + (dir / "x.txt") + "'"}) {
+  for (const std::string& args : {std::string("complex-query man --rabbi 'הרב כהן'"),
+                                  std::string("rabbi-filter man --handed"),
+                                  "export-proposals --to '" + (dir / "x.txt") + "'"}) {
     r = Cli(args);
     EXPECT_EQ(r.code, 1) << args;
     EXPECT_EQ(r.out, "") << args;

@@ -175,8 +175,7 @@ TEST_F(DataPageTest, MarksAndSummaryMeetQuotedValuesAsTheyAreShown) {
     const std::size_t field = html.find(std::string(title) + ":</span>");
     const std::string square = "font-size:17; background-color:RGB(";
     const std::size_t at = html.find(square, field);
-    if (field == std::string::npos || at == std::string::npos ||
-        at > html.find("</nobr>", field))
+    if (field == std::string::npos || at == std::string::npos || at > html.find("</nobr>", field))
       return std::string("none");
     return html.substr(at + square.size(), html.find(')', at) - at - square.size());
   };

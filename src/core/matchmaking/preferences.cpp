@@ -353,8 +353,8 @@ std::string RangeCell(const PreferenceItem& item, const PreferenceTolerances& to
   else if (low == fromN && high == toN)
     cell = Format(he("מ - %s עד - %s"_he).c_str(), f.c_str(), t.c_str());
   else
-    cell = Format(he("מ - %s עד - %s &nbsp; (%lld עד %lld)"_he).c_str(), f.c_str(), t.c_str(),
-                  low, high);
+    cell = Format(he("מ - %s עד - %s &nbsp; (%lld עד %lld)"_he).c_str(), f.c_str(), t.c_str(), low,
+                  high);
   cell = ReplaceAll(cell, "מ - מלידה"_he, "מלידה"_he);
   cell = ReplaceAll(cell, "(", "\n<span style='color:cccccc;'>(");
   cell = ReplaceAll(cell, ")", ")</span>");

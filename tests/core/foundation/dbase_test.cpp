@@ -117,7 +117,11 @@ TEST_F(DbaseTest, AFailedQueryIsNeverTakenForOneWithoutRows) {
   } const cases[] = {
       {"select x from nowhere", {}, false, true, 0, "no such table: nowhere"},
       {"select x from nowhere", {}, false, false, 0, "no such table: nowhere"},
-      {"select x from nowhere where a=?", {SqlValue::Integer(1)}, true, true, 0,
+      {"select x from nowhere where a=?",
+       {SqlValue::Integer(1)},
+       true,
+       true,
+       0,
        "no such table: nowhere"},
       {halfWay, {}, false, true, 1, "malformed JSON"},
       {halfWay, {}, true, false, 1, "malformed JSON"},

@@ -155,8 +155,8 @@ TEST(PreferenceSet, EveryTextReadsBackAsItWasRead) {
   for (const std::string& text : cases) ExpectReadsBackTheSame(text);
 
   // Every short text over the tokens that matter, in a fixed pseudo-random order.
-  const std::string tokens[] = {"$", "$A", "$a", "$;", "e", "r", "x", "1", "300", "",
-                                "$$" + name127, name200, " $", "*"};
+  const std::string tokens[] = {"$", "$A",  "$a", "$;",           "e",     "r",  "x",
+                                "1", "300", "",   "$$" + name127, name200, " $", "*"};
   uint32_t seed = 12345;
   for (int round = 0; round < 3000; ++round) {
     std::string text;
