@@ -145,8 +145,9 @@ TEST_F(DbaseTest, AFailedQueryIsNeverTakenForOneWithoutRows) {
     EXPECT_EQ(db.LastError().substr(0, c.error.size()), c.error);
     // Told in the words of every failed statement, unless the caller tells it itself.
     ASSERT_EQ(ui.messages.size(), c.show && !c.error.empty() ? 1u : 0u);
-    if (!ui.messages.empty())
+    if (!ui.messages.empty()) {
       EXPECT_NE(ui.messages[0].text.find("SQL error: " + c.error), std::string::npos);
+    }
   }
   // A statement run to its end without a query fails the same way.
   ui.messages.clear();
