@@ -132,6 +132,38 @@ TEST_F(PrefsCommandTest, SetChangesTheWishesAsTheEditorDoes) {
   EXPECT_EQ(Cli("prefs man 1").out, before);
 }
 
+TEST_F(PrefsCommandTest, ColumnsATableIgnoresStillTakeWishes) {
+  ASSERT_EQ(Cli("tables").code, 0);
+  // The men's table ignores the women's head covering, the women's the men's beard.
+  Dbase db;
+  ASSERT_TRUE(db.Open(dir / "data/dbase.db"));
+  ASSERT_TRUE(db.Execute(Utf8ToCp1255(
+      "insert into man(rowid,Name,Status,Beard) values (1,'m','רווק','מלא'),(2,'n','רווק','מגולח');"
+      "insert into woman(rowid,Name,Status,HeadCovering) values "
+      "(1,'a','רווק','פאה'),(2,'b','רווק','אחר'),(3,'c','רווק','כובע');")));
+
+  ASSERT_EQ(Run({"prefs", "man", "1", "--set", "HeadCovering:פאה=4", "HeadCovering:*=1",
+                 "HeadCovering:כובע=2"})
+                .code,
+            0);
+  ASSERT_EQ(Run({"prefs", "woman", "1", "--set", "Beard:מגולח=1"}).code, 0);
+  EXPECT_EQ(Cli("prefs man 1").out,
+            "range\tPshara\t\t\t0\t0\n"
+            "group\tHeadCovering\noption\tפאה\t4\noption\tמטפחת\t0\n"
+            "option\tפאה ומטפחת\t0\noption\tכובע\t2\noption\tטרם החליטה\t0\noption\t*\t1\n");
+  EXPECT_NE(Cli("prefs man 1 --summary").out.find("<b>כיסוי ראש:</b>"), std::string::npos);
+  EXPECT_NE(Cli("prefs woman 1 --summary").out.find("<b>זקן:</b>"), std::string::npos);
+
+  // The grading reads them: the blocked rest rules out a covering he did not list; she rules
+  // out a shaven man.
+  Result r = Cli("recommend man 1");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "1\t1000\n3\t0\n");
+  r = Cli("recommend woman 1");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "1\t1000\n");
+}
+
 TEST_F(PrefsCommandTest, SummaryIsTheEditorsSummaryPage) {
   ASSERT_EQ(Cli("tables").code, 0);
   AddMan("$Pshara;r;שלום;;0;0;$Height;r;160;175;5;-1;$Status;e;רווק;0;גרוש;4;אלמן;0;פרוד;0;");

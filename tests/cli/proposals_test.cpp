@@ -61,6 +61,26 @@ TEST_F(ProposalsCommandTest, ComplexQueryAndRabbiFilterPrintTheMarkedPersons) {
     EXPECT_EQ(Cli(bad).code, 2) << bad;
 }
 
+TEST_F(ProposalsCommandTest, ManyRabbisAndFailedStatementsAreNeverANoRowsResult) {
+  std::string rabbis;
+  for (int i = 0; i < 1000; ++i) rabbis += " --rabbi 'הרב " + std::to_string(i) + "'";
+  Result r = Cli("complex-query man --never-handed" + rabbis + " --rabbi 'הרב כהן'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n3\n4\n");
+
+  // The database refuses the rabbis' statement: said on stderr, nothing printed, a failed exit.
+  Sql("alter table pairs rename column Harav to Rav");
+  for (const std::string& args : {std::string("complex-query man --rabbi 'הרב כהן'"),
+                                  std::string("rabbi-filter man --handed"),
+                                  "export-proposals --to '" + (dir / "x.txt") + "'"}) {
+    r = Cli(args);
+    EXPECT_EQ(r.code, 1) << args;
+    EXPECT_EQ(r.out, "") << args;
+    EXPECT_NE(r.err.find("no such column"), std::string::npos) << args << "\n" << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.txt"));
+}
+
 TEST_F(ProposalsCommandTest, ExportsTheWholeTableOrTheShownProposals) {
   ASSERT_EQ(Cli("export-proposals --to '" + (dir / "all.txt") + "'").code, 0);
   const std::string all = test::ReadFile(dir / "all.txt");

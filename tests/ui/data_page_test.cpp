@@ -296,6 +296,63 @@ TEST_F(DataPageTest, MarksMeasureTheManByTheWishesOfTheWomanSelectedOnlyWhenSwit
   EXPECT_NE(test::ReadFile(men->Zoom().File()).find(square), std::string::npos);
 }
 
+TEST_F(DataPageTest, MarksAndSummaryMeetQuotedValuesAsTheyAreShown) {
+  DataQueryDlg* men = PageOf("View_0");
+  DataQueryDlg* women = PageOf("View_1");
+  const int man = QueryFirstInt(app.db, "select min(rowid) from man");
+  const int woman = QueryFirstInt(app.db, "select min(rowid) from woman");
+  // Stored as the record form stores every text: quotes and apostrophes in their escapes.
+  const std::string wishes(
+      "$Eda;e;אלג'יריה;3;*;1;$Eda2;e;אלג'יריה;3;*;1;$Zerem;e;חב\"ד;4;*;1;"
+      "$Spirit;e;רוצה \"ישיבתית\";2;*;0;"_he);
+  ASSERT_TRUE(UpdateField(app.db, "man", man, "Pref", EncodeForStorage(wishes), false));
+  const std::pair<const char*, std::string_view> values[] = {
+      {"Eda", "אלג'יריה"_he}, {"Eda2", ""}, {"Zerem", "חב\"ד"_he}};
+  for (const auto& [column, value] : values)
+    ASSERT_TRUE(UpdateField(app.db, "woman", woman, column, EncodeForStorage(value), false));
+  app.preferenceMarks = true;
+  men->Refresh();
+  women->Refresh();
+  window->SelectTab(0);
+  ASSERT_GE(men->List()->SelectRowid(man), 0);
+  window->SelectTab(1);
+  ASSERT_GE(women->List()->SelectRowid(woman), 0);
+  women->RedrawZoom();
+
+  // The colour of the square beside the value of the field titled title.
+  const std::string html = test::ReadFile(women->Zoom().File());
+  auto mark = [&](std::string_view title) {
+    const std::size_t field = html.find(std::string(title) + ":</span>");
+    const std::string square = "font-size:17; background-color:RGB(";
+    const std::size_t at = html.find(square, field);
+    if (field == std::string::npos || at == std::string::npos || at > html.find("</nobr>", field))
+      return std::string("none");
+    return html.substr(at + square.size(), html.find(')', at) - at - square.size());
+  };
+  EXPECT_EQ(mark("עדה"_he), "249,204,56");  // preferred, not the blocked rest
+  EXPECT_EQ(mark("זרם"_he), "80,179,55");
+  EXPECT_EQ(mark("עדה נוספת"_he), "none");  // empty: no mark
+
+  // The man's wishes summed up show the values as they are.
+  window->SelectTab(0);
+  ASSERT_TRUE(OfferPageLink("#show_pref_insetead_of_details"));
+  const std::string summary = test::ReadFile(men->Zoom().File());
+  for (std::string_view shown : {"אלג&#39;יריה"_he, "חב&quot;ד"_he, "רוצה &quot;ישיבתית&quot;"_he})
+    EXPECT_NE(summary.find(shown), std::string::npos) << Cp1255ToUtf8(shown);
+  EXPECT_EQ(summary.find('^'), std::string::npos);
+}
+
+TEST_F(DataPageTest, AListWhoseStatementFailsSaysSoRatherThanShowNobody) {
+  DataQueryDlg* men = PageOf("View_0");
+  ASSERT_TRUE(app.db.Execute("alter table man rename column Height to Tall"));
+  ui.messages.clear();
+  men->Refresh();
+  EXPECT_EQ(men->Page().RowCount(), 0);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_NE(ui.messages[0].text.find("SQL error: no such column"), std::string::npos)
+      << Cp1255ToUtf8(ui.messages[0].text);
+}
+
 TEST_F(DataPageTest, ZoomCommandsChangeThePanelAndThePauseAfterARowChange) {
   DataQueryDlg* men = PageOf("View_0");
   window->SelectTab(0);

@@ -150,11 +150,12 @@ int RunPrefs(Context& ctx) {
   }
   Query query;
   std::vector<std::string> values;
+  // A statement that fails is told on stderr by the database layer.
   if (!app.db.Execute(Format("select %s from %s where rowid=%d", column->name.c_str(),
                              table.name.c_str(), rowid),
-                      &query, false) ||
+                      &query) ||
       query.Fetch(values) == 0) {
-    std::cerr << "table " << args[0] << " has no row " << rowArg << "\n";
+    if (!query.Failed()) std::cerr << "table " << args[0] << " has no row " << rowArg << "\n";
     return 1;
   }
   const std::string stored = DecodeForDisplay(values[0], true);

@@ -36,6 +36,10 @@ int PrintMarked(Dbase& db, const std::string& table) {
     return 1;
   }
   while (query.Fetch(row) > 0) std::cout << row[0] << "\n";
+  if (query.Failed()) {
+    std::cerr << Cp1255ToUtf8(query.ErrorText()) << "\n";
+    return 1;
+  }
   return 0;
 }
 

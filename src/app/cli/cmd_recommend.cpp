@@ -53,7 +53,9 @@ int RunRecommend(Context& ctx) {
     case RecommendationResult::Unwritable:
       return 1;  // the refusal is already on stderr
     case RecommendationResult::Stopped:
-      std::cerr << "the partner table lacks rowid or a preference column\n";
+      // A failed statement is already on stderr.
+      std::cerr << "the pass stopped: the partner table lacks rowid or a preference column, or "
+                   "the database refused a statement\n";
       return 1;
   }
   Query query;
@@ -62,10 +64,14 @@ int RunRecommend(Context& ctx) {
                              words::kGradeColumn.data(), table.preferancePairTableName.c_str(),
                              words::kRecomColumn.data(), words::kGradeColumn.data()),
                       &query, false)) {
-    std::cerr << app.db.LastError() << "\n";
+    std::cerr << Cp1255ToUtf8(app.db.LastError()) << "\n";
     return 1;
   }
   while (query.Fetch(row) > 0) std::cout << row[0] << "\t" << row[1] << "\n";
+  if (query.Failed()) {
+    std::cerr << Cp1255ToUtf8(query.ErrorText()) << "\n";
+    return 1;
+  }
   return 0;
 }
 

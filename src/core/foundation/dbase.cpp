@@ -119,9 +119,33 @@ bool Query::Step() {
   if (!stmt_) return false;
   resultCode_ = sqlite3_step(stmt_);
   if (resultCode_ == SQLITE_ROW) return true;
+  // A statement that stops half-way (a malformed value, a busy or broken file) has not given
+  // all its rows: taken for the end, it would pass a part for the whole.
+  if (resultCode_ != SQLITE_DONE) Fail(FromStorageText(db_ ? sqlite3_errmsg(db_) : kNotOpen));
   sqlite3_finalize(stmt_);
   stmt_ = nullptr;
   return false;
+}
+
+void Query::Reset(Dbase* owner, bool showErrors) {
+  Close();
+  owner_ = owner;
+  db_ = owner ? owner->db_ : nullptr;
+  resultCode_ = SQLITE_OK;
+  columnCount_ = 0;
+  showErrors_ = showErrors;
+  error_.clear();
+}
+
+void Query::Fail(std::string message) {
+  if (owner_) {
+    // The connection words it (a busy file is told as such) and keeps it as its last error.
+    owner_->Fail(db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE, message, showErrors_);
+    error_ = owner_->lastError_;
+    return;
+  }
+  error_ = message.empty() ? "ERROR" : std::move(message);
+  if (showErrors_) ShowSqlError(error_);
 }
 
 int Query::Fetch(std::string* values, std::string* names, int capacity) {
@@ -159,12 +183,6 @@ std::vector<std::string> Query::ColumnNames() const {
   for (int i = 0; stmt_ && i < columnCount_; ++i)
     names.push_back(FromStorageText(sqlite3_column_name(stmt_, i)));
   return names;
-}
-
-std::string Query::ErrorText() const {
-  return (resultCode_ == SQLITE_ROW || resultCode_ == SQLITE_DONE || resultCode_ == SQLITE_OK)
-             ? std::string()
-             : FromStorageText(db_ ? sqlite3_errmsg(db_) : kNotOpen);
 }
 
 void Query::Close() {
@@ -223,23 +241,22 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
   if (query) {
     TraceSql("Exec", sql);
     const std::string stored = ToStorageText(sql);
-    query->Close();
-    query->db_ = db_;
-    query->columnCount_ = 0;
+    query->Reset(this, showErrors);
     if (!db_) {
       query->resultCode_ = SQLITE_MISUSE;
-      if (showErrors) ShowSqlError(kNotOpen);
-      lastError_ = kNotOpen;
+      query->Fail(kNotOpen);
       return 0;
     }
     query->resultCode_ = sqlite3_prepare_v2(db_, stored.c_str(), static_cast<int>(stored.size()),
                                             &query->stmt_, nullptr);
-    if (query->resultCode_ != SQLITE_OK || !query->stmt_) {
-      // Silent, but the reason is kept for whoever asks (the SQL console shows it).
-      if (query->resultCode_ != SQLITE_OK) lastError_ = FromStorageText(sqlite3_errmsg(db_));
+    if (query->resultCode_ != SQLITE_OK) {
+      // A statement that cannot be prepared (a missing column, an expression too deep for
+      // SQLite) gives no rows: the caller and the user learn why rather than see none.
+      query->Fail(FromStorageText(sqlite3_errmsg(db_)));
       query->Close();
       return 0;
     }
+    if (!query->stmt_) return 0;  // blanks or a comment: nothing to run, nothing failed
     query->columnCount_ = sqlite3_column_count(query->stmt_);
     return query->columnCount_;
   }
@@ -276,13 +293,10 @@ int Dbase::ExecuteBound(std::string_view sql, const std::vector<SqlValue>& param
   TraceSql(query ? "Exec" : "Exec2", sql);
   Query own;
   Query& q = query ? *query : own;
-  q.Close();
-  q.db_ = db_;
-  q.columnCount_ = 0;
+  q.Reset(this, showErrors);
   auto fail = [&](const std::string& message) {
-    const int rc = db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE;
+    q.Fail(message);  // before the statement is finalized: its error code tells a busy file
     q.Close();
-    Fail(rc, message, !query && showErrors);
     return 0;
   };
   if (!db_) {
@@ -322,8 +336,7 @@ int Dbase::ExecuteBound(std::string_view sql, const std::vector<SqlValue>& param
   if (query) return q.columnCount_;
   while (q.Step()) {
   }
-  if (std::string error = q.ErrorText(); !error.empty()) return fail(error);
-  return 1;
+  return q.Failed() ? 0 : 1;  // a failed step was kept and told by the query
 }
 
 bool Dbase::ExecuteEach(std::string_view sql, const std::function<void(Query&)>& each) {
@@ -340,7 +353,7 @@ bool Dbase::ExecuteEach(std::string_view sql, const std::function<void(Query&)>&
   const char* const end = next + stored.size();
   while (next < end) {
     Query query;
-    query.db_ = db_;
+    query.Reset(this, false);  // the caller tells the user
     const char* tail = nullptr;
     query.resultCode_ =
         sqlite3_prepare_v2(db_, next, static_cast<int>(end - next), &query.stmt_, &tail);

@@ -42,6 +42,8 @@ inline constexpr std::string_view kBeginWrite = "begin immediate transaction";
 // A file SQLite reads as a database whose every page is sound (pragma quick_check).
 bool IsSoundDatabase(const std::string& path);
 
+class Dbase;
+
 class Query {
  public:
   Query() = default;
@@ -50,7 +52,9 @@ class Query {
   Query& operator=(const Query&) = delete;
 
   // Delivers the next row: up to capacity values (and column names when names is given).
-  // Returns the full column count when a row came, 0 at the end or on an error.
+  // Returns the full column count when a row came, 0 at the end or on an error. An error is
+  // never taken for the end: Failed() tells it, the Dbase's LastError holds it, and it is
+  // shown to the user when the statement was run with showErrors.
   int Fetch(std::string* values, std::string* names, int capacity);
   // The same into vectors sized to the column count.
   int Fetch(std::vector<std::string>& values, std::vector<std::string>* names = nullptr);
@@ -61,8 +65,10 @@ class Query {
 
   bool IsActive() const { return stmt_ != nullptr; }
   int ColumnCount() const { return columnCount_; }
-  // SQLite's message when the last step failed, else empty.
-  std::string ErrorText() const;
+  // Whether the statement failed, to prepare or at a step: the rows it gave are not all it has.
+  bool Failed() const { return !error_.empty(); }
+  // SQLite's message when the statement failed, else empty.
+  std::string ErrorText() const { return error_; }
   // Column names of the prepared statement, available before the first Fetch.
   std::vector<std::string> ColumnNames() const;
 
@@ -70,11 +76,18 @@ class Query {
   friend class Dbase;
   // Steps to the next row; at the end or on an error the statement is finished.
   bool Step();
+  // Made ready for a statement of owner, failures told to the user when showErrors.
+  void Reset(Dbase* owner, bool showErrors);
+  // Records message as the statement's failure, in the owner too, and tells it when asked.
+  void Fail(std::string message);
 
+  Dbase* owner_ = nullptr;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   int resultCode_ = SQLITE_OK;
   int columnCount_ = 0;
+  bool showErrors_ = false;
+  std::string error_;
 };
 
 class Dbase {
@@ -92,12 +105,14 @@ class Dbase {
   bool IsOpen() const { return db_ != nullptr; }
 
   // With a query: prepares the first statement of sql and returns its column count (0 on
-  // failure, silently). Without: runs every statement of sql and returns 1 on success, 0 on
-  // failure, telling the user in Hebrew when showErrors is set. Empty sql returns 0.
+  // failure); a failure to prepare or at any later Fetch is kept in LastError and the query,
+  // and told to the user in Hebrew when showErrors is set. Without: runs every statement of
+  // sql and returns 1 on success, 0 on failure, kept and told the same way. A caller that
+  // passes showErrors false takes over telling the user. Empty sql returns 0.
   int Execute(std::string_view sql, Query* query = nullptr, bool showErrors = true);
   // One statement with params bound to its "?" in order. With a query: prepares it for Fetch and
-  // returns its column count (0 on failure, silently). Without: runs it to its end and returns 1
-  // on success, 0 on failure, telling the user as Execute does when showErrors is set.
+  // returns its column count (0 on failure). Without: runs it to its end and returns 1 on
+  // success, 0 on failure. Failures are kept and told as Execute does.
   int ExecuteBound(std::string_view sql, const std::vector<SqlValue>& params,
                    Query* query = nullptr, bool showErrors = true);
   // Runs the statements of sql one after the other, as a script. Each is prepared into a Query
@@ -105,9 +120,9 @@ class Dbase {
   // unfetched is then run to its end. Stops at the first statement that fails to prepare or to
   // run and returns false with LastError set; nothing is shown to the user.
   bool ExecuteEach(std::string_view sql, const std::function<void(Query&)>& each);
-  // True when the SELECT yields at least one row.
+  // True when the SELECT yields at least one row; a SELECT that fails is told and gives false.
   bool HasRows(std::string_view sql);
-  // The same with params bound to its "?" in order; false, silently, when it cannot be run.
+  // The same with params bound to its "?" in order.
   bool HasRows(std::string_view sql, const std::vector<SqlValue>& params);
   // True while a transaction is open. SQLite ends one by itself on some failures (a full
   // disk): a caller that began one learns here whether its changes are still pending.
@@ -147,6 +162,8 @@ class Dbase {
   sqlite3* Handle() const { return db_; }
 
  private:
+  friend class Query;  // a failed step is the connection's last error too
+
   // Sets the last error to message (SQLite's, for a statement with result code rc) and, when
   // show is set, tells the user.
   void Fail(int rc, const std::string& message, bool show);

@@ -57,13 +57,16 @@ class PersonFlags {
   std::vector<uint8_t> flags_;
 };
 
-// Reads the flags of every proposal's person; false when the array could not grow.
-bool ReadProposalFlags(Dbase& db, bool man, PersonFlags& flags) {
+// How reading the proposals ended.
+enum class ReadResult { Done, NoMemory, Failed };
+
+// Reads the flags of every proposal's person.
+ReadResult ReadProposalFlags(Dbase& db, bool man, PersonFlags& flags) {
   Query query;
   std::vector<std::string> row;
   if (!db.Execute("select \tpairs.ManId, pairs.WomanId, pairs.star, pairs.Important  FROM pairs",
-                  &query, false))
-    return true;
+                  &query))
+    return ReadResult::Failed;
   const std::vector<bool> wanted = {man, !man, true, true};
   const std::size_t idColumn = man ? 0 : 1;
   try {
@@ -87,33 +90,53 @@ bool ReadProposalFlags(Dbase& db, bool man, PersonFlags& flags) {
       f |= kFlagAny;
     }
   } catch (const std::bad_alloc&) {
-    return false;
+    return ReadResult::NoMemory;
   } catch (const std::length_error&) {
-    return false;
+    return ReadResult::NoMemory;
   }
-  return true;
+  return query.Failed() ? ReadResult::Failed : ReadResult::Done;
+}
+
+// The chosen names as one JSON array of texts, in the form the proposals store them.
+std::string RabbiNamesJson(const std::vector<std::string>& rabbis) {
+  std::string json = "[";
+  for (const std::string& name : rabbis) {
+    if (json.size() > 1) json += ',';
+    json += '"';
+    for (const char c : EncodeForStorage(name)) {
+      if (c == '"' || c == '\\')
+        (json += '\\') += c;
+      else if (static_cast<unsigned char>(c) < 0x20)
+        json += Format("\\u%04x", static_cast<unsigned char>(c));
+      else
+        json += c;
+    }
+    json += '"';
+  }
+  return json + "]";
 }
 
 // Sets the rabbi flag of every person with a proposal handed to one of the chosen rabbis. The
-// names are bound in the form the proposals store them: an apostrophe in a name is no SQL.
-void ReadRabbiFlags(Dbase& db, bool man, const std::vector<std::string>& rabbis,
+// names go over as one bound list, read by one condition however many there are (one
+// comparison a name makes an expression SQLite refuses as too deep at about a thousand); bound,
+// an apostrophe in a name is no SQL. False when the statement failed (told to the user).
+bool ReadRabbiFlags(Dbase& db, bool man, const std::vector<std::string>& rabbis,
                     PersonFlags& flags) {
-  std::string condition;
-  std::vector<SqlValue> bound;
+  std::vector<std::string> names;
+  bool anyRabbi = false;
   for (const std::string& name : rabbis) {
-    if (!condition.empty()) condition += "or ";
-    if (name.find(kAnyRabbiWord) != std::string::npos) {
-      condition += "(Harav!='') ";
-    } else {
-      bound.push_back(SqlValue::Text(EncodeForStorage(name)));
-      condition += Format("(Harav=?%zu) ", bound.size());
-    }
+    if (name.find(kAnyRabbiWord) != std::string::npos)
+      anyRabbi = true;
+    else
+      names.push_back(name);
   }
+  std::string condition = "Harav in (select value from json_each(?1))";
+  if (anyRabbi) condition += " or Harav!=''";
   Query query;
   std::vector<std::string> row;
-  if (db.ExecuteBound("select pairs.ManId, pairs.WomanId from pairs where " + condition, bound,
-                      &query) <= 0)
-    return;
+  if (db.ExecuteBound("select pairs.ManId, pairs.WomanId from pairs where " + condition,
+                      {SqlValue::Text(RabbiNamesJson(names))}, &query) <= 0)
+    return false;
   const std::vector<bool> wanted = {man, !man};
   const std::size_t column = man ? 0 : 1;
   while (query.Fetch(row, wanted) > 0) {
@@ -121,6 +144,7 @@ void ReadRabbiFlags(Dbase& db, bool man, const std::vector<std::string>& rabbis,
     if (person > 0 && static_cast<std::size_t>(person) < flags.Size())
       flags.At(person) |= kFlagRabbi;
   }
+  return !query.Failed();
 }
 
 // Whether person p with flags f stays in the result of the complex filter.
@@ -228,22 +252,35 @@ ComplexQueryResult RunComplexQuery(Dbase& db, std::string_view table,
   }
   const WaitCursor wait;
   PersonFlags flags;
-  if (!ReadProposalFlags(db, man, flags)) {
+  // A statement that fails has been told to the user; marking from what it did not read would
+  // pass its missing persons off as the result (in the never-handed mode, everyone).
+  const ReadResult read = ReadProposalFlags(db, man, flags);
+  if (read == ReadResult::NoMemory) {
     AskUser("", "%s", std::string("בעיה בהקצאת זכרון!"_he).c_str());
     out.status = ComplexQueryStatus::NoMemory;
     return out;
   }
-  if (!settings.rabbis.empty()) ReadRabbiFlags(db, man, settings.rabbis, flags);
+  if (read == ReadResult::Failed ||
+      (!settings.rabbis.empty() && !ReadRabbiFlags(db, man, settings.rabbis, flags))) {
+    out.status = ComplexQueryStatus::Failed;
+    return out;
+  }
 
   std::vector<int>& result = out.selected;
   if (settings.withPairs) {
     Query query;
     std::vector<std::string> row;
-    if (db.Execute(Format("select rowid from %s", std::string(table).c_str()), &query, false)) {
-      while (query.Fetch(row) > 0) {
-        const int p = ReadDecimal(row[0]);
-        if (PassesFilter(flags.Get(p), settings)) result.push_back(p);
-      }
+    if (db.Execute(Format("select rowid from %s", std::string(table).c_str()), &query) <= 0) {
+      out.status = ComplexQueryStatus::Failed;
+      return out;
+    }
+    while (query.Fetch(row) > 0) {
+      const int p = ReadDecimal(row[0]);
+      if (PassesFilter(flags.Get(p), settings)) result.push_back(p);
+    }
+    if (query.Failed()) {
+      out.status = ComplexQueryStatus::Failed;
+      return out;
     }
   }
   const uint8_t extra = (settings.star ? kFlagStar : 0) | (settings.twice ? kFlagTwice : 0);

@@ -70,6 +70,7 @@ enum class ComplexQueryStatus {
   Done,
   WrongTable,  // neither man nor woman: told, nothing changed
   NoMemory,    // the person flags could not grow: told, nothing marked
+  Failed,      // a statement failed: told (the database's message), nothing marked
 };
 struct ComplexQueryResult {
   ComplexQueryStatus status = ComplexQueryStatus::Done;

@@ -1,6 +1,7 @@
 // A person's wishes about a partner: the set, its stored text, the groups and the summary.
 #include "matchmaking/preferences.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 
@@ -32,11 +33,22 @@ std::string PreferenceFieldText(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The form a group's or a range's name takes in its item.
+std::string PreferenceNameText(std::string_view name) {
+  std::string out = PreferenceFieldText(name);
+  if (out.size() > kPreferenceNameMax) out.resize(kPreferenceNameMax);
+  return out;
+}
+
+}  // namespace
+
 // ---- the set ----
 
 void PreferenceSet::Clear() {
   items_.clear();
-  currentGroup_.clear();
+  currentGroup_.reset();
   foundName_.clear();
   foundIndex_ = -1;
 }
@@ -48,8 +60,8 @@ void PreferenceSet::Append(PreferenceItem item) {
 }
 
 bool PreferenceSet::AddOption(std::string_view group, std::string_view option, int level) {
-  const std::string groupName = PreferenceFieldText(group);
-  if (!EqualsNoCase(groupName, currentGroup_)) {
+  const std::string groupName = PreferenceNameText(group);
+  if (!currentGroup_ || !EqualsNoCase(groupName, *currentGroup_)) {
     PreferenceItem header;
     header.name = groupName;
     header.kind = PreferenceKind::Group;
@@ -67,13 +79,15 @@ bool PreferenceSet::AddOption(std::string_view group, std::string_view option, i
 void PreferenceSet::AddRange(std::string_view name, std::string_view text1, std::string_view text2,
                              int number1, int number2) {
   PreferenceItem item;
-  item.name = PreferenceFieldText(name);
+  item.name = PreferenceNameText(name);
   item.kind = PreferenceKind::Range;
   item.text1 = PreferenceFieldText(text1);
   item.text2 = PreferenceFieldText(text2);
   item.number1 = number1;
   item.number2 = number2;
   Append(std::move(item));
+  // An option after the range would be read back as belonging to no group.
+  currentGroup_.reset();
 }
 
 void PreferenceSet::AddText(std::string_view name, std::string_view text) {
@@ -220,10 +234,22 @@ bool IsPreferenceColumn(const TableDef& table, const ColumnDef& column) {
 }
 
 std::vector<const ColumnDef*> PreferenceColumns(const TableDef& table) {
+  // A column the table ignores is no column of its own, but a partner's column of that name
+  // can still be wished for: it takes its place in the declared order.
   std::vector<const ColumnDef*> columns;
-  for (const ColumnDef& c : table.columns)
-    if (IsPreferenceColumn(table, c)) columns.push_back(&c);
+  for (const std::vector<ColumnDef>* list : {&table.columns, &table.ignoredColumns})
+    for (const ColumnDef& c : *list)
+      if (IsPreferenceColumn(table, c)) columns.push_back(&c);
+  std::stable_sort(columns.begin(), columns.end(),
+                   [](const ColumnDef* a, const ColumnDef* b) { return a->number < b->number; });
   return columns;
+}
+
+const ColumnDef* FindPreferenceColumn(const TableDef& table, std::string_view name) {
+  if (const ColumnDef* column = table.FindColumn(name)) return column;
+  for (const ColumnDef& c : table.ignoredColumns)
+    if (c.name == name) return &c;
+  return nullptr;
 }
 
 std::vector<std::string> PreferenceOptionNames(const ColumnDef& column, Dbase* db) {
@@ -275,7 +301,7 @@ const char* LevelImage(int level) {
 }
 
 std::string ColumnTitle(const TableDef& table, std::string_view name) {
-  const ColumnDef* column = table.FindColumn(name);
+  const ColumnDef* column = FindPreferenceColumn(table, name);
   return column ? column->disp : std::string();
 }
 
@@ -293,20 +319,26 @@ std::string RangeCell(const PreferenceItem& item, const PreferenceTolerances& to
     dLow = tolerances.heightFrom;
     dHigh = tolerances.heightTo;
   }
+  // Wide enough that no bound or tolerance overflows.
+  long long fromN = ReadDecimal(from), toN = ReadDecimal(to);
   if (item.name.find("Age") != std::string::npos) {
-    // Age bounds are birth dates: the later date is the lower age.
+    // Age bounds are birth dates: the later date is the lower age. Above 98 years the shown
+    // age is "מלידה", but its number is still the years, which the tolerance counts from.
     auto age = [](const std::string& date) {
       return date.empty() ? date : ReplaceAll(DisplayText(date, SpecialType::Age), "~", "");
     };
+    auto years = [](const std::string& date) {
+      return date.empty() ? 0 : StoredAgeYears(date).value_or(0);
+    };
     from = age(item.text2);
     to = age(item.text1);
+    fromN = years(item.text2);
+    toN = years(item.text1);
     tLow = item.number2;
     tHigh = item.number1;
-    if (item.name == words::kTshuvaAgeRange && ReadDecimal(from) > 98) from = "מלידה"_he;
   }
-  const int fromN = ReadDecimal(from), toN = ReadDecimal(to);
-  const int low = fromN - (tLow != -1 ? tLow : dLow);
-  const int high = toN + (tHigh != -1 ? tHigh : dHigh);
+  const long long low = fromN - (tLow != -1 ? tLow : dLow);
+  const long long high = toN + (tHigh != -1 ? tHigh : dHigh);
   from = EscapeHtml(from);
   to = EscapeHtml(to);
   const std::string f = from, t = to;
@@ -314,15 +346,15 @@ std::string RangeCell(const PreferenceItem& item, const PreferenceTolerances& to
   std::string cell;
   if (!from.empty() && to.empty())
     cell = low == fromN ? Format(he("מ - %s"_he).c_str(), f.c_str())
-                        : Format(he("מ - %s &nbsp; (%d)"_he).c_str(), f.c_str(), low);
+                        : Format(he("מ - %s &nbsp; (%lld)"_he).c_str(), f.c_str(), low);
   else if (from.empty() && !to.empty())
     cell = high == toN ? Format(he("עד - %s"_he).c_str(), t.c_str())
-                       : Format(he("עד - %s &nbsp; (%d)"_he).c_str(), t.c_str(), high);
+                       : Format(he("עד - %s &nbsp; (%lld)"_he).c_str(), t.c_str(), high);
   else if (low == fromN && high == toN)
     cell = Format(he("מ - %s עד - %s"_he).c_str(), f.c_str(), t.c_str());
   else
-    cell =
-        Format(he("מ - %s עד - %s &nbsp; (%d עד %d)"_he).c_str(), f.c_str(), t.c_str(), low, high);
+    cell = Format(he("מ - %s עד - %s &nbsp; (%lld עד %lld)"_he).c_str(), f.c_str(), t.c_str(), low,
+                  high);
   cell = ReplaceAll(cell, "מ - מלידה"_he, "מלידה"_he);
   cell = ReplaceAll(cell, "(", "\n<span style='color:cccccc;'>(");
   cell = ReplaceAll(cell, ")", ")</span>");

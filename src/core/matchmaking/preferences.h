@@ -25,6 +25,9 @@ inline constexpr int kLevelStrong = 4;
 
 // Every text of an item holds at most this many characters; a longer one is cut.
 inline constexpr std::size_t kPreferenceTextMax = 128;
+// The name of a group header or a range follows the "$" of its record, and the stored text
+// keeps 128 characters of a token: such a name holds one less, so that it reads back whole.
+inline constexpr std::size_t kPreferenceNameMax = kPreferenceTextMax - 1;
 // Tokens of a preference text read at most; the rest of a longer text is ignored.
 inline constexpr int kPreferenceTokenMax = 2000;
 // The all-the-rest option: grades every value a group does not list.
@@ -65,10 +68,11 @@ class PreferenceSet {
  public:
   // Removes every item and forgets the current group and the lookup memory.
   void Clear();
-  // Appends an option of level to group; a header first when group differs (ignoring ASCII
-  // case) from the group of the last header appended here. Always true: memory never fails
-  // short of the program ending.
+  // Appends an option of level to group; a header first unless the last item is an option of a
+  // group of that name (ignoring ASCII case), so an option never follows a range. Always true:
+  // memory never fails short of the program ending.
   bool AddOption(std::string_view group, std::string_view option, int level);
+  // Appends a range item; the group of the options before it ends there.
   void AddRange(std::string_view name, std::string_view text1, std::string_view text2, int number1,
                 int number2);
   // A range holding only a text: AddRange(name, text, "", 0, 0).
@@ -107,7 +111,9 @@ class PreferenceSet {
   void Append(PreferenceItem item);
 
   std::vector<PreferenceItem> items_;
-  std::string currentGroup_;
+  // The group the next option joins without a header of its own; none after a range or Clear
+  // (an empty name is a group name like any other).
+  std::optional<std::string> currentGroup_;
   mutable std::string foundName_;
   mutable int foundIndex_ = -1;
 };
@@ -118,8 +124,11 @@ const ColumnDef* WishesColumn(const TableDef& table);
 // Whether a person's wishes hold a group for column: a list or sqllist column (not numlist),
 // not virtual, not hidden, not Eda2 and not named in the table's PreferanceHiddenColumns.
 bool IsPreferenceColumn(const TableDef& table, const ColumnDef& column);
-// The eligible columns of a person table, in table order.
+// The eligible columns of a person table, in declared order, the columns the table ignores
+// among them: hidden only by being ignored, a column still takes wishes.
 std::vector<const ColumnDef*> PreferenceColumns(const TableDef& table);
+// The column name of table or of its ignored columns, for a group of wishes; nullptr if none.
+const ColumnDef* FindPreferenceColumn(const TableDef& table, std::string_view name);
 // The options a group of column offers: the column's values in list order (at most 100, an
 // sqllist's read from db) and then "*"; for Status without the married word and without "*".
 std::vector<std::string> PreferenceOptionNames(const ColumnDef& column, Dbase* db);

@@ -37,7 +37,7 @@ PersonProposals ReadPersonProposals(Dbase& db, std::string_view idColumn, int pe
   const std::string sql = Format(
       "select Status,%s,rowid from pairs where %s=%d and Important <> '%s' ", idColumn.data(),
       idColumn.data(), personRowid, std::string(words::kImportanceDeleted).c_str());
-  if (!db.Execute(sql, &query, false)) return out;
+  if (!db.Execute(sql, &query)) return out;
   while (out.entries.size() < kMaxWarningEntries && query.Fetch(row) >= 3) {
     ProposalEntry entry;
     entry.rowid = ReadDecimal(row[2]);
@@ -100,7 +100,7 @@ std::vector<std::string> RabbiNames(Dbase& db, std::size_t limit) {
   std::vector<std::string> names;
   Query query;
   std::vector<std::string> row;
-  if (!db.Execute(kRabbiNamesSql, &query, false)) return names;
+  if (!db.Execute(kRabbiNamesSql, &query)) return names;
   while (names.size() < limit && query.Fetch(row) >= 2)
     names.push_back(DecodeForDisplay(row[1], true));
   return names;
@@ -161,11 +161,13 @@ RabbiFilterResult RabbiFilter(Dbase& db, std::string_view table, bool handed,
                                 condition.c_str()),
                          params, &select) > 0;
     while (ok && select.Fetch(row) > 0) ids.push_back(ReadDecimal(row[0]));
-    ok = ok && select.ErrorText().empty();
+    ok = ok && !select.Failed();
   }
+  // A failed select was told; marks made from the rows it did not give would pass for a result.
+  if (!ok) return out;
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  ok = MarkPersons(db, table, ids, false) && ok;
+  ok = MarkPersons(db, table, ids, false);
 
   out.count = CountRows(db, table, "Recom=1");
   const std::string titleName =
@@ -196,7 +198,7 @@ bool MarkPersons(Dbase& db, std::string_view table, const std::vector<int>& ids,
                                       "(select value from json_each(?1))",
                                       std::string(table).c_str(), words::kRecomColumn.data(), value,
                                       words::kRecomColumn.data(), value, listed ? "in" : "not in"),
-                               {SqlValue::Text(list)}, nullptr, false) != 0;
+                               {SqlValue::Text(list)}) != 0;
   }
   if (own && db.InTransaction()) db.Execute("commit transaction", nullptr, false);
   return ok;
@@ -222,14 +224,15 @@ bool WriteProposalsExport(Dbase& db, const std::string& statement, const std::st
   text += "\r\n";
   Query query;
   std::vector<std::string> row;
-  if (db.Execute(statement, &query, false)) {
-    while (query.Fetch(row) > 0) {
-      assert(row.size() == kExportColumns);
-      for (const std::string& value : row)
-        (text += ReplaceAll(ReplaceAll(value, "^^", "\""), "^", "'")) += '\t';
-      text += "\r\n";
-    }
+  // A statement that fails is told; the file is then not written, rather than written short.
+  if (!db.Execute(statement, &query)) return false;
+  while (query.Fetch(row) > 0) {
+    assert(row.size() == kExportColumns);
+    for (const std::string& value : row)
+      (text += ReplaceAll(ReplaceAll(value, "^^", "\""), "^", "'")) += '\t';
+    text += "\r\n";
   }
+  if (query.Failed()) return false;
   if (!WriteFileAtomically(path, text)) {
     UI().ShowMessage("", kExportFailed, BoxKind::Information);
     return false;

@@ -81,10 +81,11 @@ struct RabbiFilterResult {
   std::string title;  // the filter caption of the page, with the count of marked persons
   std::string condition = "Recom=1";  // the page's filter condition
   int count = 0;                      // the persons marked
-  bool ok = false;                    // false when a statement failed (the page shows the marks)
+  bool ok = false;                    // false when a statement failed (told to the user)
 };
 // Marks (Recom) the persons of table (man or woman) with a proposal handed (handed) or not
-// handed to the rabbi name (shown form; empty for any rabbi), and the rest with 0.
+// handed to the rabbi name (shown form; empty for any rabbi), and the rest with 0. When the
+// proposals cannot be read, nothing is marked and the result is not ok.
 RabbiFilterResult RabbiFilter(Dbase& db, std::string_view table, bool handed,
                               std::string_view name);
 

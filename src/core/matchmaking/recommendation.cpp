@@ -222,8 +222,8 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
   std::vector<std::string> personNames, personValues;
   {
     Query query;
-    if (!db.Execute(Format("select * from %s where rowid=%d", person.name.c_str(), rowid), &query,
-                    false) ||
+    if (!db.Execute(Format("select * from %s where rowid=%d", person.name.c_str(), rowid),
+                    &query) ||
         query.Fetch(personValues, &personNames) == 0)
       return RecommendationResult::Stopped;
   }
@@ -251,20 +251,23 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
   std::unordered_map<std::string_view, std::size_t> personColumn;
   for (std::size_t k = 0; k < personNames.size(); ++k) personColumn.emplace(personNames[k], k);
 
-  // The partners already proposed to the person, read once instead of once per candidate.
+  // The partners already proposed to the person, read once instead of once per candidate. A
+  // read that fails (told to the user) stops the pass: it would recommend them again.
   std::vector<int> partners;
   {
     Query query;
     std::vector<std::string> row;
-    if (db.Execute(Format("select %s from %s where %s=%d", candidateIdColumn.data(),
-                          words::kPairsTable.data(), personIdColumn.data(), rowid),
-                   &query, false))
-      while (query.Fetch(row) > 0) partners.push_back(ReadDecimal(row[0]));
+    if (!db.Execute(Format("select %s from %s where %s=%d", candidateIdColumn.data(),
+                           words::kPairsTable.data(), personIdColumn.data(), rowid),
+                    &query))
+      return RecommendationResult::Stopped;
+    while (query.Fetch(row) > 0) partners.push_back(ReadDecimal(row[0]));
+    if (query.Failed()) return RecommendationResult::Stopped;
     std::sort(partners.begin(), partners.end());
   }
 
   Query rows;
-  if (!db.Execute(Format("select * from %s", candidates.c_str()), &rows, false))
+  if (!db.Execute(Format("select * from %s", candidates.c_str()), &rows))
     return RecommendationResult::Stopped;
   const std::vector<std::string> names = rows.ColumnNames();
   const int rowidColumn = IndexOf(names, "rowid");
@@ -292,6 +295,7 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
       ToStorageText(Format("UPDATE %s SET %s=?1, %s=1 where rowid=?2", candidates.c_str(),
                            words::kGradeColumn.data(), words::kRecomColumn.data()));
   if (sqlite3_prepare_v2(db.Handle(), markSql.c_str(), -1, &mark, nullptr) != SQLITE_OK) {
+    ShowSqlError(FromStorageText(sqlite3_errmsg(db.Handle())));
     sqlite3_finalize(mark);
     return RecommendationResult::Stopped;
   }
@@ -321,11 +325,16 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
     }
     sqlite3_bind_int(mark, 1, grade);
     sqlite3_bind_int(mark, 2, id);
-    sqlite3_step(mark);
+    if (sqlite3_step(mark) != SQLITE_DONE) {
+      ShowSqlError(FromStorageText(sqlite3_errmsg(db.Handle())));
+      sqlite3_finalize(mark);
+      return RecommendationResult::Stopped;
+    }
     sqlite3_reset(mark);
   }
   sqlite3_finalize(mark);
-  return RecommendationResult::Done;
+  // Candidates the read did not reach were never graded: the marks are not the whole pass.
+  return rows.Failed() ? RecommendationResult::Stopped : RecommendationResult::Done;
 }
 
 std::string MarkColour(int result) {
@@ -346,7 +355,8 @@ std::string PreferenceMark(const PreferenceSet& wishes, bool loaded, bool marksO
     result = RangeCheck(column, value, range->text1, range->text2, range->number1, range->number2,
                         tolerances);
   } else if (!married) {
-    std::optional<int> level = wishes.GetLevel(column, value);
+    // The value in the form an option takes in the set, as the grading compares them.
+    std::optional<int> level = wishes.GetLevel(column, PreferenceFieldText(value));
     if (!level) level = wishes.GetLevel(column, kRestOption);
     if (!level) return {};
     result = *level;

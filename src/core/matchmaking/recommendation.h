@@ -46,7 +46,8 @@ int PreferenceScore(const PreferenceSet& set, const std::vector<std::string>& na
 enum class RecommendationResult {
   Done,        // the pass ran to its end
   Married,     // the person is married: refused with a message, nothing marked
-  Stopped,     // no such person, or the candidate table lacks rowid or a preference column
+  Stopped,     // no such person, the candidate table lacks rowid or a preference column, or a
+               // statement failed (told to the user)
   Unwritable,  // the database could not be written (told with a message): nothing marked
 };
 

@@ -161,7 +161,7 @@ std::string DeviationTablePart(const ConfigFile& config, Dbase& db, std::string_
   if (columns.empty()) return {};
 
   Query query;
-  if (db.Execute("select * from " + std::string(table), &query, false) <= 0) return {};
+  if (db.Execute("select * from " + std::string(table), &query) <= 0) return {};
   std::string out;
   std::vector<std::string> values, names;
   std::vector<int> titleResults;

@@ -206,7 +206,7 @@ void SqlConsole::Run(std::string_view text) {
     // Every statement is prepared and stepped: one that returns rows shows them, whatever the
     // case of its words; "insert ... select" runs as well.
     Query query;
-    db_.Execute(statement, &query);
+    db_.Execute(statement, &query, false);  // the console shows its own errors
     std::string error = db_.LastError();
     const bool ok = query.IsActive();
     if (ok) ShowRows(query, error);

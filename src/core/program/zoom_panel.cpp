@@ -6,6 +6,7 @@
 
 #include "foundation/dbase.h"
 #include "foundation/file_util.h"
+#include "foundation/sql_helpers.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "foundation/vocabulary.h"
@@ -86,7 +87,9 @@ void ZoomPanel::SetPartnerWishes(const std::optional<std::string>& partnerText) 
   if (*partnerText == wishesText_) return;
   wishesText_ = *partnerText;
   wishes_.Clear();
-  wishesLoaded_ = !wishesText_.empty() && wishes_.Parse(wishesText_);
+  // The marks meet the values as the page shows them, with the stored escapes of quotes and
+  // apostrophes undone; the wishes are read the same way, or "חב"ד" would never meet itself.
+  wishesLoaded_ = !wishesText_.empty() && wishes_.Parse(DecodeForDisplay(wishesText_, false));
 }
 
 ZoomPage ZoomPanel::Build(const ViewPage& page, const ZoomRow& row, const ZoomPageState& state) {
@@ -105,7 +108,7 @@ ZoomPage ZoomPanel::Build(const ViewPage& page, const ZoomRow& row, const ZoomPa
   }
   const TableDef& table = page.Table();
   hooks.summary = [&table, tolerances](std::string_view text) {
-    return PreferenceSummary(text, false, table, true, tolerances);
+    return PreferenceSummary(DecodeForDisplay(text, false), false, table, true, tolerances);
   };
   return BuildZoomPage(page.Table(), page.View(), row, withSettings, hooks);
 }

@@ -27,6 +27,50 @@ bool IsIgnored(const std::vector<std::string>& ignored, std::string_view column)
   return false;
 }
 
+// The definition of column c as the keys of section declare it, for a table named tableName.
+ColumnDef ReadColumnDef(const ConfigFile& config, const std::string& section, int c,
+                        const std::string& tableName, bool showHiddenTwo) {
+  auto ctext = [&](const char* key, const char* def = "") {
+    return config.GetString(section, Format("Col%d_%s", c, key), def);
+  };
+  auto cnumber = [&](const char* key, const char* def = "0") {
+    return config.GetInt(section, Format("Col%d_%s", c, key), def);
+  };
+  ColumnDef col;
+  col.number = c;
+  col.name = ctext("Name");
+  col.nameOnOtherDb = ctext("NameOnOtherDb");
+  col.qualifiedName = QualifiedColumnName(tableName, col.name, col.nameOnOtherDb);
+  col.selectExpr = col.qualifiedName + " " + col.name;
+  if (const std::size_t dot = col.qualifiedName.find('.'); dot != std::string::npos) {
+    col.sourceField = col.qualifiedName.substr(dot + 1);
+    col.isRowidRef = col.sourceField == "rowid";
+  }
+  col.disp = ctext("Disp");
+  const ColumnType type = ParseTypeName(ctext("Type", "TEXT"));
+  col.baseType = type.base;  // Text and None for a name that does not read
+  col.specialType = type.special;
+  col.numericList = type.numericList;
+  col.mandatory = cnumber("Mandatory") != 0;
+  col.isVirtual = cnumber("Virtual") != 0;
+  col.defaultValue = ctext("Default");
+  col.description = ctext("Description");
+  col.width = cnumber("Width");
+  col.height = cnumber("Height", "1");
+  col.onNewLine = cnumber("OnNewLine", "1");
+  col.htmlPrefix = ctext("HtmlPrefix");
+  col.htmlSuffix = ctext("HtmlSuffix");
+  col.newSection = ctext("NewSection");
+  col.list = ctext("List", "0");
+  if (!ctext("Sort").empty()) col.sortClause = col.name + " ASC";
+  col.hidden = cnumber("Hidden");
+  if (showHiddenTwo && col.hidden == 2) col.hidden = 0;
+  col.inList = cnumber("InList", "1") != 0;
+  col.readonly = cnumber("Readonly") != 0;
+  col.keyOnOtherDbaseDbName = ctext("KeyOnOtherDbaseDbName");
+  return col;
+}
+
 }  // namespace
 
 int TableCount(const ConfigFile& config) {
@@ -46,7 +90,7 @@ DeclaredColumns ReadDeclaredColumns(const ConfigFile& config, const std::string&
     if (name.empty())
       d.unnamed.push_back(c);
     else if (IsIgnored(ignored, name))
-      continue;
+      d.ignoredNumbers.push_back(c);
     else if (d.numbers.size() < TableDef::kMaxColumns)
       d.numbers.push_back(c);
     else
@@ -122,22 +166,9 @@ bool TableDef::Read(const ConfigFile& config, std::string_view tableName, bool s
   deleteProtectionComment = text("DeleteProtectionComment");
 
   const DeclaredColumns declared = ReadDeclaredColumns(config, s);
-  const std::string& cs = declared.section;
   for (const int c : declared.numbers) {
-    auto ctext = [&](const char* key, const char* def = "") {
-      return config.GetString(cs, Format("Col%d_%s", c, key), def);
-    };
-    auto cnumber = [&](const char* key, const char* def = "0") {
-      return config.GetInt(cs, Format("Col%d_%s", c, key), def);
-    };
-    ColumnDef col;
-    col.name = ctext("Name");
-    col.nameOnOtherDb = ctext("NameOnOtherDb");
-    col.qualifiedName = QualifiedColumnName(name, col.name, col.nameOnOtherDb);
-    col.selectExpr = col.qualifiedName + " " + col.name;
+    ColumnDef col = ReadColumnDef(config, declared.section, c, name, showHiddenTwo);
     if (const std::size_t dot = col.qualifiedName.find('.'); dot != std::string::npos) {
-      col.sourceField = col.qualifiedName.substr(dot + 1);
-      col.isRowidRef = col.sourceField == "rowid";
       const std::string source = col.qualifiedName.substr(0, dot);
       bool known = false;
       for (const std::string& t : sourceTables) known = known || t == source;
@@ -147,32 +178,12 @@ bool TableDef::Read(const ConfigFile& config, std::string_view tableName, bool s
         sourceTables.push_back(source);
       }
     }
-    col.disp = ctext("Disp");
-    const ColumnType type = ParseTypeName(ctext("Type", "TEXT"));
-    col.baseType = type.base;  // Text and None for a name that does not read
-    col.specialType = type.special;
-    col.numericList = type.numericList;
-    col.mandatory = cnumber("Mandatory") != 0;
-    col.isVirtual = cnumber("Virtual") != 0;
-    col.defaultValue = ctext("Default");
-    col.description = ctext("Description");
-    col.width = cnumber("Width");
-    col.height = cnumber("Height", "1");
-    col.onNewLine = cnumber("OnNewLine", "1");
-    col.htmlPrefix = ctext("HtmlPrefix");
-    col.htmlSuffix = ctext("HtmlSuffix");
-    col.newSection = ctext("NewSection");
-    col.list = ctext("List", "0");
-    if (!ctext("Sort").empty()) col.sortClause = col.name + " ASC";
-    col.hidden = cnumber("Hidden");
-    if (showHiddenTwo && col.hidden == 2) col.hidden = 0;
-    col.inList = cnumber("InList", "1") != 0;
-    col.readonly = cnumber("Readonly") != 0;
-    col.keyOnOtherDbaseDbName = ctext("KeyOnOtherDbaseDbName");
     if (!col.keyOnOtherDbaseDbName.empty() && otherDbKeyNames.size() < kMaxSourceTables)
       otherDbKeyNames.push_back(col.keyOnOtherDbaseDbName);
     columns.push_back(std::move(col));
   }
+  for (const int c : declared.ignoredNumbers)
+    ignoredColumns.push_back(ReadColumnDef(config, declared.section, c, name, showHiddenTwo));
 
   for (const ColumnDef& col : columns) {
     if (!col.isRowidRef) continue;

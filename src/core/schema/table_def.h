@@ -14,6 +14,7 @@ class ConfigFile;
 class Dbase;
 
 struct ColumnDef {
+  int number = -1;            // the %d of its Col%d_ keys
   std::string selectExpr;     // qualifiedName, a blank, name ("man.Name ManName")
   std::string name;           // Col%d_Name
   std::string nameOnOtherDb;  // "table.column" when the value comes from another table
@@ -77,6 +78,10 @@ class TableDef {
   std::vector<std::string> sourceTables;
   bool checkUniqueOnOtherDbGrouping = false;
   std::vector<ColumnDef> columns;
+  // The declared columns the table ignores, in declaration order: they have no slot and no
+  // database column, and nothing shows them; a person's wishes about a partner's column of that
+  // name still count (a man's table ignores the women's head covering he has wishes about).
+  std::vector<ColumnDef> ignoredColumns;
   std::vector<std::string> uniqueKeys, suspiciousUniqueKeys;  // at most 32 each
   int uniqueKeysCount = 0, suspiciousUniqueKeysCount = 0;     // as configured
   std::string rowIdColumnTitle;
@@ -99,6 +104,7 @@ int TableCount(const ConfigFile& config);
 struct DeclaredColumns {
   std::string section;       // the section the column keys are read from
   std::vector<int> numbers;  // the %d of each column read: named, not ignored, at most 128
+  std::vector<int> ignoredNumbers;  // the %d of the named columns the table ignores
   std::vector<int> unnamed;  // the %d of groups without a Col%d_Name: no column is made of them
   bool truncated = false;    // more columns are declared than a table holds
 };

@@ -130,11 +130,10 @@ std::string DisplayText(std::string_view storedValue, SpecialType type) {
       if (!ReadStoredYmd(v, year, month, day)) return "???";
       return Format("%d-%d-%d", day, month, year);
     case SpecialType::Age: {
-      if (!ReadStoredYmd(v, year, month, day) || year < 1 || year > 9999 || month < 1 || month > 12)
-        return "???";
-      const int age = AgeInYears(day, month, year);
-      if (age > 98) return std::string("מלידה"_he);
-      return Format("%d%s", age, v.find('~') != std::string::npos ? "~" : "");
+      const std::optional<int> age = StoredAgeYears(v);
+      if (!age) return "???";
+      if (*age > 98) return std::string("מלידה"_he);
+      return Format("%d%s", *age, v.find('~') != std::string::npos ? "~" : "");
     }
     case SpecialType::Preferences: {
       int wishes = static_cast<int>(std::count(v.begin(), v.end(), '$'));
@@ -145,6 +144,14 @@ std::string DisplayText(std::string_view storedValue, SpecialType type) {
       break;
   }
   return "";
+}
+
+std::optional<int> StoredAgeYears(std::string_view storedValue) {
+  int year = 0, month = 0, day = 0;
+  if (!ReadStoredYmd(TrimValue(storedValue), year, month, day) || year < 1 || year > 9999 ||
+      month < 1 || month > 12)
+    return std::nullopt;
+  return AgeInYears(day, month, year);
 }
 
 std::string StoredDateText(const HebrewDate& date, bool inexact) {
@@ -264,7 +271,7 @@ bool IsListQuery(std::string_view piece) {
 // Appends one item per row of sql, up to the list's capacity.
 void AppendQueryItems(std::string_view sql, Dbase& db, std::vector<std::string>& items) {
   Query query;
-  if (db.Execute(sql, &query, false) <= 0) return;
+  if (db.Execute(sql, &query) <= 0) return;  // a list query that fails is told
   std::vector<std::string> values, names;
   while (items.size() < kMaxListItems && query.Fetch(values, &names) > 0) {
     std::string item;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ bool ShowHebrewDates();
 std::string DisplayText(std::string_view storedValue, SpecialType type);
 // Whole years from the Gregorian birth date to Today's Gregorian date.
 int AgeInYears(int birthDay, int birthMonth, int birthYear);
+// The age in years of a stored Age value, also above 98 where DisplayText says "מלידה";
+// nothing for a value that does not read as a date.
+std::optional<int> StoredAgeYears(std::string_view storedValue);
 
 // "yyyy/mm/dd | <Hebrew date>" with " | ~" added for an inexact date; the Hebrew date drops
 // the thousands letter for the years ה'תר to ה'תש. As strings these texts sort by date, an

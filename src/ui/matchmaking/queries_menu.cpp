@@ -81,7 +81,7 @@ void RunQueriesButton(Program& app, QWidget* parent, const ViewPage& page,
       // The last entry stands for any rabbi.
       const RabbiFilterResult result =
           RabbiFilter(app.db, table, handed, k + 1 < entries.size() ? names[k] : std::string());
-      hooks.showMarked(result.title, result.condition);
+      if (result.ok) hooks.showMarked(result.title, result.condition);
       return;
     }
     case QueryAction::ExportAllProposals:

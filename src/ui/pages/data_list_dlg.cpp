@@ -114,6 +114,8 @@ DataListDlg::DataListDlg(ViewPage& page, Dbase& db, ConfigFile& runtime, const s
 bool DataListDlg::RunQuery() {
   const bool ok = page_.RunQuery();
   Reload();
+  // An empty list must not pass for a statement that failed.
+  if (!ok) ShowSqlError(page_.LastError());
   return ok;
 }
 

@@ -89,9 +89,7 @@ TEST_F(DbaseTest, FetchDeliversNamesNullsAndRespectsCapacity) {
 
 TEST_F(DbaseTest, EmptyAndFailingStatements) {
   EXPECT_EQ(db.Execute(""), 0);
-  Query q;
-  EXPECT_EQ(db.Execute("select * from nowhere", &q), 0);
-  EXPECT_TRUE(ui.messages.empty()) << "a failed prepare is silent";
+  EXPECT_TRUE(ui.messages.empty());
 
   ASSERT_TRUE(db.Execute("insert into t(a) values('dup')"));
   EXPECT_EQ(db.Execute("insert into t(a) values('dup')"), 0);
@@ -106,12 +104,58 @@ TEST_F(DbaseTest, EmptyAndFailingStatements) {
   EXPECT_EQ(ui.messages.size(), 1u) << "no message when errors are not shown";
   EXPECT_TRUE(db.Execute("select 1"));
   EXPECT_EQ(db.LastError(), "");
-  // A query that cannot be prepared is silent, but keeps its reason.
-  const std::size_t shown = ui.messages.size();
-  Query query;
-  EXPECT_EQ(db.Execute("select x from nowhere", &query), 0);
-  EXPECT_EQ(ui.messages.size(), shown);
-  EXPECT_EQ(db.LastError(), "no such table: nowhere");
+}
+
+TEST_F(DbaseTest, AFailedQueryIsNeverTakenForOneWithoutRows) {
+  // json() refuses the second value: the first row comes, then the failure, never an end.
+  const std::string halfWay = "select json(v) from (select '1' v union all select '{')";
+  struct Case {
+    std::string sql;
+    std::vector<SqlValue> params;
+    bool bound, show;
+    int rows;
+    std::string error;  // empty for a query that runs to its end
+  } const cases[] = {
+      {"select x from nowhere", {}, false, true, 0, "no such table: nowhere"},
+      {"select x from nowhere", {}, false, false, 0, "no such table: nowhere"},
+      {"select x from nowhere where a=?",
+       {SqlValue::Integer(1)},
+       true,
+       true,
+       0,
+       "no such table: nowhere"},
+      {halfWay, {}, false, true, 1, "malformed JSON"},
+      {halfWay, {}, true, false, 1, "malformed JSON"},
+      {"select json(?)", {SqlValue::Text("{")}, true, true, 0, "malformed JSON"},
+      {"select 1 union all select 2", {}, false, true, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql + (c.bound ? " bound" : "") + (c.show ? " shown" : ""));
+    ui.messages.clear();
+    Query q;
+    if (c.bound)
+      db.ExecuteBound(c.sql, c.params, &q, c.show);
+    else
+      db.Execute(c.sql, &q, c.show);
+    int rows = 0;
+    std::vector<std::string> row;
+    while (q.Fetch(row) > 0) ++rows;
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(q.Failed(), !c.error.empty());
+    EXPECT_EQ(q.ErrorText().substr(0, c.error.size()), c.error);
+    EXPECT_EQ(db.LastError().substr(0, c.error.size()), c.error);
+    // Told in the words of every failed statement, unless the caller tells it itself.
+    ASSERT_EQ(ui.messages.size(), c.show && !c.error.empty() ? 1u : 0u);
+    if (!ui.messages.empty()) {
+      EXPECT_NE(ui.messages[0].text.find("SQL error: " + c.error), std::string::npos);
+    }
+  }
+  // A statement run to its end without a query fails the same way.
+  ui.messages.clear();
+  EXPECT_EQ(db.ExecuteBound(halfWay, {}, nullptr, true), 0);
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_FALSE(db.HasRows("select x from nowhere"));
+  EXPECT_EQ(ui.messages.size(), 2u);
 }
 
 // A write while another program holds the database waits for it; past the wait it fails with

@@ -83,6 +83,45 @@ TEST_F(ComplexQueryTest, SelectsByConditionsRabbisStarAndTwice) {
   EXPECT_EQ(Marked("man"), (std::vector<int>{3, 5}));
 }
 
+TEST_F(ComplexQueryTest, HundredsOfChosenRabbisAreOneCondition) {
+  // Names that JSON must escape travel whole.
+  AddPair(10, 6, 1, "", "ארכיון", "הרב \\\"ש\"\t");
+  std::vector<std::string> rabbis;
+  for (int i = 0; i < 1500; ++i) rabbis.push_back(H("הרב ") + std::to_string(i));
+  rabbis.push_back(H("הרב כהן"));
+  rabbis.push_back(H("הרב \\\"ש\"\t"));
+  struct Case {
+    bool handed;
+    std::vector<int> marked;
+  } const cases[] = {{true, {2, 6}}, {false, {1, 3, 4, 5}}};
+  for (const Case& c : cases) {
+    ComplexQuerySettings s;
+    s.rabbis = rabbis;
+    s.rabbiHanded = c.handed;
+    EXPECT_EQ(RunComplexQuery(db, "man", s).status, ComplexQueryStatus::Done);
+    EXPECT_EQ(Marked("man"), c.marked) << c.handed;
+  }
+}
+
+TEST_F(ComplexQueryTest, AFailedStatementIsToldAndMarksNothing) {
+  FakeUI ui;
+  ASSERT_TRUE(db.Execute("update man set Recom=7"));
+  ASSERT_TRUE(db.Execute("alter table pairs rename column Harav to Rav"));
+  ComplexQuerySettings s;
+  s.rabbis = {H("הרב כהן")};
+  EXPECT_EQ(RunComplexQuery(db, "man", s).status, ComplexQueryStatus::Failed);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("no such column: Harav"), std::string::npos);
+  EXPECT_EQ(CountRows(db, "man", "Recom=7"), 6);
+
+  ASSERT_TRUE(db.Execute("alter table pairs rename to proposals"));
+  s.rabbis.clear();
+  EXPECT_EQ(RunComplexQuery(db, "man", s).status, ComplexQueryStatus::Failed);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_NE(ui.messages[1].text.find("no such table: pairs"), std::string::npos);
+  EXPECT_EQ(CountRows(db, "man", "Recom=7"), 6);
+}
+
 TEST_F(ComplexQueryTest, InvertMarksAllButTheResult) {
   ComplexQuerySettings s;
   s.invert = true;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+
 #include "foundation/text_codec.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
@@ -120,6 +123,60 @@ TEST(PreferenceSet, SerializeParseRoundTrip) {
   back.Parse(text);
   EXPECT_EQ(back.Items(), set.Items());
   EXPECT_EQ(back.Serialize(), text);
+}
+
+// The items a text reads as, and what they read as once written back: always the same.
+void ExpectReadsBackTheSame(std::string_view text) {
+  PreferenceSet first, second;
+  first.Parse(text);
+  const std::string written = first.Serialize();
+  second.Parse(written);
+  EXPECT_EQ(second.Items(), first.Items()) << U(text);
+  EXPECT_EQ(second.Serialize(), written) << U(text);
+}
+
+TEST(PreferenceSet, EveryTextReadsBackAsItWasRead) {
+  const std::string name127(127, 'n'), name200(200, 'n');
+  const std::string cases[] = {
+      // A group without a name is a group: its options stay with it.
+      "$;e;a;1;",
+      "$;e;a;1;$Height;r;1;2;3;4;$;e;b;2;",
+      // A group met again after a range starts again; its options are not lost.
+      "$A;e;x;1;$R;r;t;u;1;2;$a;e;y;2;",
+      "$A;e;x;1;$R;r;t;u;1;2;$A;e;y;2;",
+      // A name that begins with "$" gets a blank before it, and still fits its token.
+      "$$" + name127 + ";e;o;1;",
+      "$$" + name127 + ";r;a;b;1;2;",
+      "$" + name200 + ";e;o;1;",
+      "$G;e;$x;1;",
+      "$Height;r;1;2147483647;0;1;",
+      "$Height;r;-2147483648;99999999999;-99999999999;x;",
+  };
+  for (const std::string& text : cases) ExpectReadsBackTheSame(text);
+
+  // Every short text over the tokens that matter, in a fixed pseudo-random order.
+  const std::string tokens[] = {"$", "$A",  "$a", "$;",           "e",     "r",  "x",
+                                "1", "300", "",   "$$" + name127, name200, " $", "*"};
+  uint32_t seed = 12345;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int k = 0; k < 12; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      text += tokens[(seed >> 16) % std::size(tokens)] + ";";
+    }
+    ExpectReadsBackTheSame(text);
+  }
+
+  // Sets made through the calls, as the editor makes them, read back whole too.
+  PreferenceSet made;
+  made.AddOption("", "a", 1);
+  made.AddRange("Height", "1", "2", 3, 4);
+  made.AddOption("", "b", 2);
+  made.AddOption(std::string(128, 'g'), "c", 3);
+  made.AddRange("$" + std::string(128, 'r'), "$t", "u", -1, -1);
+  PreferenceSet back;
+  back.Parse(made.Serialize());
+  EXPECT_EQ(back.Items(), made.Items());
 }
 
 TEST(PreferenceSet, UnsafeTextsNeverBreakTheStoredText) {
@@ -326,6 +383,14 @@ TEST(PreferenceSummary, Ranges) {
        RangeRow("גיל", "מ - 20 עד - 25 &nbsp; " + Grey("19 עד 27"))},
       {"$TshuvaAge;r;;" + StoredOf(1, 6, 2023) + ";0;0;", RangeRow("שנים בתשובה", "מ - 3")},
       {"$TshuvaAge;r;;" + StoredOf(1, 1, 1900) + ";0;-1;", RangeRow("שנים בתשובה", "מלידה")},
+      // From birth, but its tolerance counts from the years the bound gives.
+      {"$TshuvaAge;r;;" + StoredOf(1, 6, 1927) + ";0;2;",
+       RangeRow("שנים בתשובה", "מלידה &nbsp; " + Grey("97"))},
+      // Bounds and tolerances at the ends of their range.
+      {"$Height;r;1;2147483647;0;1;",
+       RangeRow("גובה", "מ - 1 עד - 2147483647 &nbsp; " + Grey("1 עד 2147483648"))},
+      {"$Height;r;-2147483648;;2147483647;0;",
+       RangeRow("גובה", "מ - -2147483648 &nbsp; " + Grey("-4294967295"))},
       // The remarks come last; ranges stop at the first group.
       {"$Pshara;r;" + H("שורה|שנייה <b>") + ";;0;0;$Height;r;1;2;0;0;$G;e;*;0;$Height;r;3;4;0;0;",
        RangeRow("גובה", "מ - 1 עד - 2") +
@@ -376,6 +441,28 @@ TEST(PreferenceSummary, Groups) {
               "\n<table><tbody>" + c.html + "\n</tbody></table>")
         << U(c.text);
   }
+}
+
+TEST(PreferenceGroups, AColumnHiddenOnlyByBeingIgnoredStillTakesWishes) {
+  // The men's table ignores the women's head covering, declared between ChildWithHim and Eda.
+  TableDef table = PersonTable("man");
+  for (std::size_t i = 0; i < table.columns.size(); ++i)
+    table.columns[i].number = static_cast<int>(i < 5 ? i : i + 1);
+  ColumnDef covering = Column("HeadCovering", H("כיסוי ראש"), BaseType::List, H("פאה|מטפחת"));
+  covering.number = 5;
+  ColumnDef hidden = Column("Hidden", "Hidden", BaseType::List, "x");
+  hidden.number = 90;
+  hidden.hidden = 1;  // hidden in its own right: no wishes
+  table.ignoredColumns = {covering, hidden};
+  std::vector<std::string> names;
+  for (const ColumnDef* c : PreferenceColumns(table)) names.push_back(c->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Status", "HeadCovering", "Eda", "Spirit", "Joined"}));
+  EXPECT_EQ(FindPreferenceColumn(table, "HeadCovering"), &table.ignoredColumns[0]);
+  EXPECT_EQ(FindPreferenceColumn(table, "Eda"), &table.columns[5]);
+  EXPECT_EQ(FindPreferenceColumn(table, "None"), nullptr);
+  EXPECT_EQ(U(PreferenceSummary(H("$HeadCovering;e;פאה;4;"), false, table, false, {})),
+            "\n<table><tbody>" + GroupStart("כיסוי ראש") + Image("p5.bmp") + "פאה" + kEnd +
+                "\n</td></tr>\n</tbody></table>");
 }
 
 TEST(PreferenceSummary, WholePage) {

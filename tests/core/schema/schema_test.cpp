@@ -180,6 +180,13 @@ TEST_F(SchemaTest, ReadsColumnsSourcesAndJoins) {
   woman.Read(config, "woman", false);
   EXPECT_EQ(woman.columns.size(), 5u) << "inherited columns less the ignored one";
   EXPECT_EQ(woman.columns[0].selectExpr, "woman.Name Name");
+  // The ignored column is kept aside, read from the section it is declared in.
+  ASSERT_EQ(woman.ignoredColumns.size(), 1u);
+  EXPECT_EQ(woman.ignoredColumns[0].name, "Grade");
+  EXPECT_EQ(woman.ignoredColumns[0].hidden, 2);
+  EXPECT_EQ(woman.ignoredColumns[0].number, 4);
+  EXPECT_EQ(woman.columns[4].number, 5);
+  EXPECT_TRUE(man.ignoredColumns.empty());
 
   TableDef pairs;
   pairs.Read(config, "pairs", false);

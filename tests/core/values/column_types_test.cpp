@@ -275,7 +275,9 @@ TEST(ColumnTypes, ListItemsRunQueries) {
   EXPECT_EQ(items, Strings({"דוד כהן"_he, "it's  |  x ", "Sunday", "SELECT nothing"}));
   EXPECT_EQ(QueryListItems("select name || '|' || family from t where rowid = 1", db),
             Strings({"דוד|כהן"_he}));
-  EXPECT_TRUE(ui.messages.empty());  // a list query that fails is silent
+  // A list query that fails gives no items and is told.
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("no such table: missing"), std::string::npos);
 }
 
 TEST(ColumnTypes, Colours) {
