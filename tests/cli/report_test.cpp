@@ -187,6 +187,18 @@ TEST_F(ReportCommandTest, PrintedPagesAreReadable) {
   }
   EXPECT_GT(title, 0);
 
+  // A title page's title is large.
+  const std::string titled = dir / "titled.pdf";
+  r = Cli("print 0 --title-page --per-page 5 --title Weekly --pdf '" + titled + "'");
+  ASSERT_EQ(r.code, 0) << r.err;
+  int titles = 0;
+  for (const PdfWord& w : PdfWords(titled))
+    if (w.page == 1 && w.text == "Weekly") {
+      ++titles;
+      EXPECT_GE(w.y1 - w.y0, 24);
+    }
+  EXPECT_EQ(titles, 1);
+
   Sql("with recursive n(i) as (select 4 union all select i + 1 from n where i < 123) "
       "insert into man(rowid,Name,Family,Status,Age,Height,City,Phone,Phone2) "
       "select i, 'אדם', 'כהן', 'רווק', 20 + i % 30, 170, 'ירושלים', '02-5371234', "

@@ -265,18 +265,34 @@ QString BrowserCompatible(QString html) {
   html = RewriteTags(html, divTag, [](const QRegularExpressionMatch& div) {
     return div.captured(0).replace("padding-", "margin-", Qt::CaseInsensitive);
   });
-  std::vector<bool> open;  // per open <big>: whether it became a <span>
+  // A <big> inside one of a size in pixels is a step larger than that size, as in a browser
+  // (the title of a title page is <big><big> inside a big of 32 pixels).
+  static const QRegularExpression pixels("font-size\\s*:\\s*(\\d+(?:\\.\\d+)?)px", kNoCase);
+  struct Open {
+    bool span;
+    double pixels;  // the size it sets, 0 when not in pixels
+  };
+  std::vector<Open> open;
   return RewriteTags(html, bigTag, [&open](const QRegularExpressionMatch& big) {
     const bool closing = !big.captured(1).isEmpty();
-    bool styled = false;
-    if (!closing) {
-      styled = big.captured(0).contains("font-size", Qt::CaseInsensitive);
-      open.push_back(styled);
-    } else if (!open.empty()) {
-      styled = open.back();
-      open.pop_back();
+    if (closing) {
+      const bool span = !open.empty() && open.back().span;
+      if (!open.empty()) open.pop_back();
+      return span ? QStringLiteral("</span>") : big.captured(0);
     }
-    return styled ? big.captured(0).replace(closing ? 2 : 1, 3, "span") : big.captured(0);
+    QString tag = big.captured(0);
+    if (tag.contains("font-size", Qt::CaseInsensitive)) {
+      const QRegularExpressionMatch size = pixels.match(tag);
+      open.push_back({true, size.hasMatch() ? size.captured(1).toDouble() : 0});
+      return tag.replace(1, 3, "span");
+    }
+    const double outer = open.empty() ? 0 : open.back().pixels;
+    if (outer <= 0) {
+      open.push_back({false, 0});
+      return tag;
+    }
+    open.push_back({true, outer * 1.2});
+    return QString("<span style='font-size:%1px'>").arg(outer * 1.2);
   });
 }
 
