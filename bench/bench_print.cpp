@@ -20,6 +20,7 @@ namespace {
 struct Measured {
   double seconds = 0;
   long peakBytes = 0;
+  bool ok = false;  // the command ended with exit 0
 };
 Measured RunMeasured(const std::string& command) {
   int pipeFds[2];
@@ -42,10 +43,8 @@ Measured RunMeasured(const std::string& command) {
   close(pipeFds[1]);
   if (read(pipeFds[0], &m.peakBytes, sizeof m.peakBytes) != sizeof m.peakBytes) m.peakBytes = -1;
   close(pipeFds[0]);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "failed: %s\n", command.c_str());
-    std::exit(1);
-  }
+  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!m.ok) std::fprintf(stderr, "failed or timed out: %s\n", command.c_str());
   return m;
 }
 
@@ -62,6 +61,8 @@ int PdfPages(const std::string& pdf) {
 
 int Run(int argc, char** argv) {
   const std::string persons = Option(argc, argv, "--persons", "5000");
+  // Chromium may never finish a page of thousands of records: it is stopped after this long.
+  const std::string limit = Option(argc, argv, "--chromium-timeout", "1200");
   const std::filesystem::path dir = FreshFolder("print");
   const std::string data = (dir / "data").string();
   const std::string cli = BinFolder() + "/quorvane-cli --data-dir '" + data + "' ";
@@ -78,26 +79,34 @@ int Run(int argc, char** argv) {
 
   const std::string oursPdf = (dir / "ours.pdf").string();
   const Measured ours = RunMeasured(cli + "print 0 --pdf '" + oursPdf + "'");
+  if (!ours.ok) return 1;
   const std::string profile = (dir / "chromium-profile").string();
   std::filesystem::create_directories(profile);
   const std::string theirsPdf = (dir / "theirs.pdf").string();
   const Measured theirs = RunMeasured(
-      "chromium --headless --no-sandbox --disable-gpu --no-first-run "
+      "timeout --signal=KILL " + limit +
+      " chromium --headless --no-sandbox --disable-gpu --no-first-run "
       "--disable-background-networking --disable-component-update --disable-sync "
       "--user-data-dir='" +
       profile + "' --print-to-pdf='" + theirsPdf + "' 'file://" + page + "' >/dev/null 2>&1");
 
   std::printf("quorvane-cli print --pdf: %d pages, peak memory %.0f MB\n", PdfPages(oursPdf),
               ours.peakBytes / 1048576.0);
-  std::printf("chromium --print-to-pdf: %d pages, peak memory of its largest process %.0f MB\n",
-              PdfPages(theirsPdf), theirs.peakBytes / 1048576.0);
+  if (theirs.ok)
+    std::printf("chromium --print-to-pdf: %d pages, peak memory of its largest process %.0f MB\n",
+                PdfPages(theirsPdf), theirs.peakBytes / 1048576.0);
+  else
+    std::printf(
+        "chromium --print-to-pdf: no PDF within %s s (stopped), peak memory of its "
+        "largest process %.0f MB; its time below is a lower bound\n",
+        limit.c_str(), theirs.peakBytes / 1048576.0);
   Report("quorvane-cli print 0 --pdf (zoom pages)", ours.seconds,
          "headless chromium --print-to-pdf of the same page", theirs.seconds);
   std::filesystem::remove_all(dir);
   return 0;
 }
 
-RegisterCase printCase({"print", "[--persons 5000]", &Run});
+RegisterCase printCase({"print", "[--persons 5000] [--chromium-timeout 1200]", &Run});
 
 }  // namespace
 }  // namespace qv::bench
