@@ -35,5 +35,10 @@ install-desktop: build
 	install -D -m 644 $(BUILD_DIR)/bin/quorvane.desktop \
 	  "$${XDG_DATA_HOME:-$$HOME/.local/share}/applications/quorvane.desktop"
 
+# The benchmarks, with what their baselines run (Chromium for the print bench).
+bench: configure
+	@bash scripts/install-deps.sh --bench
+	@cmake --build $(BUILD_DIR) --target quorvane-bench quorvane-cli
+
 clean:
 	rm -rf $(BUILD_DIR)

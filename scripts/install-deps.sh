@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need.
+# Installs the Debian packages the build, the program and the tests need; with --bench also
+# what the benchmarks' baselines run (make bench).
 # Skips what is already installed; works as root or through sudo.
 set -euo pipefail
 
@@ -12,6 +13,11 @@ packages=(
   oxygen-icon-theme
   poppler-utils  # pdftoppm: make screenshots draws the printed pages
 )
+
+# The print bench compares our PDF with headless Chromium's print of the same page.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -289,7 +289,8 @@ bool MenByCommunityReport(qv::Program& app, const std::string& path) {
   printable.lastSortColumn = page.QueryState().lastSortColumn;
   printable.rows = &rows;
   printable.zoomPage = [&](int rowid) { return zoom.PrintPage(page, rowid); };
-  return qv::WriteReportPage(path, qv::PrintableReportText(printable, setup.Params()));
+  qv::PieceFileWriter file(path);
+  return qv::PrintableReportPieces(printable, setup.Params(), file.Sink()) && file.Commit();
 }
 
 const PrintedShot kPrintedShots[] = {

@@ -2,8 +2,13 @@
 // the refusals and a page that cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <regex>
+#include <vector>
 
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
@@ -13,6 +18,44 @@
 
 namespace qv {
 namespace {
+
+// A word of a PDF as pdftotext -bbox places it, in points from the page's top left.
+struct PdfWord {
+  int page;
+  double x0, y0, x1, y1;
+  std::string text;
+};
+std::vector<PdfWord> PdfWords(const std::string& pdf) {
+  const std::string out = pdf + ".words";
+  EXPECT_EQ(std::system(("pdftotext -bbox '" + pdf + "' '" + out + "'").c_str()), 0);
+  const std::string text = test::ReadFile(out);
+  std::vector<PdfWord> words;
+  int page = 0;
+  static const std::regex item(
+      "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+      "yMax=\"([\\d.]+)\">([^<]*)</word>");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator();
+       ++it) {
+    if ((*it)[1].length() == 0) {
+      ++page;
+      continue;
+    }
+    words.push_back({page, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                     std::stod((*it)[4]), (*it)[5]});
+  }
+  return words;
+}
+
+// The words of the first line of each page (those as high as the topmost word), page by page.
+std::map<int, std::vector<PdfWord>> TopLines(const std::vector<PdfWord>& words) {
+  std::map<int, double> top;
+  for (const PdfWord& w : words)
+    if (!top.count(w.page) || w.y0 < top[w.page]) top[w.page] = w.y0;
+  std::map<int, std::vector<PdfWord>> lines;
+  for (const PdfWord& w : words)
+    if (w.y0 < top[w.page] + 2) lines[w.page].push_back(w);
+  return lines;
+}
 
 class ReportCommandTest : public test::ShippedCliTest {
  protected:
@@ -105,6 +148,92 @@ TEST_F(ReportCommandTest, PdfPrintsThePage) {
     EXPECT_NE(r.code, 0) << bad;
     EXPECT_NE(r.err.find("cannot write the PDF file"), std::string::npos) << r.err;
   }
+}
+
+// Page after page from the same path whatever the length: a report beyond what one laid-out
+// document holds (about 2,450 A4 pages) still prints every page, a flat row per page here.
+TEST_F(ReportCommandTest, PdfOfThousandsOfPagesHoldsEveryPage) {
+  Sql("with recursive n(i) as (select 4 union all select i + 1 from n where i < 2603) "
+      "insert into man(rowid,Name,Family,Status) select i, 'אדם' || i, 'כהן', 'רווק' from n;");
+  const std::string pdf = dir / "all.pdf";
+  const Result r = Cli("print 0 --flat --columns 'שם פרטי' --per-page 1 --pdf '" + pdf + "'");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(test::PdfPageCount(pdf), 2603);
+}
+
+// On paper: the name in a zoom page's band is at least as large as the text under it; a flat
+// table's cells break only between words (a phone number stays whole), no row runs over a page
+// break and every page starts with the table's header.
+TEST_F(ReportCommandTest, PrintedPagesAreReadable) {
+  const std::string zoom = dir / "zoom.pdf";
+  Result r = Cli("print 0 --pdf '" + zoom + "'");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<PdfWord> words = PdfWords(zoom);
+  ASSERT_FALSE(words.empty());
+  std::vector<double> heights;
+  for (const PdfWord& w : words) heights.push_back(w.y1 - w.y0);
+  std::sort(heights.begin(), heights.end());
+  // The first card's title: the words above its first field ("name:"), but for the row number.
+  double firstField = 1e9;
+  for (const PdfWord& w : words)
+    if (w.page == 1 && w.text.find(':') != std::string::npos)
+      firstField = std::min(firstField, w.y0);
+  int title = 0;
+  for (const PdfWord& w : words) {
+    if (w.page != 1 || w.y1 > firstField || w.text.find('(') != std::string::npos) continue;
+    ++title;
+    EXPECT_GE(w.y1 - w.y0, 12) << w.text;
+    EXPECT_GE(w.y1 - w.y0, heights[heights.size() / 2]) << w.text;
+  }
+  EXPECT_GT(title, 0);
+
+  // A title page's title is large.
+  const std::string titled = dir / "titled.pdf";
+  r = Cli("print 0 --title-page --per-page 5 --title Weekly --pdf '" + titled + "'");
+  ASSERT_EQ(r.code, 0) << r.err;
+  int titles = 0;
+  for (const PdfWord& w : PdfWords(titled))
+    if (w.page == 1 && w.text == "Weekly") {
+      ++titles;
+      EXPECT_GE(w.y1 - w.y0, 24);
+    }
+  EXPECT_EQ(titles, 1);
+
+  Sql("with recursive n(i) as (select 4 union all select i + 1 from n where i < 123) "
+      "insert into man(rowid,Name,Family,Status,Age,Height,City,Phone,Phone2) "
+      "select i, 'אדם', 'כהן', 'רווק', 20 + i % 30, 170, 'ירושלים', '02-5371234', "
+      "'058-3942771' from n;");
+  const std::string columns = "שם פרטי,שם משפחה,סטטוס אישי,גיל,גובה,זרם,עדה,עיר,נייד";
+  for (const std::string perPage : {"0", "7"}) {
+    const std::string flat = dir / ("flat" + perPage + ".pdf");
+    r = Cli("print 0 --flat --columns '" + columns + "' --per-page " + perPage + " --pdf '" +
+            flat + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<PdfWord> cells = PdfWords(flat);
+    int mobiles = 0;
+    for (const PdfWord& w : cells) mobiles += w.text == "058-3942771";
+    EXPECT_EQ(mobiles, 120) << perPage;
+    const auto tops = TopLines(cells);
+    EXPECT_GE(tops.size(), perPage == "0" ? 3u : 17u);
+    for (const auto& [page, line] : tops)
+      for (const PdfWord& w : line)
+        EXPECT_EQ(w.text.find_first_of("0123456789"), std::string::npos)
+            << "page " << page << " starts with a row, not the header: " << w.text;
+  }
+}
+
+// Right to left on paper: a report's table stands at the right edge of the page.
+TEST_F(ReportCommandTest, ReportTablesStandAtTheRightEdge) {
+  const std::string pdf = dir / "system.pdf";
+  const Result r = Cli("report system --pdf '" + pdf + "'");
+  ASSERT_EQ(r.code, 0) << r.err;
+  bool found = false;
+  for (const PdfWord& w : PdfWords(pdf))
+    if (w.text == "man") {
+      found = true;
+      EXPECT_GT(w.x0, 595 / 2) << "the table's leftmost column is right of the middle";
+    }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

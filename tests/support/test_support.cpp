@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -118,6 +119,14 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << bytes;
+}
+
+int PdfPageCount(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  if (bytes.rfind("%PDF-", 0) != 0) return 0;
+  static const std::regex page("/Type\\s*/Page[^s]");
+  return static_cast<int>(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page),
+                                        std::sregex_iterator()));
 }
 
 }  // namespace qv::test

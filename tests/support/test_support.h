@@ -99,5 +99,7 @@ std::string Rows(Dbase& db, const std::string& sql);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+// The pages of the PDF file at path (its page objects); 0 when it is no PDF file.
+int PdfPageCount(const std::string& path);
 
 }  // namespace qv::test

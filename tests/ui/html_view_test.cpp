@@ -189,7 +189,7 @@ TEST_F(HtmlViewTest, ALongListOfLinesPrintsAsBlocksOfOneLine) {
   const QString pdf = QString::fromStdString(dir / "list.pdf");
   QElapsedTimer clock;
   clock.start();
-  ASSERT_TRUE(view.PrintToPdf(pdf));
+  ASSERT_EQ(view.PrintToPdf(pdf), PrintResult::Done);
   EXPECT_LT(clock.elapsed(), 5000) << "60 pages of names";
 }
 
@@ -240,7 +240,7 @@ TEST_F(HtmlViewTest, ReloadReadsTheFileAgainAndScrollToReachesTopAndEnd) {
 TEST_F(HtmlViewTest, PrintsToAPdfFile) {
   view.Navigate(page);
   const QString pdf = QString::fromStdString(dir / "page.pdf");
-  ASSERT_TRUE(view.PrintToPdf(pdf));
+  ASSERT_EQ(view.PrintToPdf(pdf), PrintResult::Done);
   QFile file(pdf);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(5) == "%PDF-");

@@ -5,10 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
 #include <QTextDocument>
 
 #include "controls/html_view.h"
@@ -18,6 +28,7 @@
 #include "mainwnd/main_dlg.h"
 #include "pages/data_query_dlg.h"
 #include "program/printable_report.h"
+#include "program/report_pieces.h"
 #include "program/program.h"
 #include "program/reports.h"
 #include "qt_text.h"
@@ -28,6 +39,8 @@
 
 namespace qv {
 namespace {
+
+namespace fs = std::filesystem;
 
 class ReportsPageTest : public ::testing::Test {
  protected:
@@ -61,7 +74,10 @@ TEST_F(ReportsPageTest, ButtonsOfEachKindOfPage) {
   }
   // Each page has its own file, blank until a report is written.
   EXPECT_NE(reports.PageFile(), printable.PageFile());
-  EXPECT_EQ(Bytes(reports.PageFile()), ReplaceAll(BlankReportPage(), "\n", "\r\n"));
+  PieceText blank;
+  ASSERT_TRUE(ReadPieceFile(reports.PageFile(), blank.Sink()));
+  EXPECT_EQ(blank.Text(), BlankReportPage());
+  EXPECT_NE(Bytes(reports.PageFile()).find("\r\n"), std::string::npos) << "CR LF line ends";
   EXPECT_EQ(reports.Html()->Document(), reports.PageFile());
 }
 
@@ -95,19 +111,112 @@ TEST_F(ReportsPageTest, APageFileThatCannotBeWrittenIsToldAndThePageGoesOn) {
 }
 
 TEST_F(ReportsPageTest, SaveAsPdfWritesTheShownReportToTheChosenFile) {
+  // The dialog starts in the documents folder, then in the folder of the last PDF saved.
+  fs::create_directories(dir / "documents");
+  fs::create_directories(dir / "out");
+  setenv("XDG_DOCUMENTS_DIR", (dir / "documents").c_str(), 1);
   ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
   page.Button(1087)->click();
-  const QString pdf = ToQ(dir / "report");
-  SetPdfPathChooser([&](QWidget*) { return pdf; });
+  const QString pdf = ToQ(dir / "out/report");
+  std::vector<QString> starts;
+  SetPdfPathChooser([&](QWidget*, const QString& start) {
+    starts.push_back(start);
+    return pdf;
+  });
   page.Button(1106)->click();
   // The file gets its extension when the user gave none.
-  const std::string written = Bytes(dir / "report.pdf");
+  const std::string written = Bytes(dir / "out/report.pdf");
   ASSERT_GT(written.size(), 1000u);
   EXPECT_EQ(written.substr(0, 5), "%PDF-");
 
   // Cancelling the file dialog writes nothing.
-  SetPdfPathChooser([](QWidget*) { return QString(); });
-  EXPECT_FALSE(SaveViewAsPdf(*page.Html(), &page));
+  SetPdfPathChooser([&](QWidget*, const QString& start) {
+    starts.push_back(start);
+    return QString();
+  });
+  EXPECT_FALSE(SaveViewAsPdf(*page.Html(), app, &page));
+  unsetenv("XDG_DOCUMENTS_DIR");
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(FromQ(starts[0]), dir / "documents");
+  EXPECT_EQ(FromQ(starts[1]), dir / "out");
+  EXPECT_EQ(app.runtime.GetString("General", "LastPdfFolder"), dir / "out");
+}
+
+// Printing a long report shows a progress dialog with the page it is on after half a second,
+// the window goes on answering, and a cancel leaves no file and says so.
+TEST_F(ReportsPageTest, ALongPrintShowsItsPagesAndCanBeCancelled) {
+  const std::string report = dir / "long.html";
+  {
+    PieceFileWriter file(report);
+    for (int i = 1; i <= 20000; ++i) {
+      file.Add({PieceKind::PageBreak, ""});
+      file.Add({PieceKind::Block, Format("<p>record %d</p>", i), i, 20000});
+    }
+    ASSERT_TRUE(file.Commit());
+  }
+  ReportsSlg page(PageView(PageKind::PrintReport), app, nullptr);
+  ASSERT_TRUE(page.ShowFile(report));
+  const std::string pdf = dir / "long.pdf";
+  SetPdfPathChooser([&](QWidget*, const QString&) { return ToQ(pdf); });
+
+  QElapsedTimer clock;
+  clock.start();
+  qint64 shownAt = -1, longestGap = 0, lastTick = 0;
+  QString label;
+  QTimer ticks;
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+    lastTick = clock.elapsed();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) {
+        if (shownAt < 0) shownAt = clock.elapsed();
+        label = progress->labelText();
+        if (clock.elapsed() - shownAt > 300) progress->cancel();
+      }
+  });
+  ticks.start(20);
+  EXPECT_FALSE(SaveViewAsPdf(*page.Html(), app, &page));
+  ticks.stop();
+  EXPECT_GE(shownAt, 450);
+  EXPECT_LT(longestGap, 200) << "the window answers while it prints";
+  EXPECT_TRUE(label.contains(QRegularExpression("\\d+"))) << label.toStdString();
+  EXPECT_FALSE(fs::exists(pdf));
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_NE(ui.messages.back().text.find("בוטלה"_he), std::string::npos);
+}
+
+// Right to left on screen as on paper: the table of the system information stands at the right
+// edge of the page.
+TEST_F(ReportsPageTest, ReportTablesStandAtTheRightEdgeOnScreen) {
+  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  page.resize(900, 600);
+  page.show();
+  page.Button(1087)->click();
+  QApplication::processEvents();
+  QTextDocument* doc = page.Html()->document();
+  ASSERT_GT(doc->textWidth(), 400);
+  int tables = 0;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    QTextTable* table = QTextCursor(block).currentTable();
+    if (!table || table->parentFrame() != doc->rootFrame() ||
+        block != table->firstCursorPosition().block())
+      continue;
+    ++tables;
+    const QRectF box = doc->documentLayout()->frameBoundingRect(table);
+    EXPECT_GT(box.left(), doc->textWidth() / 2);
+  }
+  EXPECT_GT(tables, 0);
+}
+
+// The program-wide refresh leaves a shown report as it is: no file is read again.
+TEST_F(ReportsPageTest, RefreshDoesNotReadTheReportAgain) {
+  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  page.Button(1087)->click();
+  ASSERT_TRUE(page.Html()->toPlainText().contains(ToQ("מידע מערכת"_he)));
+  test::WriteFile(page.PageFile(), "<html><body>changed</body></html>");
+  page.Refresh();
+  EXPECT_TRUE(page.Html()->toPlainText().contains(ToQ("מידע מערכת"_he)));
+  EXPECT_FALSE(page.Html()->toPlainText().contains("changed"));
 }
 
 // The forms page shipped beside the program: a Windows-1255 file the forms button shows as it

@@ -2,7 +2,7 @@
 // view's rows, written as the program writes them.
 #include <unistd.h>
 
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -13,8 +13,10 @@
 #include "foundation/file_util.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
+#include "foundation/user_interface.h"
 #include "pages/view_page.h"
 #include "program/printable_report.h"
+#include "program/report_pieces.h"
 #include "program/program.h"
 #include "program/reports.h"
 #include "program/zoom_panel.h"
@@ -47,33 +49,63 @@ int OutputArgument(const std::vector<std::string>& args, std::size_t& i, Output&
   return 1;
 }
 
-// The page printed into the PDF by the program's own HTML view: through --to's file, or a
-// temporary page beside the PDF that goes again afterwards. Qt starts only here.
-int EmitPdf(const std::string& page, const Output& out) {
+// Whether a file can be made at path: its folder is there and path is no folder.
+bool CanWriteBeside(const std::string& path) {
+  const std::filesystem::path fs = FsPath(path);
+  std::error_code error;
+  if (std::filesystem::is_directory(fs, error)) return false;
+  const std::filesystem::path folder =
+      fs.has_parent_path() ? fs.parent_path() : std::filesystem::path(".");
+  return std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0;
+}
+
+// The report printed into the PDF by the program's own page-by-page path (and written into
+// --to's file on the way); Qt starts only here. The PDF takes its name only when complete.
+int EmitPdf(const PieceSource& source, const Output& out) {
   const std::string& pdf = *out.pdf;
-  if (std::ofstream(FsPath(pdf), std::ios::binary).fail()) {
+  if (!CanWriteBeside(pdf)) {
     std::cerr << "cannot write the PDF file " << Cp1255ToUtf8(pdf) << "\n";
     return 1;
   }
-  const std::string pageFile = out.to ? *out.to : pdf + "." + std::to_string(::getpid()) + ".html";
-  const bool printed = WriteReportPage(pageFile, page) && PrintPageFileToPdf(pageFile, pdf);
-  if (!out.to) ::unlink(FsPath(pageFile).c_str());
-  if (printed) return 0;
+  std::optional<PieceFileWriter> page;
+  if (out.to) page.emplace(*out.to);
+  const PieceSource teed = [&](const PieceSink& sink) {
+    return source([&](const ReportPiece& piece) {
+      return (!page || page->Add(piece)) && sink(piece);
+    });
+  };
+  int pages = 0;
+  const PrintResult printed = PrintReportToPdf(
+      teed, pdf, [](int, int64_t done, int64_t total) { return UI().Progress(done, total); },
+      &pages);
+  if (page && !page->Commit()) {
+    AskUser("", "ERROR: fail to create HTML file '%s!", out.to->c_str());
+    return 1;
+  }
+  if (printed == PrintResult::Done) return 0;
   // No empty or partial file is left to pass for the report.
-  ::unlink(FsPath(pdf).c_str());
-  std::cerr << "the page was not printed into " << Cp1255ToUtf8(pdf) << "\n";
+  std::cerr << "the report was not printed into " << Cp1255ToUtf8(pdf)
+            << (printed == PrintResult::Cancelled ? " (stopped)" : "")
+            << "; no PDF file was written\n";
   return 1;
 }
 
-// Without --to or --pdf the page goes to stdout in UTF-8; with --to, into the file as the
-// program writes its page file; with --pdf, printed as the program prints it.
-int Emit(const std::string& page, const Output& out) {
-  if (out.pdf) return EmitPdf(page, out);
+// Without --to or --pdf the page goes to stdout in UTF-8, a piece at a time; with --to, into
+// the file as the program writes its page file; with --pdf, printed as the program prints it.
+int Emit(const PieceSource& source, const Output& out) {
+  if (out.pdf) return EmitPdf(source, out);
   if (!out.to) {
-    std::cout << Cp1255ToUtf8(page) << "\n";
+    source([](const ReportPiece& piece) {
+      std::cout << Cp1255ToUtf8(piece.html);
+      return static_cast<bool>(std::cout);
+    });
+    std::cout << "\n";
     return 0;
   }
-  return WriteReportPage(*out.to, page) ? 0 : 1;
+  PieceFileWriter page(*out.to);
+  const bool written = source(page.Sink()) && page.Commit();
+  if (!written) AskUser("", "ERROR: fail to create HTML file '%s!", out.to->c_str());
+  return written ? 0 : 1;
 }
 
 int RunReport(Context& ctx) {
@@ -85,23 +117,23 @@ int RunReport(Context& ctx) {
     if (read == 0) return ReportUsage();
   }
   Program& app = *ctx.app;
-  const std::string& kind = ctx.args[0];
-  std::string page;
-  if (kind == "deviation") {
-    page = DeviationReportPage(app.config, app.db);
-  } else if (kind == "idle") {
+  const std::string& name = ctx.args[0];
+  ReportKind kind;
+  if (name == "deviation") {
+    kind = ReportKind::Deviation;
+  } else if (name == "idle") {
     if (!app.general.IsMatchmaking()) {
       std::cerr << "the report of idle persons is for a matchmaking office "
                    "(SpecialApplicationType=shiduchim)\n";
       return 2;
     }
-    page = IdlePersonsPage(app.db, app.general.busyStatesForFindIdles);
-  } else if (kind == "system") {
-    page = SystemInformationPage(app.config, app.db);
+    kind = ReportKind::IdlePersons;
+  } else if (name == "system") {
+    kind = ReportKind::SystemInformation;
   } else {
     return ReportUsage();
   }
-  return Emit(page, out);
+  return Emit([&](const PieceSink& sink) { return ReportPieces(app, kind, sink); }, out);
 }
 
 RegisterCommand report({"report", CommandGroup::Data,
@@ -214,8 +246,10 @@ int RunPrint(Context& ctx) {
   printable.lastSortColumn = sort ? page.QueryState().lastSortColumn : "";
   printable.rows = &rows;
   printable.zoomPage = [&](int rowid) { return zoom.PrintPage(page, rowid); };
-  const std::string text = PrintableReportText(printable, setup.Params());
-  return Emit(text, out);
+  // Each zoom page is built when its piece is printed, so no report is held whole.
+  return Emit(
+      [&](const PieceSink& sink) { return PrintableReportPieces(printable, setup.Params(), sink); },
+      out);
 }
 
 RegisterCommand print({"print", CommandGroup::Data,

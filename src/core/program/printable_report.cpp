@@ -11,6 +11,7 @@
 #include "foundation/user_interface.h"
 #include "pages/view_page.h"
 #include "program/program.h"
+#include "program/report_pieces.h"
 #include "program/reports.h"
 #include "schema/table_def.h"
 
@@ -329,7 +330,19 @@ std::string MonthSubheading(std::string_view shown) {
 
 // ---- the document ----
 
-std::string PrintableReportText(const PrintablePage& page, const ReportParams& params) {
+namespace {
+// Whether the row is one the parameters print.
+bool IsPrinted(const PrintableRows& rows, int row, PrintRows mode, int currentRowid) {
+  const int rowid = rows.Rowid(row);
+  if (rowid <= 0) return false;
+  if (mode == PrintRows::Selected && !rows.IsSelected(row) && rowid != currentRowid) return false;
+  if (mode == PrintRows::Starred && rows.Star(row) == 0) return false;
+  return true;
+}
+}  // namespace
+
+bool PrintableReportPieces(const PrintablePage& page, const ReportParams& params,
+                           const PieceSink& sink) {
   assert(page.rows);
   const PrintableRows& rows = *page.rows;
 
@@ -372,58 +385,72 @@ std::string PrintableReportText(const PrintablePage& page, const ReportParams& p
     headerRow += kFlatTableEnd;
   }
 
-  std::string out = Format(
+  const int currentRowid = rows.CurrentRowid();
+  int64_t total = 0;
+  for (int row = 0; row < rows.RowCount(); ++row)
+    total += IsPrinted(rows, row, params.mode, currentRowid);
+  int64_t done = 0;
+  auto emit = [&](PieceKind kind, std::string html) {
+    return sink(ReportPiece{kind, std::move(html), done, total});
+  };
+
+  std::string head = Format(
       "<html dir='rtl' style='padding:12; margin:0;' style='border-style:none; "
       "background-color:RGB(%s);'>\n",
       "255,255,255");
-  out += Format(
+  head += Format(
       "<head> <meta http-equiv=Content-Type content=\"text/html; charset=windows-1255\"> "
       "%s</head><body></body></html>\n",
       "");
+  if (!emit(PieceKind::Frame, std::move(head))) return false;
 
   const std::string title = params.forcedTitle.empty() ? page.upperTitle : params.forcedTitle;
   const int perPage = params.maxLinesPerPage;
   if (params.printTableName) {
     std::string shownTitle = title;
+    std::string titlePage;
     if (perPage > 0) {
       // A title page of its own: the title stands lower down.
-      out += "<html><body><BR><BR><BR><BR><BR><BR><BR><BR><BR><BR><BR></body></html>";
+      titlePage += "<html><body><BR><BR><BR><BR><BR><BR><BR><BR><BR><BR><BR></body></html>";
       shownTitle = "<BIG><BIG>" + title + "</BIG></BIG> <BR><BR><BR><BR><BR><BR>";
     }
-    out += Format(
+    titlePage += Format(
         "<html dir='rtl' style='padding:0; margin:0;' style='border-style:none; "
         "background-color:RGB(%s);'>\n",
         "255,255,255");
-    out += Format(
+    titlePage += Format(
         "<head> <meta http-equiv=Content-Type content=\"text/html; charset=windows-1255\"> "
         "%s</head>\n",
         "");
-    out += Format(
+    titlePage += Format(
         "<body><center><big style='font-size:32;'>%s</big></center></body><br></body></html>",
         shownTitle.c_str());
-    if (perPage > 0) out += PageBreak();
+    if (!emit(PieceKind::Block, std::move(titlePage))) return false;
+    if (perPage > 0 && !emit(PieceKind::PageBreak, PageBreak())) return false;
   }
-  out += Format("<html><title>%s</title><body>%s%s</body></html>", title.c_str(), headerRow.c_str(),
-                kHeadRule);
+  // A flat table's header heads every page it prints on.
+  const PieceKind headerKind = params.flatTable ? PieceKind::Header : PieceKind::Block;
+  if (!emit(headerKind, Format("<html><title>%s</title><body>%s%s</body></html>", title.c_str(),
+                               headerRow.c_str(), kHeadRule)))
+    return false;
 
   const bool dateSort = subheadings && sortDef->IsSpecial(SpecialType::Date);
   const bool textSort = subheadings && sortDef->baseType == BaseType::Text;
-  const int currentRowid = rows.CurrentRowid();
   std::string lastSubheading;
   bool breakPending = false;
-  int printed = 0;
   for (int row = 0; row < rows.RowCount(); ++row) {
+    if (!IsPrinted(rows, row, params.mode, currentRowid)) continue;
     const int rowid = rows.Rowid(row);
-    if (rowid <= 0) continue;
-    if (params.mode == PrintRows::Selected && !rows.IsSelected(row) && rowid != currentRowid)
-      continue;
-    if (params.mode == PrintRows::Starred && rows.Star(row) == 0) continue;
 
     if (breakPending) {
-      out += PageBreak();
-      out += Format("<html><body>%s %s</body></html>", headerRow.c_str(), kHeadRule);
+      if (!emit(PieceKind::PageBreak, PageBreak())) return false;
+      if (!emit(headerKind,
+                Format("<html><body>%s %s</body></html>", headerRow.c_str(), kHeadRule)))
+        return false;
       breakPending = false;
     }
+    // A record is one piece with its sub-heading, so a heading never ends a page alone.
+    std::string record;
     if (subheadings) {
       const std::string value = rows.Cell(row, sortColumn);
       std::string heading;
@@ -438,33 +465,40 @@ std::string PrintableReportText(const PrintablePage& page, const ReportParams& p
       }
       if (heading != lastSubheading) {
         lastSubheading = heading;
-        out += Format("<br><br><big><big><b> %s</b></big></big>%s", heading.c_str(), kHeadRule);
+        record += Format("<br><br><big><big><b> %s</b></big></big>%s", heading.c_str(), kHeadRule);
       }
     }
     if (params.flatTable) {
-      out += FlatTableStart().substr(1);  // a record's table starts its own line
+      record += FlatTableStart().substr(1);  // a record's table starts its own line
       for (const FlatColumn& f : flat) {
         if (f.share <= 0) continue;
-        out += Format(
+        record += Format(
             "\n<td width=%d%% valign=top style='border-style:none; padding-top:0; "
             "padding-bottom:0; padding-right:%d; padding-left:%d; margin:0; "
             "background-color:%s;'>",
             f.share, 2, 2, "#ffffff");
-        out += f.prefix;
-        if (f.bold) out += "<b>";
-        out += FlatCellText(rows, row, f);
-        if (f.bold) out += "</b>";
-        out += f.suffix + "</td>";
+        record += f.prefix;
+        if (f.bold) record += "<b>";
+        record += FlatCellText(rows, row, f);
+        if (f.bold) record += "</b>";
+        record += f.suffix + "</td>";
       }
-      out += kFlatTableEnd;
+      record += kFlatTableEnd;
     } else if (page.zoomPage) {
-      out += page.zoomPage(rowid);
+      record += page.zoomPage(rowid);
     }
-    out += Format("<html><body>%s</body></html>", kRecordRule);
-    ++printed;
-    if (perPage > 0 && printed % perPage == 0) breakPending = true;
+    record += Format("<html><body>%s</body></html>", kRecordRule);
+    ++done;
+    if (!emit(PieceKind::Block, std::move(record))) return false;
+    if (perPage > 0 && done % perPage == 0) breakPending = true;
   }
-  return out;
+  return true;
+}
+
+std::string PrintableReportText(const PrintablePage& page, const ReportParams& params) {
+  PieceText text;
+  PrintableReportPieces(page, params, text.Sink());
+  return std::move(text.Text());
 }
 
 std::string PrintableReportPath(std::string_view tempDir) {
@@ -482,13 +516,26 @@ std::optional<std::string> CreatePrintableReport(
   StoreReportParams(app.runtime, page.table->name, params);
   app.SaveRuntimeSettings();
 
-  std::string text;
+  // Written piece by piece with its progress; a stop leaves the last report where it was.
+  const std::string path = PrintableReportPath(app.tempDir);
+  PieceFileWriter file(path);
+  bool written = false, stopped = false;
   {
     WaitCursor wait;
-    text = PrintableReportText(page, params);
+    written = PrintableReportPieces(page, params, [&](const ReportPiece& piece) {
+      if (!file.Add(piece)) return false;
+      stopped = !UI().Progress(piece.done, piece.total);
+      return !stopped;
+    });
   }
-  const std::string path = PrintableReportPath(app.tempDir);
-  if (!WriteReportPage(path, text)) return std::nullopt;
+  if (stopped) {
+    TellReportStopped();
+    return std::nullopt;
+  }
+  if (!written || !file.Commit()) {
+    AskUser("", "ERROR: fail to create HTML file '%s!", path.c_str());
+    return std::nullopt;
+  }
   return path;
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "program/report_pieces.h"
+
 namespace qv {
 
 class ConfigFile;
@@ -146,8 +148,13 @@ struct PrintablePage {
   std::function<std::string(int rowid)> zoomPage;
 };
 
-// The HTML document of the rows the parameters choose (lines end "\n"). Values of the rows are
-// escaped; titles and the zoom pages are the program's HTML and go as they stand.
+// The HTML document of the rows the parameters choose (lines end "\n"), in pieces: the head,
+// the title page, the header (a flat table's heads every printed page), then each record with
+// its sub-heading as one piece. Values of the rows are escaped; titles and the zoom pages are
+// the program's HTML and go as they stand. False when sink stopped it.
+bool PrintableReportPieces(const PrintablePage& page, const ReportParams& params,
+                           const PieceSink& sink);
+// The same document as one text.
 std::string PrintableReportText(const PrintablePage& page, const ReportParams& params);
 
 // The sub-heading of a sorted date column without its day: "12-6-2012" gives the name of June,
@@ -161,8 +168,10 @@ std::string PrintableReportPath(std::string_view tempDir);
 
 // The whole command. Reads the table's parameters, lets runDialog edit the setup (false:
 // cancelled), and with a row choice made stores the parameters, saves the runtime settings and
-// writes the document. The written file's path (for ShowPrintableReport), or nullopt when
-// cancelled, no row choice was made or the file could not be written (the user was told).
+// writes the document piece by piece with its progress (UI().Progress; the user may stop it).
+// The written file's path (for ShowPrintableReport), or nullopt when
+// cancelled, no row choice was made, the user stopped it or the file could not be written (the
+// user was told of the last two).
 std::optional<std::string> CreatePrintableReport(
     Program& app, const PrintablePage& page,
     const std::function<bool(PrintSetup& setup)>& runDialog);

@@ -32,6 +32,10 @@ constexpr int kMaxIgnoredNames = 32;
 constexpr std::size_t kMaxExaminedColumns = 256;
 constexpr std::size_t kMaxItemsPerColumn = 256;
 
+// Lines of a report in one piece: a page of paper or so.
+constexpr int kDeviationLinesPerPiece = 40;
+constexpr int kIdleLinesPerPiece = 50;
+
 // The size at which the system information counts the database in megabytes.
 constexpr int64_t kMegabyteTextFrom = 5000000;
 
@@ -111,10 +115,11 @@ std::string SectionBand(std::string_view title) {
 
 // ---- deviation report ----
 
-std::string DeviationTablePart(const ConfigFile& config, Dbase& db, std::string_view table) {
+bool DeviationTablePieces(const ConfigFile& config, Dbase& db, std::string_view table,
+                          const PieceSink& sink) {
   // A table no section declares has nothing to examine.
   const std::string section = FindTableSection(config, table);
-  if (section.empty()) return {};
+  if (section.empty()) return true;
   const std::string heading = config.GetString(section, "DispName");
 
   std::vector<std::string> titleFields{"rowid"};
@@ -158,15 +163,30 @@ std::string DeviationTablePart(const ConfigFile& config, Dbase& db, std::string_
     if (column.items.size() > kMaxItemsPerColumn) column.items.resize(kMaxItemsPerColumn);
     columns.push_back(std::move(column));
   }
-  if (columns.empty()) return {};
+  if (columns.empty()) return true;
 
   Query query;
-  if (db.Execute("select * from " + std::string(table), &query) <= 0) return {};
+  if (db.Execute("select * from " + std::string(table), &query) <= 0) return true;
+  // The lines go in runs of their own table, each run a piece of the page.
   std::string out;
+  bool any = false;
+  int lines = 0;
+  int64_t rowsRead = 0;
+  const int64_t total = CountRows(db, table, "");
+  auto flush = [&] {
+    if (out.empty()) return true;
+    out += "</tbody></table>";
+    lines = 0;
+    const bool going = sink(ReportPiece{PieceKind::Flow, std::move(out), rowsRead, total});
+    out.clear();
+    return going;
+  };
   std::vector<std::string> values, names;
   std::vector<int> titleResults;
   bool first = true;
   while (query.Fetch(values, first ? &names : nullptr) > 0) {
+    ++rowsRead;
+    if (lines >= kDeviationLinesPerPiece && !flush()) return false;
     if (first) {
       first = false;
       auto find = [&](const std::string& name) {
@@ -187,7 +207,9 @@ std::string DeviationTablePart(const ConfigFile& config, Dbase& db, std::string_
       bool inList = false;
       for (const std::string& item : column.items) inList = inList || item == value;
       if (inList) continue;
-      if (out.empty()) out = SectionBand(heading) + "<table ><tbody>";
+      if (out.empty()) out = (any ? std::string() : SectionBand(heading)) + "<table ><tbody>";
+      any = true;
+      ++lines;
       out += "<tr><td>";
       if (!rowStarted) {
         rowStarted = true;
@@ -203,25 +225,38 @@ std::string DeviationTablePart(const ConfigFile& config, Dbase& db, std::string_
           column.disp.c_str(), EscapeHtml(value).c_str());
     }
   }
-  if (!out.empty()) out += "</tbody></table>";
-  return out;
+  return flush();
+}
+
+std::string DeviationTablePart(const ConfigFile& config, Dbase& db, std::string_view table) {
+  PieceText text;
+  DeviationTablePieces(config, db, table, text.Sink());
+  return std::move(text.Text());
+}
+
+bool DeviationReportPieces(const ConfigFile& config, Dbase& db, const PieceSink& sink) {
+  if (!sink({PieceKind::Frame, ReportFrameBegin()})) return false;
+  if (!sink({PieceKind::Block,
+             ReportHeading("דוח חריגה מהרשימות"_he,
+                           std::string(kSubtitleStyle) +
+                               std::string("ערכים שנמצאו בשדות שאינם מוגדרים ברשימות הבחירה"_he) +
+                               "</small></center>")}))
+    return false;
+  for (const MenuView& view : ListMenuViews(config))
+    if (!DeviationTablePieces(config, db, view.tableName, sink)) return false;
+  return sink({PieceKind::Frame, ReportFrameEnd()});
 }
 
 std::string DeviationReportPage(const ConfigFile& config, Dbase& db) {
-  std::string page = ReportFrameBegin();
-  page += ReportHeading("דוח חריגה מהרשימות"_he,
-                        std::string(kSubtitleStyle) +
-                            std::string("ערכים שנמצאו בשדות שאינם מוגדרים ברשימות הבחירה"_he) +
-                            "</small></center>");
-  for (const MenuView& view : ListMenuViews(config))
-    page += DeviationTablePart(config, db, view.tableName);
-  return page + ReportFrameEnd();
+  PieceText text;
+  DeviationReportPieces(config, db, text.Sink());
+  return std::move(text.Text());
 }
 
 // ---- idle persons ----
 
-std::string IdlePersonsSection(Dbase& db, std::string_view table, std::string_view title,
-                               std::string_view busyStates) {
+bool IdlePersonsSectionPieces(Dbase& db, std::string_view table, std::string_view title,
+                              std::string_view busyStates, const PieceSink& sink) {
   std::string out = SectionBand(title);
   const std::string_view key =
       table == words::kManTable ? words::kManIdColumn : words::kWomanIdColumn;
@@ -242,34 +277,58 @@ std::string IdlePersonsSection(Dbase& db, std::string_view table, std::string_vi
     }
   }
 
-  Query persons;
-  const std::string sql =
-      Format("select rowid,Name,Family from %s where Status <> '%s' and Status <> '%s'",
-             std::string(table).c_str(), std::string(words::kMarriedStatus).c_str(),
+  const std::string condition =
+      Format("Status <> '%s' and Status <> '%s'", std::string(words::kMarriedStatus).c_str(),
              std::string(words::kMarriedFemaleStatus).c_str());
-  if (db.Execute(sql, &persons, false) <= 0) return out;
+  Query persons;
+  const std::string sql = Format("select rowid,Name,Family from %s where %s",
+                                 std::string(table).c_str(), condition.c_str());
+  if (db.Execute(sql, &persons, false) <= 0) return sink({PieceKind::Flow, std::move(out)});
+  const int64_t total = CountRows(db, table, condition);
+  int64_t read = 0;
+  int lines = 0;
   std::string row[3];
   while (persons.Fetch(row, nullptr, 3) > 0) {
+    ++read;
     if (busy.count(row[0])) continue;
     out += Format("%s. &nbsp;&nbsp; %s %s <br>", EscapeHtml(row[0]).c_str(),
                   EscapeHtml(row[1]).c_str(), EscapeHtml(row[2]).c_str());
+    // The list goes in runs of lines, each a piece of the page.
+    if (++lines == kIdleLinesPerPiece) {
+      if (!sink({PieceKind::Flow, std::move(out), read, total})) return false;
+      out.clear();
+      lines = 0;
+    }
   }
-  return out;
+  return out.empty() || sink({PieceKind::Flow, std::move(out), read, total});
 }
 
-std::string IdlePersonsPage(Dbase& db, std::string_view busyStates) {
-  std::string page = ReportFrameBegin();
+std::string IdlePersonsSection(Dbase& db, std::string_view table, std::string_view title,
+                               std::string_view busyStates) {
+  PieceText text;
+  IdlePersonsSectionPieces(db, table, title, busyStates, text.Sink());
+  return std::move(text.Text());
+}
+
+bool IdlePersonsPieces(Dbase& db, std::string_view busyStates, const PieceSink& sink) {
   // The status list is configuration, shown as it stands.
   const std::string subtitle =
       std::string(kSubtitleStyle) +
       Format("%s<br>%s</small></center>",
              std::string("יתכן שהם שמופיעים ברשימת הצעות אבל אינם באחד מהסטטוסים הבאים"_he).c_str(),
              std::string(busyStates).c_str());
-  page += ReportHeading("גברים או נשים שאינם בתהליך"_he, subtitle);
-  page += IdlePersonsSection(db, words::kManTable, "רשימת גברים"_he, busyStates);
-  page += "<br><br>";
-  page += IdlePersonsSection(db, words::kWomanTable, "רשימת נשים"_he, busyStates);
-  return page + ReportFrameEnd();
+  return sink({PieceKind::Frame, ReportFrameBegin()}) &&
+         sink({PieceKind::Block, ReportHeading("גברים או נשים שאינם בתהליך"_he, subtitle)}) &&
+         IdlePersonsSectionPieces(db, words::kManTable, "רשימת גברים"_he, busyStates, sink) &&
+         sink({PieceKind::Flow, "<br><br>"}) &&
+         IdlePersonsSectionPieces(db, words::kWomanTable, "רשימת נשים"_he, busyStates, sink) &&
+         sink({PieceKind::Frame, ReportFrameEnd()});
+}
+
+std::string IdlePersonsPage(Dbase& db, std::string_view busyStates) {
+  PieceText text;
+  IdlePersonsPieces(db, busyStates, text.Sink());
+  return std::move(text.Text());
 }
 
 // ---- system information ----
@@ -279,14 +338,14 @@ std::string DatabaseSizeText(int64_t bytes) {
   return Format("%lldM", static_cast<long long>(bytes / 1000000));
 }
 
-std::string SystemInformationPage(const ConfigFile& config, Dbase& db) {
+bool SystemInformationPieces(const ConfigFile& config, Dbase& db, const PieceSink& sink) {
   const std::vector<MenuView> views = ListMenuViews(config);
   std::error_code error;
   const std::uintmax_t size = fs::file_size(FsPath(db.Path()), error);
   const int64_t bytes = error ? 0 : static_cast<int64_t>(size);
 
-  std::string page = ReportFrameBegin();
-  page += ReportHeading("מידע מערכת"_he, "");
+  if (!sink({PieceKind::Frame, ReportFrameBegin()})) return false;
+  std::string page = ReportHeading("מידע מערכת"_he, "");
   page += "<div style=padding:20;'>";
   page += std::string("<br><b><big>גודלי טבלאות</big></b><br><br>"_he);
   page += "<table><tbody>";
@@ -298,7 +357,13 @@ std::string SystemInformationPage(const ConfigFile& config, Dbase& db) {
   page += SystemRow(" ", "&nbsp;", "");
   page += "</tbody></table>";
   page += "</div>";
-  return page + ReportFrameEnd();
+  return sink({PieceKind::Block, std::move(page)}) && sink({PieceKind::Frame, ReportFrameEnd()});
+}
+
+std::string SystemInformationPage(const ConfigFile& config, Dbase& db) {
+  PieceText text;
+  SystemInformationPieces(config, db, text.Sink());
+  return std::move(text.Text());
 }
 
 // ---- page files ----
@@ -321,26 +386,39 @@ bool WriteReportPage(const std::string& path, std::string_view html) {
   return WritePageFile(path, WithCrLf(html));
 }
 
+bool ReportPieces(Program& app, ReportKind kind, const PieceSink& sink) {
+  switch (kind) {
+    case ReportKind::Blank:
+      return sink({PieceKind::Frame, ReportFrameBegin()}) &&
+             sink({PieceKind::Frame, ReportFrameEnd()});
+    case ReportKind::Deviation:
+      return DeviationReportPieces(app.config, app.db, sink);
+    case ReportKind::IdlePersons:
+      return IdlePersonsPieces(app.db, app.general.busyStatesForFindIdles, sink);
+    case ReportKind::SystemInformation:
+      return SystemInformationPieces(app.config, app.db, sink);
+  }
+  return false;
+}
+
 bool WriteReport(Program& app, ReportKind kind, const std::string& path) {
-  std::string page;
+  PieceFileWriter file(path);
+  bool written = false, stopped = false;
   {
     WaitCursor wait;
-    switch (kind) {
-      case ReportKind::Blank:
-        page = BlankReportPage();
-        break;
-      case ReportKind::Deviation:
-        page = DeviationReportPage(app.config, app.db);
-        break;
-      case ReportKind::IdlePersons:
-        page = IdlePersonsPage(app.db, app.general.busyStatesForFindIdles);
-        break;
-      case ReportKind::SystemInformation:
-        page = SystemInformationPage(app.config, app.db);
-        break;
-    }
+    written = ReportPieces(app, kind, [&](const ReportPiece& piece) {
+      if (!file.Add(piece)) return false;
+      stopped = !UI().Progress(piece.done, piece.total);
+      return !stopped;
+    });
   }
-  return WriteReportPage(path, page);
+  if (stopped) {
+    TellReportStopped();
+    return false;
+  }
+  if (written && file.Commit()) return true;
+  AskUser("", "ERROR: fail to create HTML file '%s!", path.c_str());
+  return false;
 }
 
 bool CopyReportToPage(const std::string& report, const std::string& pageFile) {
@@ -349,6 +427,25 @@ bool CopyReportToPage(const std::string& report, const std::string& pageFile) {
   if (!error) return true;
   AskUser("", "ERROR: fail to create HTML file '%s!", pageFile.c_str());
   return false;
+}
+
+std::string PdfStartFolder(const Program& app) {
+  const std::string last = app.runtime.GetString("General", "LastPdfFolder");
+  std::error_code error;
+  if (!last.empty() && fs::is_directory(FsPath(last), error)) return last;
+  return DocumentsFolder();
+}
+
+void RememberPdfFolder(Program& app, std::string_view pdfPath) {
+  const std::size_t slash = pdfPath.rfind('/');
+  if (slash == std::string_view::npos) return;
+  app.runtime.SetString("General", "LastPdfFolder",
+                        std::string(pdfPath.substr(0, slash == 0 ? 1 : slash)));
+  app.SaveRuntimeSettings();
+}
+
+void TellReportStopped() {
+  UI().ShowMessage("", "הדוח הופסק לפני שהושלם; לא נכתב דוח."_he, BoxKind::Plain);
 }
 
 void TellNoPrintableReport() {

@@ -1,11 +1,15 @@
 // The pages of the reports and forms page: the page frame, the blank page, the deviation report,
 // the report of idle persons and the system information, and the page file they are written to.
-// The window only picks the report, writes it through WriteReportPage and shows the file.
+// Each report is made in pieces (report_pieces.h), so that one of any size is written and printed
+// a piece at a time. The window only picks the report, writes it through WriteReport and shows
+// the file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "program/report_pieces.h"
 
 namespace qv {
 
@@ -38,12 +42,14 @@ std::string SectionBand(std::string_view title);
 // ListMenuViews, as a whole page. Table headings and column names are configuration and go as
 // they stand; every value of a row is escaped.
 std::string DeviationReportPage(const ConfigFile& config, Dbase& db);
+bool DeviationReportPieces(const ConfigFile& config, Dbase& db, const PieceSink& sink);
 // The part of one table (empty when the table has no deviation or no Table%d section).
 std::string DeviationTablePart(const ConfigFile& config, Dbase& db, std::string_view table);
 
 // The men and women not married and in no proposal whose Status is one of busyStates (the
 // setting BusyStatesForFindIdles: quoted statuses joined with ","), as a whole page.
 std::string IdlePersonsPage(Dbase& db, std::string_view busyStates);
+bool IdlePersonsPieces(Dbase& db, std::string_view busyStates, const PieceSink& sink);
 // One table's section: the busy persons are found with one query over the proposals, so a
 // large office does not read the proposals once per person.
 std::string IdlePersonsSection(Dbase& db, std::string_view table, std::string_view title,
@@ -51,6 +57,7 @@ std::string IdlePersonsSection(Dbase& db, std::string_view table, std::string_vi
 
 // The row counts of the tables of ListMenuViews and the size of the database file.
 std::string SystemInformationPage(const ConfigFile& config, Dbase& db);
+bool SystemInformationPieces(const ConfigFile& config, Dbase& db, const PieceSink& sink);
 // "%dK" of bytes / 1000 up to 5000000 bytes, "%dM" of bytes / 1000000 above.
 std::string DatabaseSizeText(int64_t bytes);
 
@@ -70,13 +77,25 @@ bool WritePageFile(const std::string& path, std::string_view html);
 bool WriteReportPage(const std::string& path, std::string_view html);
 
 enum class ReportKind { Blank, Deviation, IdlePersons, SystemInformation };
-// Builds the report of the run's database and configuration under a wait cursor and writes it
-// into path. False when it could not be written (the user was told).
+// The pieces of the report of the run's database and configuration; false when sink stopped.
+bool ReportPieces(Program& app, ReportKind kind, const PieceSink& sink);
+// Builds the report under a wait cursor with its progress (UI().Progress, which may stop it) and
+// writes it into path piece by piece (a new file renamed over the old one when whole). False
+// when it was stopped or could not be written (path untouched; the user told either way).
 bool WriteReport(Program& app, ReportKind kind, const std::string& path);
 
 // A printable report copied over the page file of the printable report page (the page keeps its
 // own copy). False, with the user told, when the copy failed.
 bool CopyReportToPage(const std::string& report, const std::string& pageFile);
+
+// The folder the save-as-PDF dialog opens in: the last folder a PDF was saved in (the runtime
+// setting General/LastPdfFolder) while it still exists, else the documents folder.
+std::string PdfStartFolder(const Program& app);
+// Remembers the folder of pdfPath for the next save and writes the runtime settings.
+void RememberPdfFolder(Program& app, std::string_view pdfPath);
+
+// Tells the user that a report was stopped before it was whole, so none was written.
+void TellReportStopped();
 
 // Tells the user that the selected page cannot make a printable report.
 void TellNoPrintableReport();

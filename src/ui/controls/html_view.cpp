@@ -15,11 +15,19 @@
 #include <climits>
 #include <vector>
 
+#include "foundation/text_codec.h"
+#include "foundation/user_interface.h"
 #include "program/page_links.h"
+#include "program/report_pieces.h"
+#include "reports/print_progress.h"
 #include "qt_text.h"
 
 namespace qv {
 namespace {
+
+// The most of a page file the view lays out: a long report beyond it is shown by its first
+// pieces (some hundred records), which keeps the window quick; the print takes the file whole.
+constexpr std::size_t kShownBytes = 1u << 20;
 
 // The address the navigation rules judge: a local file as its path (with its "#" part), any
 // other address as it is written.
@@ -234,11 +242,22 @@ QString LinesAsBlocks(const QString& html) {
   return out.replace(line, "<div>\\1</div>");
 }
 
+}  // namespace
+
 QString BrowserCompatible(QString html) {
   html = LinesAsBlocks(OneDirection(CellsRightToLeft(WideTablesFitted(html))));
   constexpr auto kNoCase = QRegularExpression::CaseInsensitiveOption;
   static const QRegularExpression nbsp("&nbsp(?!;)");
   html.replace(nbsp, "&nbsp;");
+  // A browser reads a font size without a unit as CSS pixels, which print at 3/4 of a point;
+  // Qt would drop it and print the text at its default size.
+  static const QRegularExpression unitless(
+      "(font-size\\s*:\\s*)(\\d+(?:\\.\\d+)?)(?=\\s*(?:[;'\"]|$))", kNoCase);
+  html.replace(unitless, "\\1\\2px");
+  // A browser stands a table at the start edge of a right-to-left page, the right; Qt puts one
+  // that says nothing of its place at the left whatever the direction.
+  static const QRegularExpression tableTag("<table\\b(?![^>]*\\balign\\s*=)", kNoCase);
+  html.replace(tableTag, "<table align=right");
   static const QRegularExpression rgb("\\brgb\\(", kNoCase);
   static const QRegularExpression divTag("<div\\b[^>]*>", kNoCase);
   static const QRegularExpression bigTag("<(/?)big\\b[^>]*>", kNoCase);
@@ -246,20 +265,38 @@ QString BrowserCompatible(QString html) {
   html = RewriteTags(html, divTag, [](const QRegularExpressionMatch& div) {
     return div.captured(0).replace("padding-", "margin-", Qt::CaseInsensitive);
   });
-  std::vector<bool> open;  // per open <big>: whether it became a <span>
+  // A <big> inside one of a size in pixels is a step larger than that size, as in a browser
+  // (the title of a title page is <big><big> inside a big of 32 pixels).
+  static const QRegularExpression pixels("font-size\\s*:\\s*(\\d+(?:\\.\\d+)?)px", kNoCase);
+  struct Open {
+    bool span;
+    double pixels;  // the size it sets, 0 when not in pixels
+  };
+  std::vector<Open> open;
   return RewriteTags(html, bigTag, [&open](const QRegularExpressionMatch& big) {
     const bool closing = !big.captured(1).isEmpty();
-    bool styled = false;
-    if (!closing) {
-      styled = big.captured(0).contains("font-size", Qt::CaseInsensitive);
-      open.push_back(styled);
-    } else if (!open.empty()) {
-      styled = open.back();
-      open.pop_back();
+    if (closing) {
+      const bool span = !open.empty() && open.back().span;
+      if (!open.empty()) open.pop_back();
+      return span ? QStringLiteral("</span>") : big.captured(0);
     }
-    return styled ? big.captured(0).replace(closing ? 2 : 1, 3, "span") : big.captured(0);
+    QString tag = big.captured(0);
+    if (tag.contains("font-size", Qt::CaseInsensitive)) {
+      const QRegularExpressionMatch size = pixels.match(tag);
+      open.push_back({true, size.hasMatch() ? size.captured(1).toDouble() : 0});
+      return tag.replace(1, 3, "span");
+    }
+    const double outer = open.empty() ? 0 : open.back().pixels;
+    if (outer <= 0) {
+      open.push_back({false, 0});
+      return tag;
+    }
+    open.push_back({true, outer * 1.2});
+    return QString("<span style='font-size:%1px'>").arg(outer * 1.2);
   });
 }
+
+namespace {
 
 bool IsPageFile(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
@@ -316,19 +353,43 @@ void HtmlView::ScrollTo(int position) {
 }
 
 QPrinter& HtmlView::Printer() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setPageLayout(DefaultPrintLayout());
+  }
   return *printer_;
 }
 
+// The shown page file is printed piece by piece from the file, as a report of any length is:
+// the screen may show only its first part.
+PieceSource HtmlView::PrintSource() const {
+  return PageFileSource(document_);
+}
+
 void HtmlView::Print() {
+  if (document_.empty()) return;
   QPrintDialog dialog(&Printer(), this);
-  if (dialog.exec() == QDialog::Accepted) print(&Printer());
+  if (dialog.exec() != QDialog::Accepted) return;
+  PrintResult result;
+  {
+    PrintProgressDialog progress(this);
+    result = PrintPieces(Printer(), PrintSource(), progress.Callback());
+  }
+  if (result == PrintResult::Cancelled)
+    UI().ShowMessage("", "ההדפסה בוטלה."_he, BoxKind::Plain);
+  else if (result == PrintResult::Failed)
+    UI().ShowMessage("", "ההדפסה נכשלה: הדוח לא הודפס במלואו."_he, BoxKind::Plain);
 }
 
 void HtmlView::PrintPreview() {
+  if (document_.empty()) return;
+  // The preview draws through the same path as the print, so it shows what the print gives.
   QPrintPreviewDialog preview(&Printer(), this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-          [this](QPrinter* printer) { print(printer); });
+  preview.setLayoutDirection(Qt::RightToLeft);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
+    PrintProgressDialog progress(this);
+    PrintPieces(*printer, PrintSource(), progress.Callback());
+  });
   preview.exec();
 }
 
@@ -337,14 +398,10 @@ void HtmlView::PageSetup() {
   dialog.exec();
 }
 
-bool HtmlView::PrintToPdf(const QString& path) {
-  QPrinter pdf(QPrinter::HighResolution);
-  if (printer_) pdf.setPageLayout(printer_->pageLayout());
-  pdf.setOutputFormat(QPrinter::PdfFormat);
-  pdf.setOutputFileName(path);
-  QFile::remove(path);
-  print(&pdf);
-  return QFileInfo(path).size() > 0;
+PrintResult HtmlView::PrintToPdf(const QString& path, const PrintProgress& progress, int* pages) {
+  if (document_.empty()) return PrintResult::Failed;
+  const QPageLayout layout = printer_ ? printer_->pageLayout() : DefaultPrintLayout();
+  return PrintPiecesToPdf(path, layout, PrintSource(), progress, pages);
 }
 
 void HtmlView::FollowLink(const QUrl& link) {
@@ -364,6 +421,13 @@ bool HtmlView::OnBeforeNavigate(const std::string& address) {
 void HtmlView::OnDocumentComplete(const std::string&) {}
 
 QVariant HtmlView::loadResource(int type, const QUrl& name) {
+  // A report of thousands of records is shown by its first part; the print takes it whole.
+  const QUrl file = name.isRelative() ? source().resolved(name) : name;
+  if (type == QTextDocument::HtmlResource && file.isLocalFile()) {
+    ShownPart part;
+    if (ReadShownPart(FromQ(file.toLocalFile()), kShownBytes, part))
+      return BrowserCompatible(DecodePage(QByteArray::fromStdString(part.html)));
+  }
   QVariant data = QTextBrowser::loadResource(type, name);
   if (type == QTextDocument::HtmlResource && data.typeId() == QMetaType::QByteArray)
     return BrowserCompatible(DecodePage(data.toByteArray()));

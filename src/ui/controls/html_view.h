@@ -6,9 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "reports/paged_printer.h"
+
 class QPrinter;
 
 namespace qv {
+
+// The program's HTML rewritten where Qt's rich text reads it otherwise than a browser does
+// (colours, paddings, <big> with a size, right-to-left table cells, tables wider than the page),
+// so that the view and the printed page show what a browser shows.
+QString BrowserCompatible(QString html);
 
 class HtmlView : public QTextBrowser {
   Q_OBJECT
@@ -33,12 +40,15 @@ class HtmlView : public QTextBrowser {
   void ScrollTo(int position);
 
   // The platform's print, print preview and page set-up, each asking the user first. The page
-  // set-up is kept for the view's later printing.
+  // set-up is kept for the view's later printing. The shown page file prints piece by piece
+  // (paged_printer.h), with a progress dialog that can stop it.
   void Print();
   void PrintPreview();
   void PageSetup();
-  // Prints the document into a PDF file at path; true when the file was written.
-  bool PrintToPdf(const QString& path);
+  // Prints the shown page file into a PDF file at path, with the page set-up of the view; Done
+  // only when the file holds every page. Cancelled or failed leaves no file under the name.
+  PrintResult PrintToPdf(const QString& path, const PrintProgress& progress = {},
+                         int* pages = nullptr);
 
   // Follows link as the user's click does: offered to the link commands, and shown only when
   // no rule keeps the view where it is.
@@ -59,6 +69,7 @@ class HtmlView : public QTextBrowser {
   // Reads the current address again, keeping the scroll position.
   void ReadAgain();
   QPrinter& Printer();
+  PieceSource PrintSource() const;
 
   std::string document_;
   std::unique_ptr<QPrinter> printer_;

@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +16,7 @@
 #include "foundation/user_interface.h"
 #include "program/program.h"
 #include "qt_text.h"
+#include "reports/print_progress.h"
 
 namespace qv {
 namespace {
@@ -39,23 +43,42 @@ void SetPdfPathChooser(PdfPathChooser chooser) {
   Chooser() = std::move(chooser);
 }
 
-bool SaveViewAsPdf(HtmlView& view, QWidget* parent) {
+bool SaveViewAsPdf(HtmlView& view, Program& app, QWidget* parent) {
+  const QString start = ToQ(PdfStartFolder(app));
   QString path;
   if (Chooser()) {
-    path = Chooser()(parent);
+    path = Chooser()(parent, start);
   } else {
-    path = QFileDialog::getSaveFileName(parent, ToQ("שמירה כקובץ PDF"_he), QString(),
-                                        "PDF (*.pdf)");
+    path = QFileDialog::getSaveFileName(parent, ToQ("שמירה כקובץ PDF"_he), start, "PDF (*.pdf)");
   }
   if (path.isEmpty()) return false;
   if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-  bool written = false;
+  path = QFileInfo(path).absoluteFilePath();
+  RememberPdfFolder(app, FromQ(path));
+  int pages = 0;
+  PrintResult result;
   {
-    WaitCursor wait;
-    written = view.PrintToPdf(path);
+    PrintProgressDialog progress(parent);
+    result = view.PrintToPdf(path, progress.Callback(), &pages);
   }
-  if (!written) AskUser("", "ERROR: fail to create PDF file '%s!", FromQ(path).c_str());
-  return written;
+  auto* window = parent ? qobject_cast<QMainWindow*>(parent->window()) : nullptr;
+  switch (result) {
+    case PrintResult::Done:
+      // Told only now that the file holds every page.
+      if (window)
+        window->statusBar()->showMessage(
+            ToQ(Format(std::string("נשמר קובץ PDF של %d עמודים: %s"_he).c_str(), pages,
+                       FromQ(path).c_str())),
+            10000);
+      return true;
+    case PrintResult::Cancelled:
+      AskUser("", "%s", std::string("השמירה כ-PDF בוטלה, לא נכתב קובץ."_he).c_str());
+      return false;
+    case PrintResult::Failed:
+      break;
+  }
+  AskUser("", "ERROR: fail to create PDF file '%s!", FromQ(path).c_str());
+  return false;
 }
 
 ReportsSlg::ReportsSlg(const ViewDef& view, Program& app, QWidget* parent)
@@ -105,7 +128,7 @@ ReportsSlg::ReportsSlg(const ViewDef& view, Program& app, QWidget* parent)
           &HtmlView::PageSetup);
   // Beside paper, a PDF file the user can send on.
   connect(add(kSaveAsPdfId, "שמור כ-PDF"_he, true), &QPushButton::clicked, this,
-          [this] { SaveViewAsPdf(*view_, this); });
+          [this] { SaveViewAsPdf(*view_, app_, this); });
   buttons->addStretch(1);
 
   // The page starts blank; a page file that cannot be written is told and the page stays empty.

@@ -18,12 +18,13 @@ class HtmlView;
 class PageHost;
 class Program;
 
-// Asks the user where to save a PDF file ("" when cancelled). Tests put their own in its place.
-using PdfPathChooser = std::function<QString(QWidget* parent)>;
+// Asks the user where to save a PDF file, starting in startFolder ("" when cancelled). Tests put
+// their own in its place.
+using PdfPathChooser = std::function<QString(QWidget* parent, const QString& startFolder)>;
 void SetPdfPathChooser(PdfPathChooser chooser);  // empty: the file dialog again
-// Prints what view shows into a PDF file the user chooses; false when cancelled or not written
-// (the user was told).
-bool SaveViewAsPdf(HtmlView& view, QWidget* parent);
+// Prints what view shows into a PDF file the user chooses (the dialog starts in the folder of
+// the last one); false when cancelled or not written (the user was told).
+bool SaveViewAsPdf(HtmlView& view, Program& app, QWidget* parent);
 
 class ReportsSlg final : public PageDlg {
   Q_OBJECT
@@ -41,7 +42,9 @@ class ReportsSlg final : public PageDlg {
   void ShowForms();
   // Printable report page only: copies the report over the page file and shows it.
   bool ShowFile(const std::string& report);
-  void Refresh() override { Show(); }
+  // The program-wide refresh leaves a report as it is: its file changes only by a new report,
+  // and reading a long one again would hold up every refresh.
+  void Refresh() override {}
 
  private:
   void Show();
