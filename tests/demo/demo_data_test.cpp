@@ -6,7 +6,10 @@
 #include <chrono>
 #include <map>
 #include <set>
-#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
@@ -311,30 +314,47 @@ TEST_F(DemoDataTest, TwoRunsAtOnceKeepEveryRowOfEach) {
     Dbase db;
     Open(db, "d.db");
   }
+  // Each writer is a process of its own, as two programs on one file are.
   struct Run {
     DemoCounts counts;
-    std::string error;
     bool ok = false;
   } runs[2];
-  bool backedUp = false;
-  std::vector<std::thread> threads;
-  for (int i = 0; i < 2; ++i)
-    threads.emplace_back([&, i] {
+  pid_t children[2];
+  int pipes[2][2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(pipe(pipes[i]), 0);
+    children[i] = fork();
+    ASSERT_GE(children[i], 0);
+    if (children[i] == 0) {
+      Run run;
       Dbase db;
-      ASSERT_TRUE(db.Open(dir / "d.db"));
-      runs[i].ok = FillDemoData(db, config, "t", {150, 150, 200, 3, static_cast<uint32_t>(i + 1)},
-                                &runs[i].error, &runs[i].counts);
-    });
-  threads.emplace_back([&] {
+      if (db.Open(dir / "d.db")) {
+        std::string error;
+        run.ok = FillDemoData(db, config, "t", {150, 150, 200, 3, static_cast<uint32_t>(i + 1)},
+                              &error, &run.counts);
+        if (!run.ok) std::fprintf(stderr, "run %d: %s\n", i, error.c_str());
+      }
+      const bool written = write(pipes[i][1], &run, sizeof run) == sizeof run;
+      _exit(written ? 0 : 1);
+    }
+    close(pipes[i][1]);
+  }
+  bool backedUp = false;
+  {
     Dbase db;
     ASSERT_TRUE(db.Open(dir / "d.db"));
     backedUp = db.BackupTo(dir / "copy.db");
-  });
-  for (std::thread& t : threads) t.join();
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(read(pipes[i][0], &runs[i], sizeof runs[i]), static_cast<ssize_t>(sizeof runs[i]));
+    close(pipes[i][0]);
+    int status = 0;
+    waitpid(children[i], &status, 0);
+  }
   Dbase db;
   ASSERT_TRUE(db.Open(dir / "d.db"));
   for (const Run& run : runs) {
-    EXPECT_TRUE(run.ok) << run.error;
+    EXPECT_TRUE(run.ok);
     EXPECT_EQ(run.counts.men, 150);
     EXPECT_EQ(run.counts.women, 150);
     EXPECT_EQ(run.counts.rabbis, 3);

@@ -254,6 +254,7 @@ bool RecordForm::ValidateRecord(bool withSuspicious) {
     if (db_.HasRows("select 1 from " + linked + " where rowid=? limit 1",
                     {StoredValue(field, field.currentValue)}))
       continue;
+    if (!db_.LastError().empty()) return false;  // the read failed and was told: nothing saved
     Tell(kAttention, Format(std::string("בשדה '%s' יש להזין מספר של שורה קיימת.\r\n\r\n"
                                         "אין שורה שמספרה %s."_he)
                                 .c_str(),
@@ -271,7 +272,8 @@ bool RecordForm::ValidateRecord(bool withSuspicious) {
       c.params.push_back(SqlValue::Integer(rowid_));
     }
     sql += " limit 1";
-    if (!db_.HasRows(sql, c.params)) return false;
+    // A read that failed (another program keeps the file busy) was told already: no save.
+    if (!db_.HasRows(sql, c.params)) return !db_.LastError().empty();
     std::string text = Filled(
         c.count == 1 ? "ערך השדה כבר קיים:\r\n\r\n%s"_he : "צירוף השדות כבר קיים:\r\n\r\n%s"_he,
         c.description);

@@ -224,7 +224,10 @@ void DataListDlg::SetSortMark(const std::string& column, int mark) {
 }
 
 int DataListDlg::GetSelectedRowid() const {
-  return page_.CurrentRowid();
+  // The current row's own rowid, even when the page cannot read that row any more (it no longer
+  // meets the view): the record form then refuses it by its number instead of nothing happening.
+  const int row = list_->currentIndex().row();
+  return row >= 0 && row < page_.RowCount() ? page_.Rowid(row) : -1;
 }
 
 int DataListDlg::SelectRowid(int rowid) {
