@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <memory>
@@ -43,6 +44,11 @@ class RecordFormTest : public ::testing::Test {
   static void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(target, &press);
+  }
+  // Types text key by key, as a person does (QTest's own typing knows only ASCII).
+  static void TypeKeys(QWidget* target, const QString& text) {
+    for (const QChar c : text)
+      QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
   static void Type(QWidget* control, std::string_view text) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(ToQ(text));
@@ -108,6 +114,45 @@ TEST_F(RecordFormTest, DownSavesANewPersonAndStartsAnother) {
   // The list shows the new row, selected.
   EXPECT_EQ(page->Page().RowCount(), listed + 1);
   EXPECT_EQ(page->List()->GetSelectedRowid(), rowid);
+}
+
+// A drop-down list starts with an empty item; its arrows step from the item the typed text
+// names, and the form stores what the list then shows.
+TEST_F(RecordFormTest, ListArrowsStepFromTheTypedItem) {
+  struct Case {
+    const char* typed;
+    int key;
+    const char* shown;
+  };
+  const Case cases[] = {{"", Qt::Key_Down, "רווק"},
+                        {"גרוש", Qt::Key_Down, "אלמן"},
+                        {"גרוש", Qt::Key_Up, "רווק"},
+                        {"רווק", Qt::Key_Up, ""}};
+  for (const Case& c : cases) {
+    DataInsertionDlg form(app, men, FormMode::New, -1, Options(), {});
+    form.show();
+    auto* status = qobject_cast<QComboBox*>(form.Control("Status"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_GT(status->count(), 1);
+    EXPECT_EQ(status->itemText(0), "");
+    EXPECT_EQ(status->itemText(1), QString::fromUtf8("רווק"));
+    status->setFocus();
+    TypeKeys(status->lineEdit(), QString::fromUtf8(c.typed));
+    Key(status->lineEdit(), c.key);
+    EXPECT_EQ(status->currentText(), QString::fromUtf8(c.shown)) << c.typed << " " << c.key;
+  }
+  // What the list shows is what is stored.
+  DataInsertionDlg form(app, men, FormMode::New, -1, Options(), {});
+  form.show();
+  auto* status = qobject_cast<QComboBox*>(form.Control("Status"));
+  Type(form.Control("Name"), "אברהם"_he);
+  Type(form.Control("Family"), "לוי"_he);
+  TypeKeys(status->lineEdit(), QString::fromUtf8("גרוש"));
+  Key(status->lineEdit(), Qt::Key_Down);
+  form.Button(1)->click();
+  ASSERT_FALSE(form.isVisible()) << ui.messages.size();
+  const int rowid = QueryFirstInt(app.db, "select max(rowid) from man");
+  EXPECT_EQ(SelectValue(app.db, "Status", "man", rowid), std::string("אלמן"_he));
 }
 
 TEST_F(RecordFormTest, ArrowsWalkTheListSavingOnTheWay) {

@@ -118,6 +118,9 @@ void DataInsertionDlg::BuildControls() {
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
         const bool feminine = woman && column.name != words::kZeremColumn;
+        // The empty first item lets a value be taken back, and keeps the first real item one
+        // step down from a field left empty.
+        list->addItem(QString());
         for (const std::string& item :
              column.baseType == BaseType::SqlList
                  ? QueryListItems(column.list, app_.db)
@@ -490,6 +493,16 @@ bool DataInsertionDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void DataInsertionDlg::StepList(QComboBox* list, int step) {
+  // The arrows step from the item the typed text stands at (the first that begins with it),
+  // not from the item last chosen: a typed value is never lost to an item above it.
+  const QString text = list->currentText();
+  int at = text.isEmpty() ? 0 : list->findText(text, Qt::MatchFixedString);
+  if (at < 0) at = list->findText(text, Qt::MatchStartsWith);
+  if (at < 0) at = 0;
+  list->setCurrentIndex(std::clamp(at + step, 0, list->count() - 1));
+}
+
 bool DataInsertionDlg::HandleKey(QKeyEvent* event, QObject* watched) {
   const bool control = event->modifiers() & Qt::ControlModifier;
   const bool inList = qobject_cast<QComboBox*>(watched) ||
@@ -510,6 +523,12 @@ bool DataInsertionDlg::HandleKey(QKeyEvent* event, QObject* watched) {
   }
   if (key == Qt::Key_Up && (!inList || control)) {
     if (mode == FormMode::Update && Button(1020)->isVisible()) Save(SaveAction::SaveAndUp);
+    return true;
+  }
+  if ((key == Qt::Key_Down || key == Qt::Key_Up) && inList) {
+    auto* list = qobject_cast<QComboBox*>(watched);
+    if (!list) list = qobject_cast<QComboBox*>(watched->parent());
+    StepList(list, key == Qt::Key_Down ? 1 : -1);
     return true;
   }
   // Enter never closes the form; in a multi-line box it breaks the line.

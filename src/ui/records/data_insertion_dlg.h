@@ -12,6 +12,8 @@
 #include "records/record_form.h"
 #include "schema/form_layout.h"
 
+class QComboBox;
+
 namespace qv {
 
 class DataListDlg;
@@ -74,6 +76,8 @@ class DataInsertionDlg final : public QDialog {
   // The field of the person's wishes column, or nullptr.
   const FormField* WishesField() const;
   bool HandleKey(QKeyEvent* event, QObject* watched);
+  // Down (step 1) or Up (-1) in a drop-down list: the neighbour of the item its text names.
+  static void StepList(QComboBox* list, int step);
   // Start-edge coordinates of the layout to the window's own.
   QRect ToWindow(const Rect& r) const;
   QRect TabRect(int section) const;
