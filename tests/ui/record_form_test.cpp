@@ -155,6 +155,33 @@ TEST_F(RecordFormTest, ListArrowsStepFromTheTypedItem) {
   EXPECT_EQ(SelectValue(app.db, "Status", "man", rowid), std::string("אלמן"_he));
 }
 
+// The hidden save command writes the record and keeps the form open on it: a new record is
+// inserted once, then updated in place.
+TEST_F(RecordFormTest, TheHiddenSaveCommandSavesAndStays) {
+  DataInsertionDlg form(app, men, FormMode::New, -1, Options(), {});
+  form.show();
+  XButton* stay = form.Button(1022);
+  ASSERT_NE(stay, nullptr);
+  EXPECT_FALSE(stay->isVisible());
+  const int before = CountRows(app.db, "man", "");
+  Type(form.Control("Name"), "שמעון"_he);
+  Type(form.Control("Family"), "ברק"_he);
+  Type(form.Control("Status"), "רווק"_he);
+  stay->click();
+  EXPECT_TRUE(form.isVisible());
+  ASSERT_EQ(CountRows(app.db, "man", ""), before + 1) << ui.messages.size();
+  const int rowid = QueryFirstInt(app.db, "select max(rowid) from man");
+  EXPECT_EQ(form.Form().Rowid(), rowid);
+  Type(form.Control("City"), "צפת"_he);
+  stay->click();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(CountRows(app.db, "man", ""), before + 1);
+  EXPECT_EQ(SelectValue(app.db, "City", "man", rowid), std::string("צפת"_he));
+  EXPECT_EQ(FromQ(qobject_cast<QLineEdit*>(form.Control("Name"))->text()), "שמעון"_he);
+  form.Button(2)->click();
+  EXPECT_EQ(form.ResultCode(), 1);  // closed after a save
+}
+
 TEST_F(RecordFormTest, ArrowsWalkTheListSavingOnTheWay) {
   window_ = std::make_unique<MainDlg>(app);
   auto* page = qobject_cast<DataQueryDlg*>(window_->Page(0));

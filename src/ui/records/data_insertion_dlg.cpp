@@ -169,7 +169,9 @@ void DataInsertionDlg::BuildControls() {
                       {1020, ">>", "next.bmp", SaveAction::SaveAndUp},
                       {1019, "<<", "prev.bmp", SaveAction::SaveAndDown},
                       {3, "OK+", "", SaveAction::OkPlus},
-                      {1, "OK", "", SaveAction::Ok}};
+                      {1, "OK", "", SaveAction::Ok},
+                      // Never shown: the command that saves and keeps the form on its record.
+                      {1022, "", "", SaveAction::SaveAndStay}};
   const FormMode mode = form_.Mode();
   const bool indexMode = form_.IsIndexMode();
   int x = layout_.width - FormLayout::kMargin;
@@ -179,6 +181,7 @@ void DataInsertionDlg::BuildControls() {
     if (def.id == 1019 || def.id == 1020)
       shown = mode == FormMode::Update && opener_.allowNavigation && opener_.list;
     if (indexMode) shown = def.id == 1 || def.id == 2;
+    if (def.id == 1022) shown = false;
     auto* button = new XButton(def.id, QString::fromUtf8(def.caption), this);
     if (*def.picture) {
       button->SetPicture(pics + def.picture, skin);

@@ -49,7 +49,8 @@ class DataInsertionDlg final : public QDialog {
   void SelectSection(int section);
   // The texts the controls hold now, field by field (value buttons give their stored value).
   std::vector<FieldText> Typed() const;
-  // A button of the form: 1 "OK", 3 "OK+", 1019 "<<", 1020 ">>", 2 "Cancel".
+  // A button of the form: 1 "OK", 3 "OK+", 1019 "<<", 1020 ">>", 2 "Cancel", and the hidden
+  // 1022 that saves and stays.
   XButton* Button(int id) const;
   // Carries out action as its button does.
   void Save(SaveAction action, int target = -1);
