@@ -19,6 +19,7 @@
 #include "mainwnd/main_dlg.h"
 #include "pages/data_list_dlg.h"
 #include "pages/data_query_dlg.h"
+#include "program/page_links.h"
 #include "program/program.h"
 #include "qt_text.h"
 #include "records/data_insertion_dlg.h"
@@ -180,6 +181,37 @@ TEST_F(RecordFormTest, TheHiddenSaveCommandSavesAndStays) {
   EXPECT_EQ(FromQ(qobject_cast<QLineEdit*>(form.Control("Name"))->text()), "שמעון"_he);
   form.Button(2)->click();
   EXPECT_EQ(form.ResultCode(), 1);  // closed after a save
+}
+
+// A record added on a sub-table page is linked to the father row the page was opened from.
+TEST_F(RecordFormTest, ANewRecordOnASubTablePageIsLinkedToItsFatherRow) {
+  ASSERT_TRUE(app.config.SetString("Table2", "SonFatherRowidColName", "ManId"));
+  window_ = std::make_unique<MainDlg>(app);
+  auto* men = qobject_cast<DataQueryDlg*>(window_->Page(0));
+  ASSERT_EQ(men->TableName(), "man");
+  const int man = QueryFirstInt(app.db, "select max(ManId) from pairs");
+  const int woman = QueryFirstInt(
+      app.db, Format("select min(rowid) from woman where rowid not in "
+                     "(select WomanId from pairs where ManId=%d)",
+                     man));
+  window_->SelectTab(0);
+  ASSERT_GE(men->List()->SelectRowid(man), 0);
+  ASSERT_TRUE(OfferPageLink("#open_sub_table=2,0,0"));
+  auto* pairsPage = qobject_cast<DataQueryDlg*>(window_->Page(window_->CurrentTab()));
+  ASSERT_EQ(pairsPage->TableName(), "pairs");
+  ASSERT_FALSE(pairsPage->Page().View().filter.title.empty());
+
+  const std::unique_ptr<DataInsertionDlg> form = pairsPage->MakeRecordForm(FormMode::New, -1);
+  form->show();
+  Type(form->Control("ManId"), std::to_string(man));
+  Type(form->Control("WomanId"), std::to_string(woman));
+  Type(form->Control("Status"), "הצעה חדשה"_he);
+  const int before = CountRows(app.db, "pairs", "");
+  form->Button(1)->click();
+  ASSERT_EQ(CountRows(app.db, "pairs", ""), before + 1) << ui.messages.size();
+  const int rowid = QueryFirstInt(app.db, "select max(rowid) from pairs");
+  EXPECT_EQ(SelectInt(app.db, "ManId", "pairs", rowid), man);
+  EXPECT_EQ(SelectInt(app.db, "WomanId", "pairs", rowid), woman);
 }
 
 TEST_F(RecordFormTest, ArrowsWalkTheListSavingOnTheWay) {

@@ -317,6 +317,7 @@ FormOptions DataQueryDlg::NewFormOptions() const {
   FormOptions options;
   options.matchmaking = app_.general.IsMatchmaking();
   options.creator = app_.creator;
+  options.fatherRowid = page_.View().filter.fatherRowid;
   return options;
 }
 
