@@ -214,6 +214,57 @@ TEST_F(RecordFormTest, ANewRecordOnASubTablePageIsLinkedToItsFatherRow) {
   EXPECT_EQ(SelectInt(app.db, "WomanId", "pairs", rowid), woman);
 }
 
+// A proposal's form lists the other proposals of its man and of its woman along its bottom; a
+// click on one saves what was typed and shows that proposal, the list following.
+TEST_F(RecordFormTest, AProposalListsTheOtherProposalsOfItsPairAndGoesToOneClicked) {
+  window_ = std::make_unique<MainDlg>(app);
+  auto* page = qobject_cast<DataQueryDlg*>(window_->Page(2));
+  ASSERT_EQ(page->TableName(), "pairs");
+  const int first = QueryFirstInt(app.db, "select min(rowid) from pairs");
+  const int man = SelectInt(app.db, "ManId", "pairs", first);
+  const int woman = SelectInt(app.db, "WomanId", "pairs", first);
+  const int otherWoman =
+      QueryFirstInt(app.db, Format("select min(rowid) from woman where rowid<>%d", woman));
+  ASSERT_TRUE(app.db.Execute(
+      Format("delete from pairs where rowid<>%d and (ManId=%d or WomanId=%d)", first, man, woman)));
+  ASSERT_TRUE(app.db.Execute(Format(
+      "insert into pairs(ManId, WomanId, Status, Important) values(%d, %d, '%s', '%s')", man,
+      otherWoman, EncodeForStorage("נפגשים"_he).c_str(), EncodeForStorage("לטיפול"_he).c_str())));
+  const int other = QueryFirstInt(app.db, "select max(rowid) from pairs");
+  ASSERT_TRUE(app.db.Execute(Format("update pairs set Important='%s' where rowid=%d",
+                                    EncodeForStorage("לטיפול"_he).c_str(), first)));
+  page->Refresh();
+  ASSERT_GE(page->List()->SelectRowid(first), 0);
+
+  const std::unique_ptr<DataInsertionDlg> form = page->MakeRecordForm(FormMode::Update, first);
+  form->show();
+  // The man's two proposals, the one shown here without a link; the woman's one.
+  std::vector<std::pair<int, bool>> listed;
+  for (const DataInsertionDlg::ProposalLink& link : form->ProposalLinks())
+    listed.emplace_back(link.rowid, link.edited);
+  const std::vector<std::pair<int, bool>> expected = {{first, true}, {other, false}, {first, true}};
+  EXPECT_EQ(listed, expected);
+  const auto& links = form->ProposalLinks();
+  const auto to = std::find_if(links.begin(), links.end(),
+                               [&](const DataInsertionDlg::ProposalLink& l) { return !l.edited; });
+  ASSERT_NE(to, links.end());
+  EXPECT_TRUE(QRect(0, 0, form->width(), form->height()).contains(to->rect));
+  EXPECT_LT(to->rect.bottom(), form->Button(1)->geometry().top());
+
+  Type(form->Control("Handler"), "רבקה"_he);
+  const QPoint at = to->rect.center();
+  QTest::mouseClick(form.get(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(SelectValue(app.db, "Handler", "pairs", first), std::string("רבקה"_he));
+  EXPECT_EQ(form->Form().Rowid(), other);
+  EXPECT_EQ(page->List()->GetSelectedRowid(), other);
+  EXPECT_EQ(FromQ(qobject_cast<QComboBox*>(form->Control("Status"))->currentText()),
+            "נפגשים"_he);
+  // Shown from the other side: now that one is the proposal without a link.
+  ASSERT_FALSE(form->ProposalLinks().empty());
+  EXPECT_EQ(form->ProposalLinks()[1].rowid, other);
+  EXPECT_TRUE(form->ProposalLinks()[1].edited);
+}
+
 TEST_F(RecordFormTest, ArrowsWalkTheListSavingOnTheWay) {
   window_ = std::make_unique<MainDlg>(app);
   auto* page = qobject_cast<DataQueryDlg*>(window_->Page(0));

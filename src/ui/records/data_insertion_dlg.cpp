@@ -40,6 +40,7 @@ QString ControlText(const QWidget* control) {
 }
 
 constexpr int kSectionTab = 34;  // the height of a tab in the section strip
+constexpr int kProposalRow = 20;  // a line of a proposal's other proposals
 
 }  // namespace
 
@@ -67,6 +68,8 @@ DataInsertionDlg::DataInsertionDlg(Program& app, const TableDef& table, FormMode
   if (layout_.preferencesSection >= 0)
     layout_.height = std::max(layout_.height, FormLayout::kFirstRow + PreferencesDlg::kMinimumHeight +
                                                   FormLayout::kButtonStrip);
+  // A proposal lists the other proposals of its man and of its woman under the fields.
+  if (opener_.statusWarning) layout_.height += 2 * kProposalRow;
   BuildControls();
   ShowValues();
   SelectSection(0);
@@ -279,11 +282,41 @@ void DataInsertionDlg::UpdateTitle() {
 
 void DataInsertionDlg::UpdateWarning() {
   if (!opener_.statusWarning) return;
-  const QString warning =
-      ToQ(opener_.statusWarning(form_.IsUpdate() ? form_.Rowid() : -1, Typed()));
-  if (warning == warning_) return;
-  warning_ = warning;
+  proposals_ = opener_.statusWarning(form_.IsUpdate() ? form_.Rowid() : -1, Typed());
+  warning_ = ToQ(proposals_.text);
+  LayOutProposalLinks();
   update();
+}
+
+void DataInsertionDlg::LayOutProposalLinks() {
+  proposalLinks_.clear();
+  const int fieldsRight = layout_.width - (layout_.HasStrip() ? FormLayout::kStripWidth : 0);
+  const int top = layout_.height - FormLayout::kButtonStrip - 2 - 2 * kProposalRow;
+  QFont bold = font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  int row = 0;
+  for (const PersonProposals* person : {&proposals_.man, &proposals_.woman}) {
+    const char* heading = row == 0 ? "הצעות הבחור:" : "הצעות הבחורה:";
+    int right = fieldsRight - FormLayout::kMargin -
+                metrics.horizontalAdvance(QString::fromUtf8(heading)) - 10;
+    for (std::size_t i = 0; i < person->entries.size(); ++i) {
+      const ProposalEntry& entry = person->entries[i];
+      const QString text = QString("%1: %2").arg(entry.rowid).arg(ToQ(entry.status));
+      const int width = metrics.horizontalAdvance(text) + 6;
+      // What does not fit on the line is left out; the list is the person's page's to show.
+      if (right - width < FormLayout::kMargin) break;
+      ProposalLink link;
+      link.rect = QRect(right - width, top + row * kProposalRow, width, kProposalRow - 2);
+      link.rowid = entry.rowid;
+      link.edited = static_cast<int>(i) == person->editedPosition;
+      link.processed = entry.processed;
+      link.text = text;
+      proposalLinks_.push_back(link);
+      right -= width + 10;
+    }
+    ++row;
+  }
 }
 
 void DataInsertionDlg::FocusFirstField() {
@@ -438,6 +471,31 @@ void DataInsertionDlg::paintEvent(QPaintEvent*) {
       painter.setPen(fieldName);
     }
   }
+  if (opener_.statusWarning) {
+    // The other proposals of the man and of the woman: processed ones in red, the one shown
+    // here in black, the rest as links.
+    QFont bold = font();
+    bold.setBold(true);
+    const int top = layout_.height - FormLayout::kButtonStrip - 2 - 2 * kProposalRow;
+    painter.setFont(bold);
+    painter.setPen(fieldName);
+    painter.drawText(QRect(0, top, fieldsRight - FormLayout::kMargin, kProposalRow - 2),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute,
+                     QString::fromUtf8("הצעות הבחור:"));
+    painter.drawText(QRect(0, top + kProposalRow, fieldsRight - FormLayout::kMargin,
+                           kProposalRow - 2),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute,
+                     QString::fromUtf8("הצעות הבחורה:"));
+    for (const ProposalLink& link : proposalLinks_) {
+      QFont font = bold;
+      font.setUnderline(!link.edited);
+      painter.setFont(font);
+      painter.setPen(link.edited ? QColor(Qt::black)
+                     : link.processed ? QColor(200, 0, 0)
+                                      : QColor(0, 0, 160));
+      painter.drawText(link.rect, Qt::AlignCenter, link.text);
+    }
+  }
   if (!warning_.isEmpty()) {
     painter.setPen(QColor(200, 0, 0));
     QFont bold = font();
@@ -457,6 +515,12 @@ void DataInsertionDlg::mousePressEvent(QMouseEvent* event) {
         return;
       }
     }
+  }
+  // A proposal's other proposals: a click goes to that row.
+  for (const ProposalLink& link : proposalLinks_) {
+    if (!link.rect.contains(at)) continue;
+    if (!link.edited && link.rowid != form_.Rowid()) GoToRow(link.rowid);
+    return;
   }
   // The pickers of a proposal's man and woman.
   for (std::size_t i = 0; i < layout_.fields.size(); ++i) {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "matchmaking/proposals.h"
 #include "records/record_form.h"
 #include "schema/form_layout.h"
 
@@ -31,9 +33,10 @@ class DataInsertionDlg final : public QDialog {
     QString caption;              // replaces the caption of the mode when not empty
     // A picker of a proposal's man or woman: bring up that table's page on rowid.
     std::function<void(const std::string& table, int rowid)> showPerson;
-    // A proposal's warning about its man and woman, worked out from the record's rowid (-1 for
-    // a new one) and the typed texts; painted under the fields whenever they change.
-    std::function<std::string(int rowid, const std::vector<FieldText>& typed)> statusWarning;
+    // A proposal's warning about its man and woman, with the other proposals of each, worked
+    // out from the record's rowid (-1 for a new one) and the typed texts; painted under the
+    // fields whenever they change.
+    std::function<ProposalWarning(int rowid, const std::vector<FieldText>& typed)> statusWarning;
   };
 
   DataInsertionDlg(Program& app, const TableDef& table, FormMode mode, int rowid,
@@ -55,6 +58,18 @@ class DataInsertionDlg final : public QDialog {
   // Carries out action as its button does.
   void Save(SaveAction action, int target = -1);
   const QString& Warning() const { return warning_; }
+  // One of the proposals listed along the bottom of a proposal's form, where it is painted.
+  struct ProposalLink {
+    QRect rect;
+    int rowid = 0;
+    bool edited = false;  // the proposal the form shows: painted, but no link
+    bool processed = false;
+    QString text;  // "rowid: status"
+  };
+  // The man's proposals, then the woman's, as painted now.
+  const std::vector<ProposalLink>& ProposalLinks() const { return proposalLinks_; }
+  // Saves as "<<" does, then shows the record rowid.
+  void GoToRow(int rowid) { Save(SaveAction::SaveAndDown, rowid); }
   // Runs the form modally; a record it cannot read is refused (the user is told) and the form
   // never shows.
   int exec() override;
@@ -73,6 +88,8 @@ class DataInsertionDlg final : public QDialog {
   void ShowValues();
   void UpdateTitle();
   void UpdateWarning();
+  // Places the entries of the proposal lists along the bottom.
+  void LayOutProposalLinks();
   void FocusFirstField();
   // The field of the person's wishes column, or nullptr.
   const FormField* WishesField() const;
@@ -93,6 +110,8 @@ class DataInsertionDlg final : public QDialog {
   int resultCode_ = 0;
   QString caption_;
   QString warning_;
+  ProposalWarning proposals_;
+  std::vector<ProposalLink> proposalLinks_;
   std::vector<XButton*> buttons_;
   PreferencesDlg* preferences_ = nullptr;  // the preferences section's panel
 };
