@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "mainwnd/main_dlg.h"
 #include "pages/data_list_dlg.h"
 #include "pages/data_query_dlg.h"
+#include "program/page_links.h"
 #include "program/program.h"
 #include "qt_text.h"
 #include "records/data_insertion_dlg.h"
@@ -43,6 +45,11 @@ class RecordFormTest : public ::testing::Test {
   static void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(target, &press);
+  }
+  // Types text key by key, as a person does (QTest's own typing knows only ASCII).
+  static void TypeKeys(QWidget* target, const QString& text) {
+    for (const QChar c : text)
+      QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
   static void Type(QWidget* control, std::string_view text) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(ToQ(text));
@@ -108,6 +115,154 @@ TEST_F(RecordFormTest, DownSavesANewPersonAndStartsAnother) {
   // The list shows the new row, selected.
   EXPECT_EQ(page->Page().RowCount(), listed + 1);
   EXPECT_EQ(page->List()->GetSelectedRowid(), rowid);
+}
+
+// A drop-down list starts with an empty item; its arrows step from the item the typed text
+// names, and the form stores what the list then shows.
+TEST_F(RecordFormTest, ListArrowsStepFromTheTypedItem) {
+  struct Case {
+    const char* typed;
+    int key;
+    const char* shown;
+  };
+  const Case cases[] = {{"", Qt::Key_Down, "רווק"},
+                        {"גרוש", Qt::Key_Down, "אלמן"},
+                        {"גרוש", Qt::Key_Up, "רווק"},
+                        {"רווק", Qt::Key_Up, ""}};
+  for (const Case& c : cases) {
+    DataInsertionDlg form(app, men, FormMode::New, -1, Options(), {});
+    form.show();
+    auto* status = qobject_cast<QComboBox*>(form.Control("Status"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_GT(status->count(), 1);
+    EXPECT_EQ(status->itemText(0), "");
+    EXPECT_EQ(status->itemText(1), QString::fromUtf8("רווק"));
+    status->setFocus();
+    TypeKeys(status->lineEdit(), QString::fromUtf8(c.typed));
+    Key(status->lineEdit(), c.key);
+    EXPECT_EQ(status->currentText(), QString::fromUtf8(c.shown)) << c.typed << " " << c.key;
+  }
+  // What the list shows is what is stored.
+  DataInsertionDlg form(app, men, FormMode::New, -1, Options(), {});
+  form.show();
+  auto* status = qobject_cast<QComboBox*>(form.Control("Status"));
+  Type(form.Control("Name"), "אברהם"_he);
+  Type(form.Control("Family"), "לוי"_he);
+  TypeKeys(status->lineEdit(), QString::fromUtf8("גרוש"));
+  Key(status->lineEdit(), Qt::Key_Down);
+  form.Button(1)->click();
+  ASSERT_FALSE(form.isVisible()) << ui.messages.size();
+  const int rowid = QueryFirstInt(app.db, "select max(rowid) from man");
+  EXPECT_EQ(SelectValue(app.db, "Status", "man", rowid), std::string("אלמן"_he));
+}
+
+// The hidden save command writes the record and keeps the form open on it: a new record is
+// inserted once, then updated in place.
+TEST_F(RecordFormTest, TheHiddenSaveCommandSavesAndStays) {
+  DataInsertionDlg form(app, men, FormMode::New, -1, Options(), {});
+  form.show();
+  XButton* stay = form.Button(1022);
+  ASSERT_NE(stay, nullptr);
+  EXPECT_FALSE(stay->isVisible());
+  const int before = CountRows(app.db, "man", "");
+  Type(form.Control("Name"), "שמעון"_he);
+  Type(form.Control("Family"), "ברק"_he);
+  Type(form.Control("Status"), "רווק"_he);
+  stay->click();
+  EXPECT_TRUE(form.isVisible());
+  ASSERT_EQ(CountRows(app.db, "man", ""), before + 1) << ui.messages.size();
+  const int rowid = QueryFirstInt(app.db, "select max(rowid) from man");
+  EXPECT_EQ(form.Form().Rowid(), rowid);
+  Type(form.Control("City"), "צפת"_he);
+  stay->click();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(CountRows(app.db, "man", ""), before + 1);
+  EXPECT_EQ(SelectValue(app.db, "City", "man", rowid), std::string("צפת"_he));
+  EXPECT_EQ(FromQ(qobject_cast<QLineEdit*>(form.Control("Name"))->text()), "שמעון"_he);
+  form.Button(2)->click();
+  EXPECT_EQ(form.ResultCode(), 1);  // closed after a save
+}
+
+// A record added on a sub-table page is linked to the father row the page was opened from.
+TEST_F(RecordFormTest, ANewRecordOnASubTablePageIsLinkedToItsFatherRow) {
+  ASSERT_TRUE(app.config.SetString("Table2", "SonFatherRowidColName", "ManId"));
+  window_ = std::make_unique<MainDlg>(app);
+  auto* men = qobject_cast<DataQueryDlg*>(window_->Page(0));
+  ASSERT_EQ(men->TableName(), "man");
+  const int man = QueryFirstInt(app.db, "select max(ManId) from pairs");
+  const int woman = QueryFirstInt(
+      app.db, Format("select min(rowid) from woman where rowid not in "
+                     "(select WomanId from pairs where ManId=%d)",
+                     man));
+  window_->SelectTab(0);
+  ASSERT_GE(men->List()->SelectRowid(man), 0);
+  ASSERT_TRUE(OfferPageLink("#open_sub_table=2,0,0"));
+  auto* pairsPage = qobject_cast<DataQueryDlg*>(window_->Page(window_->CurrentTab()));
+  ASSERT_EQ(pairsPage->TableName(), "pairs");
+  ASSERT_FALSE(pairsPage->Page().View().filter.title.empty());
+
+  const std::unique_ptr<DataInsertionDlg> form = pairsPage->MakeRecordForm(FormMode::New, -1);
+  form->show();
+  Type(form->Control("ManId"), std::to_string(man));
+  Type(form->Control("WomanId"), std::to_string(woman));
+  Type(form->Control("Status"), "הצעה חדשה"_he);
+  const int before = CountRows(app.db, "pairs", "");
+  form->Button(1)->click();
+  ASSERT_EQ(CountRows(app.db, "pairs", ""), before + 1) << ui.messages.size();
+  const int rowid = QueryFirstInt(app.db, "select max(rowid) from pairs");
+  EXPECT_EQ(SelectInt(app.db, "ManId", "pairs", rowid), man);
+  EXPECT_EQ(SelectInt(app.db, "WomanId", "pairs", rowid), woman);
+}
+
+// A proposal's form lists the other proposals of its man and of its woman along its bottom; a
+// click on one saves what was typed and shows that proposal, the list following.
+TEST_F(RecordFormTest, AProposalListsTheOtherProposalsOfItsPairAndGoesToOneClicked) {
+  window_ = std::make_unique<MainDlg>(app);
+  auto* page = qobject_cast<DataQueryDlg*>(window_->Page(2));
+  ASSERT_EQ(page->TableName(), "pairs");
+  const int first = QueryFirstInt(app.db, "select min(rowid) from pairs");
+  const int man = SelectInt(app.db, "ManId", "pairs", first);
+  const int woman = SelectInt(app.db, "WomanId", "pairs", first);
+  const int otherWoman =
+      QueryFirstInt(app.db, Format("select min(rowid) from woman where rowid<>%d", woman));
+  ASSERT_TRUE(app.db.Execute(
+      Format("delete from pairs where rowid<>%d and (ManId=%d or WomanId=%d)", first, man, woman)));
+  ASSERT_TRUE(app.db.Execute(Format(
+      "insert into pairs(ManId, WomanId, Status, Important) values(%d, %d, '%s', '%s')", man,
+      otherWoman, EncodeForStorage("נפגשים"_he).c_str(), EncodeForStorage("לטיפול"_he).c_str())));
+  const int other = QueryFirstInt(app.db, "select max(rowid) from pairs");
+  ASSERT_TRUE(app.db.Execute(Format("update pairs set Important='%s' where rowid=%d",
+                                    EncodeForStorage("לטיפול"_he).c_str(), first)));
+  page->Refresh();
+  ASSERT_GE(page->List()->SelectRowid(first), 0);
+
+  const std::unique_ptr<DataInsertionDlg> form = page->MakeRecordForm(FormMode::Update, first);
+  form->show();
+  // The man's two proposals, the one shown here without a link; the woman's one.
+  std::vector<std::pair<int, bool>> listed;
+  for (const DataInsertionDlg::ProposalLink& link : form->ProposalLinks())
+    listed.emplace_back(link.rowid, link.edited);
+  const std::vector<std::pair<int, bool>> expected = {{first, true}, {other, false}, {first, true}};
+  EXPECT_EQ(listed, expected);
+  const auto& links = form->ProposalLinks();
+  const auto to = std::find_if(links.begin(), links.end(),
+                               [&](const DataInsertionDlg::ProposalLink& l) { return !l.edited; });
+  ASSERT_NE(to, links.end());
+  EXPECT_TRUE(QRect(0, 0, form->width(), form->height()).contains(to->rect));
+  EXPECT_LT(to->rect.bottom(), form->Button(1)->geometry().top());
+
+  Type(form->Control("Handler"), "רבקה"_he);
+  const QPoint at = to->rect.center();
+  QTest::mouseClick(form.get(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(SelectValue(app.db, "Handler", "pairs", first), std::string("רבקה"_he));
+  EXPECT_EQ(form->Form().Rowid(), other);
+  EXPECT_EQ(page->List()->GetSelectedRowid(), other);
+  EXPECT_EQ(FromQ(qobject_cast<QComboBox*>(form->Control("Status"))->currentText()),
+            "נפגשים"_he);
+  // Shown from the other side: now that one is the proposal without a link.
+  ASSERT_FALSE(form->ProposalLinks().empty());
+  EXPECT_EQ(form->ProposalLinks()[1].rowid, other);
+  EXPECT_TRUE(form->ProposalLinks()[1].edited);
 }
 
 TEST_F(RecordFormTest, ArrowsWalkTheListSavingOnTheWay) {

@@ -314,8 +314,10 @@ bool ViewPage::LoadCurrentFields(int rowid) {
 std::optional<ViewFilter> ViewPage::SubTableFilter(std::size_t index) const {
   if (index >= view_.subTables.size()) return std::nullopt;
   const SubTableDef& sub = view_.subTables[index];
-  return BuildSubTableFilter(*config_, sharedKeys_, sub, Format("View_%d", sub.viewIndex),
-                             currentFields_);
+  ViewFilter filter = BuildSubTableFilter(*config_, sharedKeys_, sub,
+                                          Format("View_%d", sub.viewIndex), currentFields_);
+  filter.fatherRowid = CurrentRowid();
+  return filter;
 }
 
 }  // namespace qv

@@ -195,8 +195,9 @@ bool OpenSubTableLink(Program& app, ViewHost& host, const ViewPage& page, const 
   const std::vector<SubTableDef>& subTables = page.View().subTables;
   if (link.subTable < 0 || link.subTable >= static_cast<int>(subTables.size())) return false;
   const SubTableDef& sub = subTables[static_cast<std::size_t>(link.subTable)];
-  const ViewFilter filter = BuildSubTableFilter(app.config, page.SharedKeys(), sub,
-                                                Format("View_%d", link.view), page.CurrentFields());
+  ViewFilter filter = BuildSubTableFilter(app.config, page.SharedKeys(), sub,
+                                          Format("View_%d", link.view), page.CurrentFields());
+  filter.fatherRowid = page.CurrentRowid();
   if (link.buildRecom) {
     if (refreshPartner) refreshPartner();
     if (page.CurrentRowid() < 0 ||

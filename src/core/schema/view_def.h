@@ -20,6 +20,8 @@ struct ViewFilter {
   std::string title;      // replaces the tab's upper title when not empty
   bool showHiddenTwo = false;
   bool disableShowAll = false;
+  // The father row of a sub-table page, -1 for none: a record added on the page is linked to it.
+  int fatherRowid = -1;
 };
 
 struct SubTableDef {

@@ -306,8 +306,7 @@ DataInsertionDlg::Opener DataQueryDlg::FormOpener() {
         if (EqualsNoCase(column, words::kStatusColumn)) status = text;
       }
       return ProposalStatusWarning(app_.db, rowid, ReadDecimal(man), ReadDecimal(woman), status,
-                                   app_.general.alreadyProcessed, app_.general.findSubstringsToo)
-          .text;
+                                   app_.general.alreadyProcessed, app_.general.findSubstringsToo);
     };
   }
   return opener;
@@ -317,6 +316,7 @@ FormOptions DataQueryDlg::NewFormOptions() const {
   FormOptions options;
   options.matchmaking = app_.general.IsMatchmaking();
   options.creator = app_.creator;
+  options.fatherRowid = page_.View().filter.fatherRowid;
   return options;
 }
 

@@ -40,6 +40,7 @@ QString ControlText(const QWidget* control) {
 }
 
 constexpr int kSectionTab = 34;  // the height of a tab in the section strip
+constexpr int kProposalRow = 20;  // a line of a proposal's other proposals
 
 }  // namespace
 
@@ -67,6 +68,8 @@ DataInsertionDlg::DataInsertionDlg(Program& app, const TableDef& table, FormMode
   if (layout_.preferencesSection >= 0)
     layout_.height = std::max(layout_.height, FormLayout::kFirstRow + PreferencesDlg::kMinimumHeight +
                                                   FormLayout::kButtonStrip);
+  // A proposal lists the other proposals of its man and of its woman under the fields.
+  if (opener_.statusWarning) layout_.height += 2 * kProposalRow;
   BuildControls();
   ShowValues();
   SelectSection(0);
@@ -118,6 +121,9 @@ void DataInsertionDlg::BuildControls() {
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
         const bool feminine = woman && column.name != words::kZeremColumn;
+        // The empty first item lets a value be taken back, and keeps the first real item one
+        // step down from a field left empty.
+        list->addItem(QString());
         for (const std::string& item :
              column.baseType == BaseType::SqlList
                  ? QueryListItems(column.list, app_.db)
@@ -166,7 +172,9 @@ void DataInsertionDlg::BuildControls() {
                       {1020, ">>", "next.bmp", SaveAction::SaveAndUp},
                       {1019, "<<", "prev.bmp", SaveAction::SaveAndDown},
                       {3, "OK+", "", SaveAction::OkPlus},
-                      {1, "OK", "", SaveAction::Ok}};
+                      {1, "OK", "", SaveAction::Ok},
+                      // Never shown: the command that saves and keeps the form on its record.
+                      {1022, "", "", SaveAction::SaveAndStay}};
   const FormMode mode = form_.Mode();
   const bool indexMode = form_.IsIndexMode();
   int x = layout_.width - FormLayout::kMargin;
@@ -176,6 +184,7 @@ void DataInsertionDlg::BuildControls() {
     if (def.id == 1019 || def.id == 1020)
       shown = mode == FormMode::Update && opener_.allowNavigation && opener_.list;
     if (indexMode) shown = def.id == 1 || def.id == 2;
+    if (def.id == 1022) shown = false;
     auto* button = new XButton(def.id, QString::fromUtf8(def.caption), this);
     if (*def.picture) {
       button->SetPicture(pics + def.picture, skin);
@@ -273,11 +282,41 @@ void DataInsertionDlg::UpdateTitle() {
 
 void DataInsertionDlg::UpdateWarning() {
   if (!opener_.statusWarning) return;
-  const QString warning =
-      ToQ(opener_.statusWarning(form_.IsUpdate() ? form_.Rowid() : -1, Typed()));
-  if (warning == warning_) return;
-  warning_ = warning;
+  proposals_ = opener_.statusWarning(form_.IsUpdate() ? form_.Rowid() : -1, Typed());
+  warning_ = ToQ(proposals_.text);
+  LayOutProposalLinks();
   update();
+}
+
+void DataInsertionDlg::LayOutProposalLinks() {
+  proposalLinks_.clear();
+  const int fieldsRight = layout_.width - (layout_.HasStrip() ? FormLayout::kStripWidth : 0);
+  const int top = layout_.height - FormLayout::kButtonStrip - 2 - 2 * kProposalRow;
+  QFont bold = font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  int row = 0;
+  for (const PersonProposals* person : {&proposals_.man, &proposals_.woman}) {
+    const char* heading = row == 0 ? "הצעות הבחור:" : "הצעות הבחורה:";
+    int right = fieldsRight - FormLayout::kMargin -
+                metrics.horizontalAdvance(QString::fromUtf8(heading)) - 10;
+    for (std::size_t i = 0; i < person->entries.size(); ++i) {
+      const ProposalEntry& entry = person->entries[i];
+      const QString text = QString("%1: %2").arg(entry.rowid).arg(ToQ(entry.status));
+      const int width = metrics.horizontalAdvance(text) + 6;
+      // What does not fit on the line is left out; the list is the person's page's to show.
+      if (right - width < FormLayout::kMargin) break;
+      ProposalLink link;
+      link.rect = QRect(right - width, top + row * kProposalRow, width, kProposalRow - 2);
+      link.rowid = entry.rowid;
+      link.edited = static_cast<int>(i) == person->editedPosition;
+      link.processed = entry.processed;
+      link.text = text;
+      proposalLinks_.push_back(link);
+      right -= width + 10;
+    }
+    ++row;
+  }
 }
 
 void DataInsertionDlg::FocusFirstField() {
@@ -432,6 +471,31 @@ void DataInsertionDlg::paintEvent(QPaintEvent*) {
       painter.setPen(fieldName);
     }
   }
+  if (opener_.statusWarning) {
+    // The other proposals of the man and of the woman: processed ones in red, the one shown
+    // here in black, the rest as links.
+    QFont bold = font();
+    bold.setBold(true);
+    const int top = layout_.height - FormLayout::kButtonStrip - 2 - 2 * kProposalRow;
+    painter.setFont(bold);
+    painter.setPen(fieldName);
+    painter.drawText(QRect(0, top, fieldsRight - FormLayout::kMargin, kProposalRow - 2),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute,
+                     QString::fromUtf8("הצעות הבחור:"));
+    painter.drawText(QRect(0, top + kProposalRow, fieldsRight - FormLayout::kMargin,
+                           kProposalRow - 2),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute,
+                     QString::fromUtf8("הצעות הבחורה:"));
+    for (const ProposalLink& link : proposalLinks_) {
+      QFont font = bold;
+      font.setUnderline(!link.edited);
+      painter.setFont(font);
+      painter.setPen(link.edited ? QColor(Qt::black)
+                     : link.processed ? QColor(200, 0, 0)
+                                      : QColor(0, 0, 160));
+      painter.drawText(link.rect, Qt::AlignCenter, link.text);
+    }
+  }
   if (!warning_.isEmpty()) {
     painter.setPen(QColor(200, 0, 0));
     QFont bold = font();
@@ -451,6 +515,12 @@ void DataInsertionDlg::mousePressEvent(QMouseEvent* event) {
         return;
       }
     }
+  }
+  // A proposal's other proposals: a click goes to that row.
+  for (const ProposalLink& link : proposalLinks_) {
+    if (!link.rect.contains(at)) continue;
+    if (!link.edited && link.rowid != form_.Rowid()) GoToRow(link.rowid);
+    return;
   }
   // The pickers of a proposal's man and woman.
   for (std::size_t i = 0; i < layout_.fields.size(); ++i) {
@@ -490,6 +560,16 @@ bool DataInsertionDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void DataInsertionDlg::StepList(QComboBox* list, int step) {
+  // The arrows step from the item the typed text stands at (the first that begins with it),
+  // not from the item last chosen: a typed value is never lost to an item above it.
+  const QString text = list->currentText();
+  int at = text.isEmpty() ? 0 : list->findText(text, Qt::MatchFixedString);
+  if (at < 0) at = list->findText(text, Qt::MatchStartsWith);
+  if (at < 0) at = 0;
+  list->setCurrentIndex(std::clamp(at + step, 0, list->count() - 1));
+}
+
 bool DataInsertionDlg::HandleKey(QKeyEvent* event, QObject* watched) {
   const bool control = event->modifiers() & Qt::ControlModifier;
   const bool inList = qobject_cast<QComboBox*>(watched) ||
@@ -510,6 +590,12 @@ bool DataInsertionDlg::HandleKey(QKeyEvent* event, QObject* watched) {
   }
   if (key == Qt::Key_Up && (!inList || control)) {
     if (mode == FormMode::Update && Button(1020)->isVisible()) Save(SaveAction::SaveAndUp);
+    return true;
+  }
+  if ((key == Qt::Key_Down || key == Qt::Key_Up) && inList) {
+    auto* list = qobject_cast<QComboBox*>(watched);
+    if (!list) list = qobject_cast<QComboBox*>(watched->parent());
+    StepList(list, key == Qt::Key_Down ? 1 : -1);
     return true;
   }
   // Enter never closes the form; in a multi-line box it breaks the line.

@@ -4,13 +4,17 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "matchmaking/proposals.h"
 #include "records/record_form.h"
 #include "schema/form_layout.h"
+
+class QComboBox;
 
 namespace qv {
 
@@ -29,9 +33,10 @@ class DataInsertionDlg final : public QDialog {
     QString caption;              // replaces the caption of the mode when not empty
     // A picker of a proposal's man or woman: bring up that table's page on rowid.
     std::function<void(const std::string& table, int rowid)> showPerson;
-    // A proposal's warning about its man and woman, worked out from the record's rowid (-1 for
-    // a new one) and the typed texts; painted under the fields whenever they change.
-    std::function<std::string(int rowid, const std::vector<FieldText>& typed)> statusWarning;
+    // A proposal's warning about its man and woman, with the other proposals of each, worked
+    // out from the record's rowid (-1 for a new one) and the typed texts; painted under the
+    // fields whenever they change.
+    std::function<ProposalWarning(int rowid, const std::vector<FieldText>& typed)> statusWarning;
   };
 
   DataInsertionDlg(Program& app, const TableDef& table, FormMode mode, int rowid,
@@ -47,11 +52,24 @@ class DataInsertionDlg final : public QDialog {
   void SelectSection(int section);
   // The texts the controls hold now, field by field (value buttons give their stored value).
   std::vector<FieldText> Typed() const;
-  // A button of the form: 1 "OK", 3 "OK+", 1019 "<<", 1020 ">>", 2 "Cancel".
+  // A button of the form: 1 "OK", 3 "OK+", 1019 "<<", 1020 ">>", 2 "Cancel", and the hidden
+  // 1022 that saves and stays.
   XButton* Button(int id) const;
   // Carries out action as its button does.
   void Save(SaveAction action, int target = -1);
   const QString& Warning() const { return warning_; }
+  // One of the proposals listed along the bottom of a proposal's form, where it is painted.
+  struct ProposalLink {
+    QRect rect;
+    int rowid = 0;
+    bool edited = false;  // the proposal the form shows: painted, but no link
+    bool processed = false;
+    QString text;  // "rowid: status"
+  };
+  // The man's proposals, then the woman's, as painted now.
+  const std::vector<ProposalLink>& ProposalLinks() const { return proposalLinks_; }
+  // Saves as "<<" does, then shows the record rowid.
+  void GoToRow(int rowid) { Save(SaveAction::SaveAndDown, rowid); }
   // Runs the form modally; a record it cannot read is refused (the user is told) and the form
   // never shows.
   int exec() override;
@@ -70,10 +88,14 @@ class DataInsertionDlg final : public QDialog {
   void ShowValues();
   void UpdateTitle();
   void UpdateWarning();
+  // Places the entries of the proposal lists along the bottom.
+  void LayOutProposalLinks();
   void FocusFirstField();
   // The field of the person's wishes column, or nullptr.
   const FormField* WishesField() const;
   bool HandleKey(QKeyEvent* event, QObject* watched);
+  // Down (step 1) or Up (-1) in a drop-down list: the neighbour of the item its text names.
+  static void StepList(QComboBox* list, int step);
   // Start-edge coordinates of the layout to the window's own.
   QRect ToWindow(const Rect& r) const;
   QRect TabRect(int section) const;
@@ -88,6 +110,8 @@ class DataInsertionDlg final : public QDialog {
   int resultCode_ = 0;
   QString caption_;
   QString warning_;
+  ProposalWarning proposals_;
+  std::vector<ProposalLink> proposalLinks_;
   std::vector<XButton*> buttons_;
   PreferencesDlg* preferences_ = nullptr;  // the preferences section's panel
 };
