@@ -119,6 +119,7 @@ TEST_F(PrefsCommandTest, SetChangesTheWishesAsTheEditorDoes) {
       {{"Pshara=a;b"}, 1},       {{"Height=1;0-2"}, 1}, {{"Eda:*=5"}, 2},
       {{"Eda:nosuch=1"}, 2},     {{"NoSuch:a=1"}, 2},    {{"Age=x-3"}, 2},
       {{"Height=150", "Bad"}, 2},
+      {{"Pshara=" + std::string(129, 'x')}, 1},  // one past what the stored text keeps
   };
   for (const Case& c : refusals) {
     std::vector<std::string> args = {"prefs", "man", "1", "--set"};

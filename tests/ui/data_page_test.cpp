@@ -9,18 +9,21 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <set>
 
 #include "controls/html_view.h"
 #include "controls/x_button.h"
 #include "demo/demo_data.h"
+#include "foundation/file_util.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "mainwnd/main_dlg.h"
 #include "pages/data_list_dlg.h"
 #include "pages/data_query_dlg.h"
+#include "pages/query_filder_dlg.h"
 #include "pages/zoom_page.h"
 #include "program/page_links.h"
 #include "program/program.h"
@@ -104,6 +107,79 @@ class DataPageTest : public ::testing::Test {
 // Whatever key moves the list of men, the zoom panel shows the row moved to, and every row
 // command acts on that row: F3, Control+E and the toolbar's Edit open its record, the toolbar's
 // Delete asks about that person by name and deletes that row alone.
+// The filter panel stands beside the list whenever the view has a filter, one of fixed
+// conditions with nothing to type included; a view without a filter has none.
+TEST_F(DataPageTest, TheFilterPanelIsShownForEveryViewWithAFilter) {
+  window.reset();
+  app.config.SetString("View_0", "Filter", "Height > 150");
+  app.config.SetString("View_1", "Filter", "");
+  window = std::make_unique<MainDlg>(app);
+  window->show();
+  for (const auto& [section, shown] : {std::pair<std::string, bool>{"View_0", true},
+                                       std::pair<std::string, bool>{"View_1", false}}) {
+    DataQueryDlg* page = PageOf(section);
+    ASSERT_NE(page, nullptr) << section;
+    for (int i = 0; i < window->TabCount(); ++i)
+      if (window->Page(i) == page) window->SelectTab(i);
+    QApplication::processEvents();
+    auto* panel = page->findChild<QueryFilderDlg*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->isVisible(), shown) << section;
+  }
+  // The fixed condition is the page's: only men with a height are listed.
+  EXPECT_EQ(Rowids(*PageOf("View_0")), Select("select rowid from man where Height > 150"));
+}
+
+// F5 in the list or in the filter panel is the window's refresh: every page reads its rows
+// again, or only the current one when the program is set so.
+TEST_F(DataPageTest, F5RefreshesEveryPageAsTheRefreshButtonDoes) {
+  DataQueryDlg* men = PageOf("View_0");
+  DataQueryDlg* women = PageOf("View_1");
+  ASSERT_NE(men, nullptr);
+  ASSERT_NE(women, nullptr);
+  window->SelectTab(0);
+  QApplication::processEvents();
+  auto* filterEdit = men->findChild<QueryFilderDlg*>()->findChild<QLineEdit*>();
+  ASSERT_NE(filterEdit, nullptr);
+  const struct {
+    const char* where;
+    QWidget* target;
+    int onlyCurrent;
+  } cases[] = {{"list", men->List()->List(), 0},
+               {"filter panel", filterEdit, 0},
+               {"list, only the current page", men->List()->List(), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    app.general.refreshOnlyCurrentViewWhenPressRefresh = c.onlyCurrent;
+    const int menShown = men->Page().RowCount(), womenShown = women->Page().RowCount();
+    ASSERT_TRUE(app.db.Execute(Utf8ToCp1255("insert into woman(star, Name, Family) values(0, 'חדשה', 'לגמרי')")));
+    ASSERT_TRUE(app.db.Execute(Utf8ToCp1255("insert into man(star, Name, Family) values(0, 'חדש', 'לגמרי')")));
+    QTest::keyClick(c.target, Qt::Key_F5);
+    EXPECT_EQ(men->Page().RowCount(), menShown + 1);
+    EXPECT_EQ(women->Page().RowCount(), c.onlyCurrent ? womenShown : womenShown + 1);
+  }
+}
+
+// A zoom page that cannot be written is told to the user with its path; the page goes on and
+// shows the row again once the file can be written.
+TEST_F(DataPageTest, AZoomPageThatCannotBeWrittenIsTold) {
+  DataQueryDlg* men = PageOf("View_0");
+  ASSERT_NE(men, nullptr);
+  const std::string file = men->Zoom().File();
+  ASSERT_TRUE(std::filesystem::remove(FsPath(file)));
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(file)));
+  ui.messages.clear();
+  men->RedrawZoom();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "ERROR: fail to create HTML file '" + file + "!");
+  EXPECT_TRUE(men->ZoomView()->Document().empty());
+
+  std::filesystem::remove(FsPath(file));
+  men->RedrawZoom();
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(men->ZoomView()->Document(), file);
+}
+
 TEST_F(DataPageTest, RowCommandsActOnTheRowTheZoomPanelShowsWhateverKeyMovedTo) {
   DataQueryDlg* men = PageOf("View_0");
   ASSERT_NE(men, nullptr);

@@ -113,6 +113,50 @@ TEST_F(MaintMenuTest, CommandsOfADataPageAreRefusedElsewhere) {
   EXPECT_TRUE(opened.empty());
 }
 
+// On a page that shows no table each spreadsheet command says so in its own words.
+TEST_F(MaintMenuTest, SpreadsheetCommandsOnAPageWithoutATable) {
+  window->SelectTab(window->TabCount() - 1);  // the what-to-do page
+  Choose(MaintCommand::SpreadsheetImport);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(Cp1255ToUtf8(ui.messages[0].text), "לא ניתן לבצע את הפעולה בדפית זו");
+  EXPECT_EQ(ui.messages[0].kind, BoxKind::Plain);
+  EXPECT_EQ(Cp1255ToUtf8(ui.messages[1].caption), "שים לב");
+  EXPECT_EQ(Cp1255ToUtf8(ui.messages[1].text), "אפשרות זו לא ישימה בטבלה זו");
+  ui.messages.clear();
+  Choose(MaintCommand::SpreadsheetExport);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(Cp1255ToUtf8(ui.messages[0].caption), "שים לב");
+  EXPECT_EQ(Cp1255ToUtf8(ui.messages[0].text), "פעולה זו אינה אפשרית בדף הנבחר");
+  EXPECT_TRUE(opened.empty());
+}
+
+// The import-order file is read before the spreadsheet file is asked for: what it said then is
+// what the import does, even when it is gone by the time the file is chosen.
+TEST_F(MaintMenuTest, SpreadsheetImportReadsItsOrderBeforeAskingForTheFile) {
+  window->SelectTab(0);  // the men's page
+  const std::string order = dir / "data/import_order_man.txt";
+  ASSERT_TRUE(WriteFileAtomically(order, "Name = 1\r\nFamily = 2\r\n", Durability::Unsynced));
+  const std::string sheet = dir / "sheet.txt";
+  ASSERT_TRUE(WriteFileAtomically(sheet, "first\tlast\r\nSheetName\tSheetFamily\r\n",
+                                  Durability::Unsynced));
+  QString title;
+  Desktop().pickFile = [&](QWidget*, const FileRequest& request) {
+    title = request.title;
+    std::filesystem::remove(FsPath(order));
+    return QString::fromStdString(sheet);
+  };
+  ui.answers = {Answer::Yes};
+  ui.control = true;
+  const int before = CountRows(app.db, "man", "");
+  Choose(MaintCommand::SpreadsheetImport);
+  EXPECT_EQ(title, QString::fromUtf8("בחר קובץ יבוא - שיוצא מאקסל עם טאבים"));
+  for (const auto& message : ui.messages)
+    EXPECT_EQ(Cp1255ToUtf8(message.text).find("כשלון"), std::string::npos)
+        << Cp1255ToUtf8(message.text);
+  EXPECT_EQ(CountRows(app.db, "man", ""), before + 1);
+  EXPECT_EQ(QueryFirstValue(app.db, "select Family from man order by rowid desc"), "SheetFamily");
+}
+
 TEST_F(MaintMenuTest, TabImportPlacesFieldsByTheNumbersTypedInTheForm) {
   window->SelectTab(0);  // the men's page
   test::WriteFile(dir / "people.txt", Utf8ToCp1255("x\tישראל\tלוי\nx\tשרה\tכהן\n"));
@@ -167,6 +211,30 @@ TEST_F(MaintMenuTest, AnotherDatabasesNewPersonsAreImportedAndKnownOnesLeftOut) 
   ASSERT_EQ(CountRows(app.db, "man", ""), before + 1);
   EXPECT_EQ(Cp1255ToUtf8(QueryFirstValue(app.db, "select Family from man order by rowid desc")),
             "לגמרי");
+}
+
+// The other file's list: its row-number column stands under an empty header, every other
+// column under its title.
+TEST_F(MaintMenuTest, AnotherDatabasesListLeavesTheRowNumberUntitled) {
+  window->SelectTab(0);  // the men's page
+  const std::string other = dir / "other.db";
+  ASSERT_TRUE(app.db.BackupTo(other));
+  Desktop().pickFile = [&](QWidget*, const FileRequest&) { return QString::fromStdString(other); };
+  QStringList headers;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<ImportRecrodsFromOtherDbaseDlg*>(top);
+      if (!dialog || !dialog->isVisible()) continue;
+      QTableWidget* list = dialog->List();
+      for (int c = 0; c < list->columnCount(); ++c)
+        headers << (list->horizontalHeaderItem(c) ? list->horizontalHeaderItem(c)->text() : "");
+      dialog->reject();
+    }
+  });
+  Choose(MaintCommand::ImportOtherDatabase);
+  ASSERT_GT(headers.size(), 3);
+  EXPECT_FALSE(headers.contains("rowid")) << headers.join(",").toStdString();
+  EXPECT_TRUE(headers.contains(QString::fromUtf8("שם פרטי")));
 }
 
 // Entry 5 asks twice; with Control and Shift held it backs up and puts the file's men in place of

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QUrl>
 
 #include "controls/html_view.h"
@@ -14,6 +15,8 @@
 #include "foundation/sql_helpers.h"
 #include "matchmaking/preferences_dlg.h"
 #include "program/program.h"
+#include "program/zoom_panel.h"
+#include "foundation/vocabulary.h"
 #include "qt_text.h"
 #include "records/data_insertion_dlg.h"
 #include "test_support.h"
@@ -96,11 +99,49 @@ TEST_F(PreferencesPanelTest, SemicolonLeavesTheStoredWishes) {
   // The shipped configuration has ZemMode 0: children and years, no remarks.
   EXPECT_TRUE(panel->findChild<QPlainTextEdit*>("1111")->isHidden());
   EXPECT_FALSE(panel->findChild<QLineEdit*>("1068")->isHidden());
+  // A default tolerance typed before the refused save is not stored either.
+  const PreferenceTolerances tolerances = RunTolerances(app);
+  QLineEdit* heightDefault = panel->findChild<QLineEdit*>("1076");
+  heightDefault->clear();
+  QTest::keyClicks(heightDefault, QString::number(tolerances.heightFrom + 7));
   panel->findChild<QLineEdit*>("1070")->setText("1;60");
   form.Save(SaveAction::SaveAndStay);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "השימוש בסימן ; אינו חוקי !"_he);
   EXPECT_EQ(Wishes(2), before);
+  EXPECT_EQ(RunTolerances(app).heightFrom, tolerances.heightFrom);
+
+  // Once the field is mended the same save stores both.
+  ui.messages.clear();
+  panel->findChild<QLineEdit*>("1070")->setText("160");
+  form.Save(SaveAction::SaveAndStay);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(RunTolerances(app).heightFrom, tolerances.heightFrom + 7);
+}
+
+TEST_F(PreferencesPanelTest, OverlongRemarksAreRefusedNotCut) {
+  app.general.zemMode = 1;
+  const std::string before = Wishes(3);
+  DataInsertionDlg form(app, men, FormMode::Update, 3, Options(), {});
+  auto* remarks = form.Preferences()->findChild<QPlainTextEdit*>("1111");
+  ASSERT_FALSE(remarks->isHidden());
+  // Line breaks are stored as one character each, so 128 characters over two lines still fit.
+  const QString fits = QString(60, QChar(0x05D0)) + "\n" + QString(67, QChar(0x05D1));
+  const QString overlong = fits + "x";
+  remarks->setPlainText(overlong);
+  form.Save(SaveAction::SaveAndStay);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("128"), std::string::npos) << ui.messages[0].text;
+  EXPECT_EQ(Wishes(3), before);
+
+  ui.messages.clear();
+  remarks->setPlainText(fits);
+  form.Save(SaveAction::SaveAndStay);
+  EXPECT_TRUE(ui.messages.empty());
+  PreferenceSet stored;
+  stored.Parse(Wishes(3));
+  EXPECT_EQ(stored.GetText(words::kPsharaRange).value_or(""),
+            FromQ(QString(fits).replace("\n", "|")));
 }
 
 }  // namespace

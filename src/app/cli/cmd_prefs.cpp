@@ -170,7 +170,7 @@ int RunPrefs(Context& ctx) {
       if (!ApplyItem(editor, table, Utf8ToCp1255(args[i]))) return 2;
     std::string text = stored;
     if (!editor.Save(text)) {
-      std::cerr << U(PreferenceSemicolonMessage()) << "\n";
+      std::cerr << U(editor.Refusal()) << "\n";
       return 1;
     }
     // Stored as the record form stores the field's text.

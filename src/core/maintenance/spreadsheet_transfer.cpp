@@ -224,19 +224,32 @@ bool ConfirmSpreadsheetImport() {
   return KeysHeldForAnswer(false);
 }
 
+std::optional<ImportOrder> ReadImportOrderFile(const std::string& orderPath) {
+  std::string bytes;
+  if (!ReadWholeFile(orderPath, bytes)) {
+    AskUser(kAttention, "%s", std::string(kOrderUnreadable).c_str());
+    return std::nullopt;
+  }
+  return ParseImportOrder(DecodeSpreadsheetText(bytes));
+}
+
 MaintenanceOutcome RunSpreadsheetImport(const MaintenanceContext& ctx, const TableDef& table,
                                         const std::string& orderPath,
                                         const std::string& sourcePath,
                                         SpreadsheetImportResult* result) {
+  const std::optional<ImportOrder> order = ReadImportOrderFile(orderPath);
+  if (!order) return MaintenanceOutcome();
+  return RunSpreadsheetImport(ctx, table, *order, sourcePath, result);
+}
+
+MaintenanceOutcome RunSpreadsheetImport(const MaintenanceContext& ctx, const TableDef& table,
+                                        const ImportOrder& order, const std::string& sourcePath,
+                                        SpreadsheetImportResult* result) {
   MaintenanceOutcome outcome;
   SpreadsheetImportResult local;
   SpreadsheetImportResult& r = result ? *result : local;
+  r.order = order;
   std::string bytes;
-  if (!ReadWholeFile(orderPath, bytes)) {
-    AskUser(kAttention, "%s", std::string(kOrderUnreadable).c_str());
-    return outcome;
-  }
-  r.order = ParseImportOrder(DecodeSpreadsheetText(bytes));
   if (!ReadWholeFile(sourcePath, bytes)) {
     UI().ShowMessage("", kSheetUnreadable, BoxKind::Plain);
     return outcome;

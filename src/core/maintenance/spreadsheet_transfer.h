@@ -87,6 +87,9 @@ bool SpreadsheetImportAvailable(const std::string& orderPath);
 // held at that moment. Yes without Control is told to the user; any other answer is silent.
 bool ConfirmSpreadsheetImport();
 
+// The import-order file read and parsed; nothing, after telling the user, when it cannot be read.
+std::optional<ImportOrder> ReadImportOrderFile(const std::string& orderPath);
+
 struct SpreadsheetImportResult {
   ImportOrder order;
   std::string convertedPath;       // the interchange file made from the spreadsheet text
@@ -103,6 +106,10 @@ struct SpreadsheetImportResult {
 MaintenanceOutcome RunSpreadsheetImport(const MaintenanceContext& ctx, const TableDef& table,
                                         const std::string& orderPath,
                                         const std::string& sourcePath,
+                                        SpreadsheetImportResult* result = nullptr);
+// The same with the order already read, as the menu reads it before it asks for the file.
+MaintenanceOutcome RunSpreadsheetImport(const MaintenanceContext& ctx, const TableDef& table,
+                                        const ImportOrder& order, const std::string& sourcePath,
                                         SpreadsheetImportResult* result = nullptr);
 
 // ---- the spreadsheet export ----

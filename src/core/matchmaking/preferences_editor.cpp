@@ -75,6 +75,11 @@ std::string_view PreferenceSemicolonMessage() {
   return "השימוש בסימן ; אינו חוקי !"_he;
 }
 
+std::string PreferenceRemarksTooLongMessage() {
+  return Format("ההערות ארוכות מדי: עד %d תווים (מעבר שורה נספר כתו אחד)"_he.data(),
+                static_cast<int>(kPreferenceTextMax));
+}
+
 // ---- the editor ----
 
 PreferencesEditor::PreferencesEditor(const TableDef& table, Dbase* db) : table_(table), db_(db) {
@@ -174,8 +179,21 @@ bool PreferencesEditor::HoldsSemicolon() const {
   return false;
 }
 
+bool PreferencesEditor::RemarksTooLong() const {
+  const std::string stored = RemarksForStorage(fields_.remarks);
+  // A leading "$" gets a blank before it in the stored text.
+  const std::size_t length = stored.size() + (!stored.empty() && stored.front() == '$' ? 1 : 0);
+  return length > kPreferenceTextMax;
+}
+
+std::string PreferencesEditor::Refusal() const {
+  if (HoldsSemicolon()) return std::string(PreferenceSemicolonMessage());
+  if (RemarksTooLong()) return PreferenceRemarksTooLongMessage();
+  return std::string();
+}
+
 bool PreferencesEditor::Save(std::string& text) const {
-  if (HoldsSemicolon()) return false;
+  if (!Refusal().empty()) return false;
   text = Encode();
   return true;
 }

@@ -54,6 +54,8 @@ std::string PreferenceWindowText(std::string_view personName);
 
 // The message a field holding ";" gets: the stored text has no escaping.
 std::string_view PreferenceSemicolonMessage();
+// The message remarks longer than the stored text can keep get, rather than being cut.
+std::string PreferenceRemarksTooLongMessage();
 
 struct PreferenceGridOption {
   std::string value;  // as stored; "*" for the all-the-rest option
@@ -87,7 +89,11 @@ class PreferencesEditor {
   std::string Encode() const;
   // Whether some field holds ";", which the stored text cannot carry.
   bool HoldsSemicolon() const;
-  // The save: false, text untouched, when a field holds ";"; else text becomes Encode().
+  // Whether the remarks, as the stored text would hold them, pass kPreferenceTextMax.
+  bool RemarksTooLong() const;
+  // Why the save is refused (";" in a field, remarks too long), or empty when it is not.
+  std::string Refusal() const;
+  // The save: false, text untouched, when it is refused; else text becomes Encode().
   bool Save(std::string& text) const;
 
   // The grid page, a whole Windows-1255 page whose images are named relative to its folder.

@@ -79,6 +79,8 @@ class ViewPage {
   int RefreshRow(int rowid);
 
   const std::vector<FilterInput>& FilterInputs() const { return filter_.inputs; }
+  // Whether the view has a filter at all: one of fixed conditions still gets its panel.
+  bool HasFilter() const { return !filter_.tokens.empty(); }
   // Types value into the input titled title; false when the view has no such input.
   bool SetFilterText(std::string_view title, std::string value);
   void ClearFilterTexts();

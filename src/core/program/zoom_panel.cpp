@@ -119,7 +119,14 @@ bool ZoomPanel::Write(const ViewPage& page) {
   last_ = Build(page, row, state_);
   // The summary names its images relative to the temporary folder.
   if (state_.preferencesMode) CopyPreferenceAssets(app_.programDir, app_.picsDir, app_.tempDir);
-  return WriteZoomPageFile(file_, last_.html);
+  if (WriteZoomPageFile(file_, last_.html)) {
+    toldUnwritable_ = false;
+    return true;
+  }
+  // The page is written at every row change: one word is enough until it works again.
+  if (!toldUnwritable_) AskUser("", "ERROR: fail to create HTML file '%s!", file_.c_str());
+  toldUnwritable_ = true;
+  return false;
 }
 
 std::string ZoomPanel::PrintPage(const ViewPage& page, int rowid) {

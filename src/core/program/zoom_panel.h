@@ -48,7 +48,8 @@ class ZoomPanel {
   // page of that view is open). The marks then measure the shown values against it.
   void SetPartnerWishes(const std::optional<std::string>& partnerText);
   // Writes the page of page's current row into File(); false when the file cannot be written
-  // (the panel then shows nothing; the program goes on).
+  // (the user is told, once until a write succeeds again; the panel then shows nothing and the
+  // program goes on).
   bool Write(const ViewPage& page);
   // The page of rowid for the printable report: no commands, white sections. The shown row and
   // the file are left as they are.
@@ -62,6 +63,7 @@ class ZoomPanel {
   std::string file_;
   ZoomPage last_;
   int shownRowid_ = -1;
+  bool toldUnwritable_ = false;
   PreferenceSet wishes_;
   bool wishesLoaded_ = false;
   std::string wishesText_;

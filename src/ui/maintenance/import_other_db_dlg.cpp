@@ -41,7 +41,7 @@ ImportRecrodsFromOtherDbaseDlg::ImportRecrodsFromOtherDbaseDlg(OtherDatabaseImpo
   const std::vector<OtherDatabaseColumn>& columns = import_.Columns();
   list_->setColumnCount(kFirstValue + static_cast<int>(columns.size()));
   QStringList headers{QString(), QString()};
-  for (const OtherDatabaseColumn& c : columns) headers << ToQ(c.header.empty() ? c.name : c.header);
+  for (const OtherDatabaseColumn& c : columns) headers << ToQ(c.header);
   list_->setHorizontalHeaderLabels(headers);
   list_->setColumnWidth(kCheckColumn, 24);
   list_->setColumnWidth(kPictureColumn, 24);

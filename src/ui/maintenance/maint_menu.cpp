@@ -97,15 +97,19 @@ void ReplaceCurrentTable(MainDlg& window, Program& app) {
 void ImportSpreadsheet(MainDlg& window, Program& app) {
   auto* page = qobject_cast<DataQueryDlg*>(DataPage(window));
   if (!page) {
-    Tell(kAttention, "פעולה זו - אינה אפשרית בדף הנבחר"_he);
+    // No table means no order file: the user hears both.
+    UI().ShowMessage("", "לא ניתן לבצע את הפעולה בדפית זו"_he, BoxKind::Plain);
+    SpreadsheetImportAvailable(std::string());
     return;
   }
   const TableDef& table = page->Page().Table();
-  const std::string order = ImportOrderPath(app.dataDir, table.name);
-  if (!SpreadsheetImportAvailable(order) || !ConfirmSpreadsheetImport()) return;
-  const std::string source = PickText(window, false, "בחר קובץ TXT שנשמר מ EXCEL"_he);
+  const std::string orderPath = ImportOrderPath(app.dataDir, table.name);
+  if (!SpreadsheetImportAvailable(orderPath) || !ConfirmSpreadsheetImport()) return;
+  const std::optional<ImportOrder> order = ReadImportOrderFile(orderPath);
+  if (!order) return;
+  const std::string source = PickText(window, false, "בחר קובץ יבוא - שיוצא מאקסל עם טאבים"_he);
   if (source.empty()) return;
-  RunSpreadsheetImport(MaintenanceContextOf(app), table, order, source);
+  RunSpreadsheetImport(MaintenanceContextOf(app), table, *order, source);
   window.RefreshAll();
 }
 
@@ -113,7 +117,7 @@ void ImportSpreadsheet(MainDlg& window, Program& app) {
 void ExportSpreadsheet(MainDlg& window, Program& app) {
   auto* page = qobject_cast<DataQueryDlg*>(DataPage(window));
   if (!page) {
-    Tell(kAttention, "פעולת יצוא - אינה אפשרית בדף הנבחר"_he);
+    Tell(kAttention, "פעולה זו אינה אפשרית בדף הנבחר"_he);
     return;
   }
   // UTF-8 (with its mark, so spreadsheet programs read the Hebrew without asking) or the old

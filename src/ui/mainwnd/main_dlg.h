@@ -43,6 +43,7 @@ class MainDlg : public QMainWindow, public PageHost, public MenuHost {
   bool RefreshingForImportance() const override { return refreshingForImportance_; }
   void RedrawZoomPanels() override;
   void SelectPage(PageDlg* page) override;
+  void RunRefreshCommand() override { OnButton(1026, false); }
   const QueryToggles& Toggles() const { return toggles_; }
   // A toolbar button by its id (1023, 1043, ...).
   QAbstractButton* Button(int id) const;

@@ -55,6 +55,8 @@ class PageHost : public ViewHost {
   virtual void RedrawZoomPanels() = 0;
   // Brings the tab of page to the front.
   virtual void SelectPage(PageDlg* page) = 0;
+  // The window's refresh command, as its button runs it.
+  virtual void RunRefreshCommand() = 0;
 };
 
 // A page of a kind whose window arrives later, or a tab without a page: its title and a word

@@ -265,16 +265,18 @@ void PreferencesDlg::Load(const std::string& text, const std::string& personName
 
 bool PreferencesDlg::Save(std::string& text) {
   TakeFields();
+  // A refused save changes nothing, the defaults for everybody included.
+  const std::string refusal = editor_.Refusal();
+  if (!refusal.empty() || !editor_.Save(text)) {
+    UI().ShowMessage("", refusal, BoxKind::Plain);
+    return false;
+  }
   if (defaultsChanged_) {
     // The flag stays set: every later save stores the fields again.
     PreferenceDefaultTexts texts;
     const std::array<std::string*, 5> values = DefaultTexts(texts);
     for (int i = 0; i < 5; ++i) *values[i] = FromQ(defaults_[i]->text());
     StoreRunTolerances(app_, TolerancesFromTexts(texts));
-  }
-  if (!editor_.Save(text)) {
-    UI().ShowMessage("", PreferenceSemicolonMessage(), BoxKind::Plain);
-    return false;
   }
   return true;
 }

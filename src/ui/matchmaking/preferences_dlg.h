@@ -29,9 +29,9 @@ class PreferencesDlg final : public QWidget {
 
   // Shows the wishes text of the person named personName: fields, grid or summary, title line.
   void Load(const std::string& text, const std::string& personName);
-  // The save of the record form: false, after telling the user, when a field holds ";" (text
-  // is left as it was); else text becomes the wishes as the panel holds them. Changed defaults
-  // are stored into the runtime settings either way.
+  // The save of the record form: false, after telling the user, when a field holds ";" or the
+  // remarks are too long to store (text and the defaults are left as they were); else text
+  // becomes the wishes as the panel holds them and changed defaults are stored.
   bool Save(std::string& text);
   // Rewrites the page the view shows (grid or summary) from the controls, keeping the scroll.
   void Redisplay();

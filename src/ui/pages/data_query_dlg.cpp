@@ -68,12 +68,18 @@ DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles
                                split_);
   connect(filter_, &QueryFilderDlg::Applied, this, &DataQueryDlg::RunQuery);
   split_->AttachWindow(kFilter, filter_);
-  split_->ShowPane(kFilter, !page_.FilterInputs().empty());
+  split_->ShowPane(kFilter, page_.HasFilter());
 
   list_ = new DataListDlg(page_, app_.db, app_.runtime, app_.picsDir,
                           app_.general.useCheckboxes != 0, split_);
   connect(list_, &DataListDlg::CurrentRowChanged, this, [this](int) { OnCurrentRowChanged(); });
-  connect(list_, &DataListDlg::RefreshRequested, this, &DataQueryDlg::Refresh);
+  // F5 is the window's refresh, which reads every page again unless set to the current one.
+  connect(list_, &DataListDlg::RefreshRequested, this, [this] {
+    if (host_)
+      host_->RunRefreshCommand();
+    else
+      Refresh();
+  });
   connect(list_, &DataListDlg::EditRequested, this, [this](int rowid) { OpenRecord(rowid); });
   connect(list_, &DataListDlg::InsertRequested, this, &DataQueryDlg::InsertRecord);
   connect(list_, &DataListDlg::ShowAllRequested, this, [this] { SetRestriction(ViewFilter()); });
