@@ -88,6 +88,16 @@ pid_t TempOwner(std::string_view entry) {
 
 }  // namespace
 
+bool WriteAll(int fd, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& temp) {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -135,13 +145,7 @@ std::filesystem::path CopyToTempBeside(const std::filesystem::path& source,
       ok = n == 0;
       break;
     }
-    for (ssize_t done = 0; ok && done < n;) {
-      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0)
-        ok = false;
-      else
-        done += w;
-    }
+    ok = WriteAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
   }
   ::close(in);
   if (out >= 0) {
@@ -173,13 +177,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, Durabi
   const int fd = CreateTempBeside(target, temp);
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
-  }
+  ok = ok && WriteAll(fd, bytes);
   return CommitTempBeside(fd, temp, target, ok, durability);
 }
 

@@ -30,6 +30,10 @@ void SyncFolderOf(const std::string& path);
 // Creates a new empty temporary beside target (a file-system path) with mode 0666 less the
 // umask, sets temp to its path and returns its open descriptor, or -1.
 int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& temp);
+
+// Writes every byte to fd, going on after a short write or an interrupted call; false on an
+// error.
+bool WriteAll(int fd, std::string_view bytes);
 // Removes the temporaries in target's folder whose process is no longer running, whatever file
 // they were made for (a backup's name carries its time, so a killed one is never written
 // again), with the "-journal", "-wal" and "-shm" files SQLite kept beside them.

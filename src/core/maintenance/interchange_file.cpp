@@ -69,14 +69,7 @@ class Writer {
   std::string& Buffer() { return buffer_; }
   bool MaybeFlush() { return buffer_.size() < kFlushAt || Flush(); }
   bool Flush() {
-    for (std::size_t done = 0; ok_ && done < buffer_.size();) {
-      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        ok_ = false;
-      else
-        done += static_cast<std::size_t>(n);
-    }
+    ok_ = ok_ && WriteAll(fd_, buffer_);
     buffer_.clear();
     return ok_;
   }

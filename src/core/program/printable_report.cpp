@@ -518,24 +518,10 @@ std::optional<std::string> CreatePrintableReport(
 
   // Written piece by piece with its progress; a stop leaves the last report where it was.
   const std::string path = PrintableReportPath(app.tempDir);
-  PieceFileWriter file(path);
-  bool written = false, stopped = false;
-  {
-    WaitCursor wait;
-    written = PrintableReportPieces(page, params, [&](const ReportPiece& piece) {
-      if (!file.Add(piece)) return false;
-      stopped = !UI().Progress(piece.done, piece.total);
-      return !stopped;
-    });
-  }
-  if (stopped) {
-    TellReportStopped();
+  if (!WritePiecesToPage(path, [&](const PieceSink& sink) {
+        return PrintableReportPieces(page, params, sink);
+      }))
     return std::nullopt;
-  }
-  if (!written || !file.Commit()) {
-    AskUser("", "ERROR: fail to create HTML file '%s!", path.c_str());
-    return std::nullopt;
-  }
   return path;
 }
 

@@ -59,13 +59,7 @@ struct PieceFileWriter::Impl {
   std::string buffer;
 
   bool Flush() {
-    for (std::size_t done = 0; ok && done < buffer.size();) {
-      const ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
-      if (n < 0)
-        ok = false;
-      else
-        done += static_cast<std::size_t>(n);
-    }
+    ok = ok && WriteAll(fd, buffer);
     buffer.clear();
     return ok;
   }

@@ -401,12 +401,13 @@ bool ReportPieces(Program& app, ReportKind kind, const PieceSink& sink) {
   return false;
 }
 
-bool WriteReport(Program& app, ReportKind kind, const std::string& path) {
+bool WritePiecesToPage(const std::string& path,
+                       const std::function<bool(const PieceSink&)>& produce) {
   PieceFileWriter file(path);
   bool written = false, stopped = false;
   {
     WaitCursor wait;
-    written = ReportPieces(app, kind, [&](const ReportPiece& piece) {
+    written = produce([&](const ReportPiece& piece) {
       if (!file.Add(piece)) return false;
       stopped = !UI().Progress(piece.done, piece.total);
       return !stopped;
@@ -419,6 +420,10 @@ bool WriteReport(Program& app, ReportKind kind, const std::string& path) {
   if (written && file.Commit()) return true;
   AskUser("", "ERROR: fail to create HTML file '%s!", path.c_str());
   return false;
+}
+
+bool WriteReport(Program& app, ReportKind kind, const std::string& path) {
+  return WritePiecesToPage(path, [&](const PieceSink& sink) { return ReportPieces(app, kind, sink); });
 }
 
 bool CopyReportToPage(const std::string& report, const std::string& pageFile) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -96,6 +97,11 @@ void RememberPdfFolder(Program& app, std::string_view pdfPath);
 
 // Tells the user that a report was stopped before it was whole, so none was written.
 void TellReportStopped();
+
+// Writes the pieces produce gives into the page file at path, showing progress. A stop is told
+// and leaves the old file; a failure is told as a page that cannot be written. True when the
+// file holds the whole report.
+bool WritePiecesToPage(const std::string& path, const std::function<bool(const PieceSink&)>& produce);
 
 // Tells the user that the selected page cannot make a printable report.
 void TellNoPrintableReport();
