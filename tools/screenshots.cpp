@@ -29,32 +29,32 @@
 #include <string>
 
 #include "demo/demo_data.h"
+#include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
 #include "foundation/user_interface.h"
-#include "foundation/sql_helpers.h"
-#include "mainwnd/main_dlg.h"
-#include "pages/data_list_dlg.h"
-#include "pages/data_query_dlg.h"
-#include "pages/sql_dlg.h"
-#include "pages/view_page.h"
-#include "matchmaking/preferences_dlg.h"
 #include "maintenance/import_other_db_dlg.h"
 #include "maintenance/maint_menu.h"
-#include "pages/debug_filter_dlg.h"
-#include "program/maintenance_menu.h"
-#include "records/data_insertion_dlg.h"
-#include "program/page_links.h"
-#include "program/printable_report.h"
-#include "program/reports.h"
-#include "program/zoom_panel.h"
-#include "reports/page_to_pdf.h"
+#include "mainwnd/main_dlg.h"
 #include "matchmaking/complex_query.h"
 #include "matchmaking/complex_query_dlg.h"
+#include "matchmaking/preferences_dlg.h"
 #include "matchmaking/proposals.h"
 #include "matchmaking/recommend_settings_dlg.h"
+#include "pages/data_list_dlg.h"
+#include "pages/data_query_dlg.h"
+#include "pages/debug_filter_dlg.h"
+#include "pages/sql_dlg.h"
+#include "pages/view_page.h"
 #include "platform/application_setup.h"
+#include "program/maintenance_menu.h"
+#include "program/page_links.h"
+#include "program/printable_report.h"
 #include "program/program.h"
+#include "program/reports.h"
+#include "program/zoom_panel.h"
+#include "records/data_insertion_dlg.h"
 #include "records/set_date_dlg.h"
+#include "reports/page_to_pdf.h"
 #include "reports/reports_slg.h"
 #include "schema/view_def.h"
 #include "values/column_types.h"
@@ -99,10 +99,9 @@ std::unique_ptr<QWidget> WishesForm(qv::Program& app, bool summary) {
   qv::FormOptions options;
   options.matchmaking = true;
   options.creator = app.creator;
-  const int rowid =
-      qv::QueryFirstInt(app.db, "select min(rowid) from man where length(Pref)>200");
-  auto form = std::make_unique<qv::DataInsertionDlg>(app, men, qv::FormMode::Update, rowid,
-                                                     options, qv::DataInsertionDlg::Opener{});
+  const int rowid = qv::QueryFirstInt(app.db, "select min(rowid) from man where length(Pref)>200");
+  auto form = std::make_unique<qv::DataInsertionDlg>(app, men, qv::FormMode::Update, rowid, options,
+                                                     qv::DataInsertionDlg::Opener{});
   form->SelectSection(form->Layout().preferencesSection);
   if (summary) form->Preferences()->findChild<QPushButton*>("1080")->setChecked(true);
   return form;
@@ -172,10 +171,10 @@ const Shot kShots[] = {
        gFormOwner = std::make_unique<qv::MainDlg>(app);
        auto* page = DataPage(*gFormOwner, "View_2");
        const int rowid = qv::QueryFirstInt(
-           app.db, qv::Utf8ToCp1255(
-                       "select p.rowid from pairs p join pairs q on q.ManId=p.ManId and "
-                       "q.rowid<>p.rowid where q.Status in ('נפגשים','בבירורים') and "
-                       "q.Important<>'מחוק' order by p.rowid"));
+           app.db,
+           qv::Utf8ToCp1255("select p.rowid from pairs p join pairs q on q.ManId=p.ManId and "
+                            "q.rowid<>p.rowid where q.Status in ('נפגשים','בבירורים') and "
+                            "q.Important<>'מחוק' order by p.rowid"));
        return page->MakeRecordForm(qv::FormMode::Update, rowid);
      }},
     // The date dialog of an age column, opened on an inexact birth date.

@@ -86,17 +86,18 @@ TEST_F(PrefsCommandTest, SetChangesTheWishesAsTheEditorDoes) {
     std::string out = "group\t" + std::string(group) + "\n";
     for (std::size_t at = 0; at < options.size();) {
       const std::size_t a = options.find(';', at), b = options.find(';', a + 1);
-      out += "option\t" + options.substr(at, a - at) + "\t" + options.substr(a + 1, b - a - 1) +
-             "\n";
+      out +=
+          "option\t" + options.substr(at, a - at) + "\t" + options.substr(a + 1, b - a - 1) + "\n";
       at = b + 1;
     }
     return out;
   };
-  EXPECT_EQ(r.out, "range\tPshara\tשורה|שנייה\t\t0\t0\n"
-                   "range\tHeight\t160\t175\t5\t-1\n"
-                   "range\tChildWithHim\t\t2\t-1\t-1\n" +
-                       lines("Status", "רווק;0;גרוש;1;אלמן;4;פרוד;0;") + lines("Eda", eda) +
-                       lines("Eda2", eda));
+  EXPECT_EQ(r.out,
+            "range\tPshara\tשורה|שנייה\t\t0\t0\n"
+            "range\tHeight\t160\t175\t5\t-1\n"
+            "range\tChildWithHim\t\t2\t-1\t-1\n" +
+                lines("Status", "רווק;0;גרוש;1;אלמן;4;פרוד;0;") + lines("Eda", eda) +
+                lines("Eda2", eda));
 
   // Ages become the birth dates of persons that old today, the eldest first.
   ASSERT_EQ(Run({"prefs", "man", "1", "--set", "Age=25-32", "Age~=2,1", "Height=", "Eda:*=0"}).code,
@@ -116,8 +117,12 @@ TEST_F(PrefsCommandTest, SetChangesTheWishesAsTheEditorDoes) {
     std::vector<std::string> items;
     int code;
   } const refusals[] = {
-      {{"Pshara=a;b"}, 1},       {{"Height=1;0-2"}, 1}, {{"Eda:*=5"}, 2},
-      {{"Eda:nosuch=1"}, 2},     {{"NoSuch:a=1"}, 2},    {{"Age=x-3"}, 2},
+      {{"Pshara=a;b"}, 1},
+      {{"Height=1;0-2"}, 1},
+      {{"Eda:*=5"}, 2},
+      {{"Eda:nosuch=1"}, 2},
+      {{"NoSuch:a=1"}, 2},
+      {{"Age=x-3"}, 2},
       {{"Height=150", "Bad"}, 2},
       {{"Pshara=" + std::string(129, 'x')}, 1},  // one past what the stored text keeps
   };
@@ -128,8 +133,9 @@ TEST_F(PrefsCommandTest, SetChangesTheWishesAsTheEditorDoes) {
     EXPECT_EQ(e.code, c.code) << c.items[0];
     EXPECT_FALSE(e.err.empty()) << c.items[0];
   }
-  EXPECT_NE(Run({"prefs", "man", "1", "--set", "Pshara=a;b"}).err.find("השימוש בסימן ; אינו חוקי !"),
-            std::string::npos);
+  EXPECT_NE(
+      Run({"prefs", "man", "1", "--set", "Pshara=a;b"}).err.find("השימוש בסימן ; אינו חוקי !"),
+      std::string::npos);
   EXPECT_EQ(Cli("prefs man 1").out, before);
 }
 

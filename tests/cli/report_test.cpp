@@ -132,7 +132,8 @@ TEST_F(ReportCommandTest, PdfPrintsThePage) {
   for (const std::string& args :
        {"report idle --pdf '" + pdf + "'",
         "print 0 --sort Eda --sub-headings --flat --columns 'שם פרטי,שם משפחה:20*,גיל' --title "
-        "'גברים' --pdf '" + pdf + "' --to '" + (dir / "p.html") + "'"}) {
+        "'גברים' --pdf '" +
+            pdf + "' --to '" + (dir / "p.html") + "'"}) {
     std::filesystem::remove(pdf);
     const Result r = Cli(args);
     ASSERT_EQ(r.code, 0) << args << "\n" << r.err;
@@ -206,8 +207,8 @@ TEST_F(ReportCommandTest, PrintedPagesAreReadable) {
   const std::string columns = "שם פרטי,שם משפחה,סטטוס אישי,גיל,גובה,זרם,עדה,עיר,נייד";
   for (const std::string perPage : {"0", "7"}) {
     const std::string flat = dir / ("flat" + perPage + ".pdf");
-    r = Cli("print 0 --flat --columns '" + columns + "' --per-page " + perPage + " --pdf '" +
-            flat + "'");
+    r = Cli("print 0 --flat --columns '" + columns + "' --per-page " + perPage + " --pdf '" + flat +
+            "'");
     ASSERT_EQ(r.code, 0) << r.err;
     const std::vector<PdfWord> cells = PdfWords(flat);
     int mobiles = 0;

@@ -88,8 +88,8 @@ TEST_F(SpreadsheetCliTest, CsvImportOfASpreadsheetsCommaFile) {
             "שמעון,,\"כהן, הלוי\"\r\n"
             "\"O'Neil\",175,\"ה\"\"ר\"\r\n"
             "דוד,גבוה,לוי\r\n");
-  const Result imported = Cli("csv-import man '" + (dir / "in.csv") +
-                              "' --map Name=0 Height=1 --map Family=2");
+  const Result imported =
+      Cli("csv-import man '" + (dir / "in.csv") + "' --map Name=0 Height=1 --map Family=2");
   EXPECT_EQ(imported.code, 3) << imported.err;  // one line left out
   EXPECT_EQ(imported.out.substr(0, imported.out.find('\n') + 1), "man\t2\n");
   EXPECT_NE(imported.out.find("line 3\t"), std::string::npos) << imported.out;
@@ -106,8 +106,7 @@ TEST_F(SpreadsheetCliTest, ImportDbOfTheSameFileMarksEveryRow) {
   EXPECT_EQ(listed.out.find("\tnew\t"), std::string::npos) << listed.out;
   const Result none = Cli("import-db man '" + (dir / "other.db") + "' --all");
   EXPECT_NE(none.out.find("imported\t0\n"), std::string::npos) << none.out;
-  const Result one =
-      Cli("import-db man '" + (dir / "other.db") + "' --rowid 3 --include-marked");
+  const Result one = Cli("import-db man '" + (dir / "other.db") + "' --rowid 3 --include-marked");
   ASSERT_EQ(one.code, 0) << one.err;
   EXPECT_NE(one.out.find("imported\t1\n"), std::string::npos) << one.out;
   EXPECT_EQ(Sql("select count(*) from man"), "count(*)\n21\n");

@@ -2,14 +2,13 @@
 #include "demo/demo_data.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <map>
-#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"

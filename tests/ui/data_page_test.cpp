@@ -51,7 +51,9 @@ class DataPageTest : public ::testing::Test {
         return page;
     return nullptr;
   }
-  DataQueryDlg* Current() { return qobject_cast<DataQueryDlg*>(window->Page(window->CurrentTab())); }
+  DataQueryDlg* Current() {
+    return qobject_cast<DataQueryDlg*>(window->Page(window->CurrentTab()));
+  }
   std::set<int> Rowids(const DataQueryDlg& page) {
     std::set<int> rowids;
     for (int r = 0; r < page.Page().RowCount(); ++r) rowids.insert(page.Page().Rowid(r));
@@ -152,8 +154,10 @@ TEST_F(DataPageTest, F5RefreshesEveryPageAsTheRefreshButtonDoes) {
     SCOPED_TRACE(c.where);
     app.general.refreshOnlyCurrentViewWhenPressRefresh = c.onlyCurrent;
     const int menShown = men->Page().RowCount(), womenShown = women->Page().RowCount();
-    ASSERT_TRUE(app.db.Execute(Utf8ToCp1255("insert into woman(star, Name, Family) values(0, 'חדשה', 'לגמרי')")));
-    ASSERT_TRUE(app.db.Execute(Utf8ToCp1255("insert into man(star, Name, Family) values(0, 'חדש', 'לגמרי')")));
+    ASSERT_TRUE(app.db.Execute(
+        Utf8ToCp1255("insert into woman(star, Name, Family) values(0, 'חדשה', 'לגמרי')")));
+    ASSERT_TRUE(app.db.Execute(
+        Utf8ToCp1255("insert into man(star, Name, Family) values(0, 'חדש', 'לגמרי')")));
     QTest::keyClick(c.target, Qt::Key_F5);
     EXPECT_EQ(men->Page().RowCount(), menShown + 1);
     EXPECT_EQ(women->Page().RowCount(), c.onlyCurrent ? womenShown : womenShown + 1);
@@ -324,12 +328,14 @@ TEST_F(DataPageTest, SubTableLinkOpensARestrictedPageTitledBySubTableAndRowChang
   const std::set<int> his = Select(Format("select rowid from pairs where ManId=%d", man));
   ASSERT_FALSE(Rowids(*pairs).empty());
   for (int rowid : Rowids(*pairs)) EXPECT_EQ(his.count(rowid), 1u) << rowid;
-  const std::string name = QueryFirstValue(app.db, Format("select Name from man where rowid=%d", man));
+  const std::string name =
+      QueryFirstValue(app.db, Format("select Name from man where rowid=%d", man));
   EXPECT_NE(pairs->Page().View().filter.title.find(name), std::string::npos);
 
   // Another man in the father page: the restricted proposals page shows every proposal again.
   window->SelectTab(0);
-  const int other = QueryFirstInt(app.db, Format("select min(rowid) from man where rowid<>%d", man));
+  const int other =
+      QueryFirstInt(app.db, Format("select min(rowid) from man where rowid<>%d", man));
   men->List()->SelectRowid(other);
   EXPECT_TRUE(pairs->Page().View().filter.title.empty());
   EXPECT_EQ(pairs->Page().RowCount(), allProposals);

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -124,7 +123,8 @@ TEST_F(HtmlViewTest, ShowsAWindows1255PageRightToLeftWithItsPictures) {
   view.Navigate(dir / "table.html");
   const QStringList cells =
       view.toPlainText().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
-  EXPECT_EQ(cells, (QStringList{"C", "B", "y", "x", "A", "D", "E"})) << cells.join(",").toStdString();
+  EXPECT_EQ(cells, (QStringList{"C", "B", "y", "x", "A", "D", "E"}))
+      << cells.join(",").toStdString();
 
   // The printable report joins documents: a later <html> and a table's dir=ltr under its own
   // style's direction:rtl leave the page right to left, as in a browser (Qt would turn the
@@ -180,7 +180,8 @@ TEST_F(HtmlViewTest, ALongListOfLinesPrintsAsBlocksOfOneLine) {
   test::WriteFile(dir / "list.html", page);
   view.Navigate(dir / "list.html");
   EXPECT_GE(view.document()->blockCount(), 3000);
-  EXPECT_EQ(view.document()->findBlockByNumber(1).text(), QString::fromUtf8("1. \u00a0\u00a0 name "));
+  EXPECT_EQ(view.document()->findBlockByNumber(1).text(),
+            QString::fromUtf8("1. \u00a0\u00a0 name "));
   const QTextCursor bold = view.document()->find("two");
   ASSERT_FALSE(bold.isNull());
   EXPECT_TRUE(bold.charFormat().fontWeight() >= QFont::Bold);

@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -17,17 +17,17 @@
 
 #include "controls/x_button.h"
 #include "foundation/dbase.h"
-#include "foundation/sql_helpers.h"
 #include "foundation/file_util.h"
+#include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
-#include "maintenance/import_other_db_dlg.h"
-#include "pages/debug_filter_dlg.h"
-#include "records/data_insertion_dlg.h"
-#include "mainwnd/main_dlg.h"
 #include "maintenance/backup_commands.h"
+#include "maintenance/import_other_db_dlg.h"
+#include "mainwnd/main_dlg.h"
+#include "pages/debug_filter_dlg.h"
 #include "program/maintenance_menu.h"
 #include "program/program.h"
 #include "qt_text.h"
+#include "records/data_insertion_dlg.h"
 #include "shipped_program.h"
 #include "test_support.h"
 
@@ -88,7 +88,7 @@ class MaintMenuTest : public ::testing::Test {
 };
 
 TEST_F(MaintMenuTest, SpreadsheetExportWritesTheShownListAndOpensIt) {
-  window->SelectTab(0);  // the men's page
+  window->SelectTab(0);        // the men's page
   ui.answers = {Answer::Yes};  // UTF-8, asked the first time only
   Choose(MaintCommand::SpreadsheetExport);
   Choose(MaintCommand::SpreadsheetExport);
@@ -103,8 +103,8 @@ TEST_F(MaintMenuTest, SpreadsheetExportWritesTheShownListAndOpensIt) {
 
 TEST_F(MaintMenuTest, CommandsOfADataPageAreRefusedElsewhere) {
   window->SelectTab(window->TabCount() - 1);  // the what-to-do page
-  for (const MaintCommand command : {MaintCommand::ExportAll, MaintCommand::SaveLayout,
-                                     MaintCommand::SpreadsheetExport}) {
+  for (const MaintCommand command :
+       {MaintCommand::ExportAll, MaintCommand::SaveLayout, MaintCommand::SpreadsheetExport}) {
     ui.messages.clear();
     Choose(command);
     ASSERT_EQ(ui.messages.size(), 1u) << static_cast<int>(command);
@@ -376,7 +376,9 @@ TEST_F(MaintMenuTest, LockAndUnlockConfig) {
     const char* typed;
     bool accept;
     bool unlocks;
-  } cases[] = {{"", true, false}, {"517094", true, false}, {"517093", false, false},
+  } cases[] = {{"", true, false},
+               {"517094", true, false},
+               {"517093", false, false},
                {" 517093abc", true, true}};
   for (const auto& c : cases) {
     WhenShown<QDialog>([&](QDialog* dialog) {

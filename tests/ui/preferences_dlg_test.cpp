@@ -1,6 +1,8 @@
 // The preferences panel of a man's record form on the shipped configuration with demonstration
 // data: a level link changes the grid at once and keeps the scroll, the save stores the editor's
 // text, a reopened form shows the same grid, and ";" leaves the stored wishes alone.
+#include "matchmaking/preferences_dlg.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,10 +15,9 @@
 #include "controls/html_view.h"
 #include "demo/demo_data.h"
 #include "foundation/sql_helpers.h"
-#include "matchmaking/preferences_dlg.h"
+#include "foundation/vocabulary.h"
 #include "program/program.h"
 #include "program/zoom_panel.h"
-#include "foundation/vocabulary.h"
 #include "qt_text.h"
 #include "records/data_insertion_dlg.h"
 #include "test_support.h"

@@ -69,8 +69,7 @@ TEST_F(RecordFormTest, LaysOutItsFieldsAndEnterNeverSaves) {
   EXPECT_TRUE(form.windowTitle().startsWith(QString::fromUtf8("  הוספת מידע חדש  ")));
   // Sections of a person: a strip, and the preferences section last.
   ASSERT_TRUE(form.Layout().HasStrip());
-  EXPECT_EQ(form.Layout().preferencesSection,
-            static_cast<int>(form.Layout().sections.size()) - 1);
+  EXPECT_EQ(form.Layout().preferencesSection, static_cast<int>(form.Layout().sections.size()) - 1);
   // The first field sits at the start edge (the right), 16 pixels in from the strip.
   QWidget* name = form.Control("Name");
   ASSERT_NE(name, nullptr);
@@ -190,10 +189,9 @@ TEST_F(RecordFormTest, ANewRecordOnASubTablePageIsLinkedToItsFatherRow) {
   auto* men = qobject_cast<DataQueryDlg*>(window_->Page(0));
   ASSERT_EQ(men->TableName(), "man");
   const int man = QueryFirstInt(app.db, "select max(ManId) from pairs");
-  const int woman = QueryFirstInt(
-      app.db, Format("select min(rowid) from woman where rowid not in "
-                     "(select WomanId from pairs where ManId=%d)",
-                     man));
+  const int woman = QueryFirstInt(app.db, Format("select min(rowid) from woman where rowid not in "
+                                                 "(select WomanId from pairs where ManId=%d)",
+                                                 man));
   window_->SelectTab(0);
   ASSERT_GE(men->List()->SelectRowid(man), 0);
   ASSERT_TRUE(OfferPageLink("#open_sub_table=2,0,0"));
@@ -257,8 +255,7 @@ TEST_F(RecordFormTest, AProposalListsTheOtherProposalsOfItsPairAndGoesToOneClick
   EXPECT_EQ(SelectValue(app.db, "Handler", "pairs", first), std::string("רבקה"_he));
   EXPECT_EQ(form->Form().Rowid(), other);
   EXPECT_EQ(page->List()->GetSelectedRowid(), other);
-  EXPECT_EQ(FromQ(qobject_cast<QComboBox*>(form->Control("Status"))->currentText()),
-            "נפגשים"_he);
+  EXPECT_EQ(FromQ(qobject_cast<QComboBox*>(form->Control("Status"))->currentText()), "נפגשים"_he);
   // Shown from the other side: now that one is the proposal without a link.
   ASSERT_FALSE(form->ProposalLinks().empty());
   EXPECT_EQ(form->ProposalLinks()[1].rowid, other);
@@ -335,12 +332,12 @@ TEST_F(RecordFormTest, AProposalWarnsWhenItsManIsBusyElsewhere) {
   ASSERT_TRUE(app.db.Execute(Format("update pairs set Important='%s', Status='%s' where rowid=%d",
                                     EncodeForStorage("לטיפול"_he).c_str(),
                                     EncodeForStorage("הצעה חדשה"_he).c_str(), first)));
+  ASSERT_TRUE(
+      app.db.Execute(Format("delete from pairs where rowid<>%d and (ManId=%d or WomanId=%d)", first,
+                            man, SelectInt(app.db, "WomanId", "pairs", first))));
   ASSERT_TRUE(app.db.Execute(
-      Format("delete from pairs where rowid<>%d and (ManId=%d or WomanId=%d)", first, man,
-             SelectInt(app.db, "WomanId", "pairs", first))));
-  ASSERT_TRUE(app.db.Execute(Format(
-      "insert into pairs(ManId, WomanId, Status, Important) values(%d, 9999, '%s', '%s')", man,
-      EncodeForStorage("נפגשים"_he).c_str(), EncodeForStorage("לטיפול"_he).c_str())));
+      Format("insert into pairs(ManId, WomanId, Status, Important) values(%d, 9999, '%s', '%s')",
+             man, EncodeForStorage("נפגשים"_he).c_str(), EncodeForStorage("לטיפול"_he).c_str())));
   page->Refresh();
   page->List()->SelectRowid(first);
   // The form the page opens warns at once; it is closed as soon as it shows.

@@ -1,25 +1,22 @@
 // The reports page, the printable report page and the main window's "create report": reports
 // written into the page's file with their values escaped, PDF files, the setup dialog and the
 // report of a data page shown on the printable report page.
-#include "reports/reports_slg.h"
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QRegularExpression>
-#include <QTimer>
-#include <QLineEdit>
 #include <QTableWidget>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextTable>
 #include <QTextDocument>
+#include <QTextTable>
+#include <QTimer>
+#include <filesystem>
 
 #include "controls/html_view.h"
 #include "foundation/sql_helpers.h"
@@ -28,12 +25,13 @@
 #include "mainwnd/main_dlg.h"
 #include "pages/data_query_dlg.h"
 #include "program/printable_report.h"
-#include "program/report_pieces.h"
 #include "program/program.h"
+#include "program/report_pieces.h"
 #include "program/reports.h"
 #include "qt_text.h"
 #include "reports/create_report.h"
 #include "reports/print_setup_dlg.h"
+#include "reports/reports_slg.h"
 #include "shipped_program.h"
 #include "test_support.h"
 

@@ -177,10 +177,9 @@ int RunPrefs(Context& ctx) {
     FormField field;
     field.column = column;
     field.name = column->name;
-    if (!app.db.ExecuteBound(
-            Format("update %s set %s=? where rowid=%d", table.name.c_str(), column->name.c_str(),
-                   rowid),
-            {StoredValue(field, TrimValue(text))}, nullptr, false)) {
+    if (!app.db.ExecuteBound(Format("update %s set %s=? where rowid=%d", table.name.c_str(),
+                                    column->name.c_str(), rowid),
+                             {StoredValue(field, TrimValue(text))}, nullptr, false)) {
       std::cerr << "prefs: the wishes could not be stored\n";
       return 1;
     }

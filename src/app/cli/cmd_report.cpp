@@ -16,8 +16,8 @@
 #include "foundation/user_interface.h"
 #include "pages/view_page.h"
 #include "program/printable_report.h"
-#include "program/report_pieces.h"
 #include "program/program.h"
+#include "program/report_pieces.h"
 #include "program/reports.h"
 #include "program/zoom_panel.h"
 #include "reports/page_to_pdf.h"
@@ -70,9 +70,8 @@ int EmitPdf(const PieceSource& source, const Output& out) {
   std::optional<PieceFileWriter> page;
   if (out.to) page.emplace(*out.to);
   const PieceSource teed = [&](const PieceSink& sink) {
-    return source([&](const ReportPiece& piece) {
-      return (!page || page->Add(piece)) && sink(piece);
-    });
+    return source(
+        [&](const ReportPiece& piece) { return (!page || page->Add(piece)) && sink(piece); });
   };
   int pages = 0;
   const PrintResult printed = PrintReportToPdf(

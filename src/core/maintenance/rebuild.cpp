@@ -218,8 +218,8 @@ bool EmptyTableCompletely(const MaintenanceContext& ctx, const std::string& tabl
   if (BackupWithPrefix(ctx, backup_prefix::kBeforeDeleteTable).empty()) return false;
   if (!ctx.db.Execute("drop table " + table)) return false;
   CreateAllTables(ctx.config, ctx.db);
-  return ctx.db.HasRows(Format("select name from sqlite_master where type='table' and name='%s'",
-                               table.c_str()));
+  return ctx.db.HasRows(
+      Format("select name from sqlite_master where type='table' and name='%s'", table.c_str()));
 }
 
 }  // namespace qv

@@ -42,7 +42,8 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   std::string out;
   out.reserve(bytes.size() / 2);
   auto unit = [&](std::size_t i) -> char32_t {
-    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    const auto a = static_cast<unsigned char>(bytes[i]),
+               b = static_cast<unsigned char>(bytes[i + 1]);
     return bigEndian ? (a << 8 | b) : (b << 8 | a);
   };
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -69,7 +70,9 @@ std::string ListedLines(const std::vector<LineProblem>& problems) {
   return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The number of the digits at text[i...], moving i past them; 0 without digits.
 int ReadDigits(std::string_view text, std::size_t& i) {
@@ -234,8 +237,7 @@ std::optional<ImportOrder> ReadImportOrderFile(const std::string& orderPath) {
 }
 
 MaintenanceOutcome RunSpreadsheetImport(const MaintenanceContext& ctx, const TableDef& table,
-                                        const std::string& orderPath,
-                                        const std::string& sourcePath,
+                                        const std::string& orderPath, const std::string& sourcePath,
                                         SpreadsheetImportResult* result) {
   const std::optional<ImportOrder> order = ReadImportOrderFile(orderPath);
   if (!order) return MaintenanceOutcome();
@@ -335,9 +337,9 @@ std::vector<DelimitedRecord> SplitDelimitedText(std::string_view text, char sepa
   std::vector<DelimitedRecord> records;
   DelimitedRecord record{1, {}};
   std::string field;
-  bool quoted = false;      // inside a field's double quotes
-  bool wasQuoted = false;   // the field began with a quote: what follows its closing quote is kept
-  bool started = false;     // the field has a character (or its opening quote)
+  bool quoted = false;     // inside a field's double quotes
+  bool wasQuoted = false;  // the field began with a quote: what follows its closing quote is kept
+  bool started = false;    // the field has a character (or its opening quote)
   int64_t line = 1;
   auto endField = [&] {
     record.fields.push_back(std::move(field));
@@ -491,13 +493,13 @@ DelimitedImportResult RunDelimitedImport(Dbase& db, const TableDef& table, const
 std::optional<bool> SpreadsheetExportUtf8(ConfigFile& runtime, bool askAgain) {
   const int stored = runtime.GetInt("General", "ExcelExportUtf8", "-1");
   if (!askAgain && (stored == 0 || stored == 1)) return stored == 1;
-  const Answer answer = UI().ShowMessage(
-      "יצוא לגיליון אלקטרוני"_he,
-      "לשמור את הקובץ בקידוד UTF-8 ?\r\n\r\n"
-      "כן - לתוכנות גיליון אלקטרוני חדשות (מומלץ)\r\n"
-      "לא - בקידוד Windows-1255 הישן\r\n\r\n"
-      "הבחירה תישמר. כדי לשנות אותה - החזק CTRL בזמן בחירת היצוא"_he,
-      BoxKind::Question);
+  const Answer answer =
+      UI().ShowMessage("יצוא לגיליון אלקטרוני"_he,
+                       "לשמור את הקובץ בקידוד UTF-8 ?\r\n\r\n"
+                       "כן - לתוכנות גיליון אלקטרוני חדשות (מומלץ)\r\n"
+                       "לא - בקידוד Windows-1255 הישן\r\n\r\n"
+                       "הבחירה תישמר. כדי לשנות אותה - החזק CTRL בזמן בחירת היצוא"_he,
+                       BoxKind::Question);
   if (answer != Answer::Yes && answer != Answer::No) return std::nullopt;
   runtime.SetInt("General", "ExcelExportUtf8", answer == Answer::Yes ? 1 : 0);
   return answer == Answer::Yes;

@@ -92,8 +92,8 @@ std::optional<ImportOrder> ReadImportOrderFile(const std::string& orderPath);
 
 struct SpreadsheetImportResult {
   ImportOrder order;
-  std::string convertedPath;       // the interchange file made from the spreadsheet text
-  int64_t rows = 0;                // records added
+  std::string convertedPath;  // the interchange file made from the spreadsheet text
+  int64_t rows = 0;           // records added
   std::vector<LineProblem> problems;
 };
 
@@ -104,8 +104,7 @@ struct SpreadsheetImportResult {
 // number is told with its lines and nothing is imported. Every failure is told to the user; the
 // table is then as it was. The caller refreshes its pages.
 MaintenanceOutcome RunSpreadsheetImport(const MaintenanceContext& ctx, const TableDef& table,
-                                        const std::string& orderPath,
-                                        const std::string& sourcePath,
+                                        const std::string& orderPath, const std::string& sourcePath,
                                         SpreadsheetImportResult* result = nullptr);
 // The same with the order already read, as the menu reads it before it asks for the file.
 MaintenanceOutcome RunSpreadsheetImport(const MaintenanceContext& ctx, const TableDef& table,
@@ -167,8 +166,8 @@ std::vector<DelimitedField> DelimitedFieldMap(const TableDef& table,
                                               const std::vector<std::string>& typedTexts);
 
 struct DelimitedImportResult {
-  bool ok = false;      // the file was read and the transaction committed
-  int64_t rows = 0;     // records added
+  bool ok = false;                  // the file was read and the transaction committed
+  int64_t rows = 0;                 // records added
   std::vector<LineProblem> failed;  // lines not added, with why
 };
 

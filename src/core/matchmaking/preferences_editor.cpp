@@ -63,8 +63,9 @@ PreferenceFieldChoice ChoosePreferenceFields(int zemMode) {
 std::string PreferenceTitleLine(const TableDef& table, std::string_view personName) {
   if (personName.size() < 2) return std::string();
   const std::string name(personName);
-  return table.name == words::kManTable ? Format("עם מי מעדיף %s להקים בית"_he.data(), name.c_str())
-                                        : Format("עם מי מעדיפה %s להקים בית"_he.data(), name.c_str());
+  return table.name == words::kManTable
+             ? Format("עם מי מעדיף %s להקים בית"_he.data(), name.c_str())
+             : Format("עם מי מעדיפה %s להקים בית"_he.data(), name.c_str());
 }
 
 std::string PreferenceWindowText(std::string_view personName) {
@@ -171,10 +172,9 @@ std::string PreferencesEditor::Encode() const {
 
 bool PreferencesEditor::HoldsSemicolon() const {
   const PreferenceFields& f = fields_;
-  for (const std::string* text :
-       {&f.heightFrom, &f.heightTo, &f.heightBelow, &f.heightAbove, &f.ageFrom, &f.ageTo,
-        &f.ageFromTolerance, &f.ageToTolerance, &f.tshuvaFrom, &f.tshuvaTolerance, &f.children,
-        &f.remarks})
+  for (const std::string* text : {&f.heightFrom, &f.heightTo, &f.heightBelow, &f.heightAbove,
+                                  &f.ageFrom, &f.ageTo, &f.ageFromTolerance, &f.ageToTolerance,
+                                  &f.tshuvaFrom, &f.tshuvaTolerance, &f.children, &f.remarks})
     if (text->find(';') != std::string::npos) return true;
   return false;
 }
@@ -223,8 +223,8 @@ bool PreferencesEditor::FollowLink(std::string_view target) {
   if (all) {
     int group = 0;
     if (std::sscanf(numbers.c_str(), "%d", &group) == 1)
-      SetGroupLevel(group, target.find("_enable_") != std::string_view::npos ? kLevelNeutral
-                                                                            : kLevelBlocked);
+      SetGroupLevel(
+          group, target.find("_enable_") != std::string_view::npos ? kLevelNeutral : kLevelBlocked);
   } else if (target.find("pref_set_level") != std::string_view::npos) {
     int group = 0, option = 0, level = 0;
     if (std::sscanf(numbers.c_str(), "%d,%d,%d", &group, &option, &level) == 3)
@@ -241,7 +241,8 @@ std::string PreferencesEditor::GridPage() const {
   page += Format("\n<html dir='rtl' style='border-style:none; background-color:RGB(%s);'>\n",
                  "255,255,255");
   page += Format(
-      "\n<head>\n\n<meta http-equiv=Content-Type content=\"text/html; charset=windows-1255\">%s\n\n",
+      "\n<head>\n\n<meta http-equiv=Content-Type content=\"text/html; "
+      "charset=windows-1255\">%s\n\n",
       "");
   page += "\n<script type=\"text/javascript\" src=\"preferences.js\"></script>\n\n";
   page += "\n</head>\n";
@@ -289,9 +290,9 @@ std::string PreferencesEditor::GridPage() const {
     for (std::size_t o = 0; o < group.options.size(); ++o) {
       const PreferenceGridOption& option = group.options[o];
       const std::string prefix = option.rest ? "w" : "";
-      const std::string shown = option.rest ? std::string("כל השאר"_he)
-                                            : EscapeHtml(man ? MaleToFemale(option.value)
-                                                             : option.value);
+      const std::string shown = option.rest
+                                    ? std::string("כל השאר"_he)
+                                    : EscapeHtml(man ? MaleToFemale(option.value) : option.value);
       page += "\n<tr style>";
       page += "\n<td width=20>";
       page += "\n</td>\n";

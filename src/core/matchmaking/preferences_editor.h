@@ -21,13 +21,13 @@ inline constexpr int kPreferenceGridMax = 128;
 // The texts of the editor's fields, as typed (Windows-1255). Ages and years are stored date
 // texts as the age value buttons hold them.
 struct PreferenceFields {
-  std::string heightFrom, heightTo;            // 1070, 1071
-  std::string heightBelow, heightAbove;        // 1069, 1072: tolerances
-  std::string ageFrom, ageTo;                  // 1066, 1067: birth dates of the youngest, eldest
+  std::string heightFrom, heightTo;              // 1070, 1071
+  std::string heightBelow, heightAbove;          // 1069, 1072: tolerances
+  std::string ageFrom, ageTo;                    // 1066, 1067: birth dates of the youngest, eldest
   std::string ageFromTolerance, ageToTolerance;  // 1073, 1074
-  std::string tshuvaFrom, tshuvaTolerance;     // 1025, 1075
-  std::string children;                        // 1068
-  std::string remarks;                         // 1111, lines broken by CR LF
+  std::string tshuvaFrom, tshuvaTolerance;       // 1025, 1075
+  std::string children;                          // 1068
+  std::string remarks;                           // 1111, lines broken by CR LF
   bool operator==(const PreferenceFields&) const = default;
 };
 

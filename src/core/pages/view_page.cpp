@@ -28,8 +28,7 @@ void CellStore::AppendCell(std::string_view text) {
     rowStarts_.push_back(static_cast<uint32_t>(data_.size()));
   }
   std::size_t length = text.size();
-  for (; length >= 0x80; length >>= 7)
-    data_.push_back(static_cast<char>((length & 0x7f) | 0x80));
+  for (; length >= 0x80; length >>= 7) data_.push_back(static_cast<char>((length & 0x7f) | 0x80));
   data_.push_back(static_cast<char>(length));
   data_.append(text);
   ++cells_;

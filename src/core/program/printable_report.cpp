@@ -518,9 +518,8 @@ std::optional<std::string> CreatePrintableReport(
 
   // Written piece by piece with its progress; a stop leaves the last report where it was.
   const std::string path = PrintableReportPath(app.tempDir);
-  if (!WritePiecesToPage(path, [&](const PieceSink& sink) {
-        return PrintableReportPieces(page, params, sink);
-      }))
+  if (!WritePiecesToPage(
+          path, [&](const PieceSink& sink) { return PrintableReportPieces(page, params, sink); }))
     return std::nullopt;
   return path;
 }

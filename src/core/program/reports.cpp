@@ -423,7 +423,8 @@ bool WritePiecesToPage(const std::string& path,
 }
 
 bool WriteReport(Program& app, ReportKind kind, const std::string& path) {
-  return WritePiecesToPage(path, [&](const PieceSink& sink) { return ReportPieces(app, kind, sink); });
+  return WritePiecesToPage(path,
+                           [&](const PieceSink& sink) { return ReportPieces(app, kind, sink); });
 }
 
 bool CopyReportToPage(const std::string& report, const std::string& pageFile) {

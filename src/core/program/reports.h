@@ -101,7 +101,8 @@ void TellReportStopped();
 // Writes the pieces produce gives into the page file at path, showing progress. A stop is told
 // and leaves the old file; a failure is told as a page that cannot be written. True when the
 // file holds the whole report.
-bool WritePiecesToPage(const std::string& path, const std::function<bool(const PieceSink&)>& produce);
+bool WritePiecesToPage(const std::string& path,
+                       const std::function<bool(const PieceSink&)>& produce);
 
 // Tells the user that the selected page cannot make a printable report.
 void TellNoPrintableReport();

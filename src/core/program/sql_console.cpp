@@ -15,7 +15,8 @@ SqlConsole*& Newest() {
 void InstallTrace(SqlConsole* console) {
   Newest() = console;
   if (console)
-    SetSqlTrace([console](std::string_view tag, std::string_view sql) { console->Trace(tag, sql); });
+    SetSqlTrace(
+        [console](std::string_view tag, std::string_view sql) { console->Trace(tag, sql); });
   else
     SetSqlTrace({});
 }
@@ -195,12 +196,12 @@ void SqlConsole::Run(std::string_view text) {
     // One piece, as SQLite reads a script: every statement of it runs and shows its rows.
     Trace("", "\r\n" + std::string(166, '='));
     std::string error;
-    const bool ok = db_.ExecuteEach(WithoutTraceTags(text),
-                                    [&](Query& query) { ShowRows(query, error); });
+    const bool ok =
+        db_.ExecuteEach(WithoutTraceTags(text), [&](Query& query) { ShowRows(query, error); });
     report(ok, ok ? error : db_.LastError());
   }
-  for (std::string statement : splitBySemicolon ? SplitStatements(text, true)
-                                                : std::vector<std::string>()) {
+  for (std::string statement :
+       splitBySemicolon ? SplitStatements(text, true) : std::vector<std::string>()) {
     statement = WithoutTraceTags(statement);
     Trace("", "\r\n" + std::string(166, '='));
     // Every statement is prepared and stepped: one that returns rows shows them, whatever the

@@ -175,8 +175,8 @@ ZoomCommand ApplyZoomLink(Program& app, ZoomPanel& panel, std::string_view table
         return {ZoomAction::ChoosePicture,
                 Format(std::string("בחר קובץ תמונה של %s"_he).c_str(), shown.c_str())};
       }
-      const std::string question = Format(
-          std::string("האם כוונתך למחוק לגמרי את התמונה של %s ?"_he).c_str(), title.c_str());
+      const std::string question =
+          Format(std::string("האם כוונתך למחוק לגמרי את התמונה של %s ?"_he).c_str(), title.c_str());
       if (UI().ShowMessage("האם אתה בטוח"_he, question, BoxKind::Question) != Answer::Yes)
         return {};
       std::error_code error;
@@ -254,14 +254,15 @@ bool IsPictureFile(std::string_view path) {
 bool DropPersonPicture(Program& app, std::string_view table, int rowid, std::string_view title,
                        const std::string& path) {
   if ((table != words::kManTable && table != words::kWomanTable) || rowid <= 0 || title.empty()) {
-    UI().ShowMessage("שים לב"_he,
-                   "כדי לשנות תמונה\r\n\r\nיש לבחור בחור או בחורה\r\n\r\nולזרוק את התמונה לתכנית"_he,
-                   BoxKind::Information);
+    UI().ShowMessage(
+        "שים לב"_he,
+        "כדי לשנות תמונה\r\n\r\nיש לבחור בחור או בחורה\r\n\r\nולזרוק את התמונה לתכנית"_he,
+        BoxKind::Information);
     return false;
   }
   if (UI().ShowMessage("שים לב"_he,
-                     "זרקת תמונה לתוך התכנית\r\n\r\nהאם לעדכן את התמונה של הבחור[ה] הנבחר[ת]?"_he,
-                     BoxKind::Question) != Answer::Yes)
+                       "זרקת תמונה לתוך התכנית\r\n\r\nהאם לעדכן את התמונה של הבחור[ה] הנבחר[ת]?"_he,
+                       BoxKind::Question) != Answer::Yes)
     return false;
   return SetPersonPicture(app.userPicsDir, table, rowid, path);
 }

@@ -71,12 +71,12 @@ class ZoomPanel {
 
 // What the window does after the panel took a link command.
 enum class ZoomAction {
-  None,          // nothing to show
-  Redraw,        // write and show this panel again
-  RedrawAll,     // every page's panel, the zoom size changed
-  EditCurrent,   // the page edits its current row (the record form)
-  ChoosePicture, // ask for a picture file, then SetPersonPicture
-  OpenFile,      // open `file` with the desktop's program for it
+  None,           // nothing to show
+  Redraw,         // write and show this panel again
+  RedrawAll,      // every page's panel, the zoom size changed
+  EditCurrent,    // the page edits its current row (the record form)
+  ChoosePicture,  // ask for a picture file, then SetPersonPicture
+  OpenFile,       // open `file` with the desktop's program for it
 };
 struct ZoomCommand {
   ZoomAction action = ZoomAction::None;

@@ -184,11 +184,10 @@ bool RecordForm::ReadRecord(int rowid) {
 
 bool RecordForm::RefusedUnread() const {
   if (mode_ != FormMode::Update || recordRead_) return false;
-  Tell(kFailed,
-       Format(std::string("לא ניתן לקרוא את הרשומה מספר %d: ייתכן שנמחקה, או שהיא מקושרת "
-                          "לשורה שאינה קיימת.\r\n\r\nהרשומה לא נפתחה ולא שונתה."_he)
-                  .c_str(),
-              rowid_));
+  Tell(kFailed, Format(std::string("לא ניתן לקרוא את הרשומה מספר %d: ייתכן שנמחקה, או שהיא מקושרת "
+                                   "לשורה שאינה קיימת.\r\n\r\nהרשומה לא נפתחה ולא שונתה."_he)
+                           .c_str(),
+                       rowid_));
   return true;
 }
 

@@ -102,8 +102,8 @@ int TableCount(const ConfigFile& config);
 
 // The column key groups of a table section, as table creation and TableDef::Read walk them.
 struct DeclaredColumns {
-  std::string section;       // the section the column keys are read from
-  std::vector<int> numbers;  // the %d of each column read: named, not ignored, at most 128
+  std::string section;              // the section the column keys are read from
+  std::vector<int> numbers;         // the %d of each column read: named, not ignored, at most 128
   std::vector<int> ignoredNumbers;  // the %d of the named columns the table ignores
   std::vector<int> unnamed;  // the %d of groups without a Col%d_Name: no column is made of them
   bool truncated = false;    // more columns are declared than a table holds

@@ -19,8 +19,8 @@
 #include "foundation/user_interface.h"
 #include "program/page_links.h"
 #include "program/report_pieces.h"
-#include "reports/print_progress.h"
 #include "qt_text.h"
+#include "reports/print_progress.h"
 
 namespace qv {
 namespace {

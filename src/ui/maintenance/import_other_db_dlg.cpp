@@ -115,8 +115,8 @@ ImportRecrodsFromOtherDbaseDlg::ImportRecrodsFromOtherDbaseDlg(OtherDatabaseImpo
 void ImportRecrodsFromOtherDbaseDlg::ShowRows() {
   showing_ = true;
   for (int row = 0; row < import_.RowCount(); ++row) {
-    list_->item(row, kCheckColumn)->setCheckState(import_.Checked(row) ? Qt::Checked
-                                                                       : Qt::Unchecked);
+    list_->item(row, kCheckColumn)
+        ->setCheckState(import_.Checked(row) ? Qt::Checked : Qt::Unchecked);
     list_->item(row, kPictureColumn)
         ->setData(Qt::DecorationRole, pictures_[static_cast<std::size_t>(import_.Status(row))]);
   }

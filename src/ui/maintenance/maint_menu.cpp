@@ -2,7 +2,6 @@
 #include "maintenance/maint_menu.h"
 
 #include <QCursor>
-#include <QPointer>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
@@ -17,14 +17,14 @@
 
 #include "foundation/config_file.h"
 #include "foundation/user_interface.h"
-#include "mainwnd/main_dlg.h"
-#include "mainwnd/page_dlg.h"
 #include "maintenance/backup_commands.h"
 #include "maintenance/backups.h"
 #include "maintenance/import_other_db_dlg.h"
 #include "maintenance/interchange_file.h"
 #include "maintenance/rebuild.h"
 #include "maintenance/spreadsheet_transfer.h"
+#include "mainwnd/main_dlg.h"
+#include "mainwnd/page_dlg.h"
 #include "matchmaking/recommend_settings_dlg.h"
 #include "pages/data_query_dlg.h"
 #include "pages/debug_filter_dlg.h"
@@ -54,8 +54,7 @@ PageDlg* DataPage(MainDlg& window) {
 }
 
 // The table of the selected page, or empty after telling the user the refusal.
-std::string CurrentTable(MainDlg& window,
-                         std::string_view caption = "לא ניתן לביצוע"_he,
+std::string CurrentTable(MainDlg& window, std::string_view caption = "לא ניתן לביצוע"_he,
                          std::string_view refusal = "בדף הנבחר לא ניתן לבצע את הפעולה המבוקשת"_he) {
   PageDlg* page = window.Page(window.CurrentTab());
   std::string table = page ? page->TableName() : std::string();
@@ -122,8 +121,7 @@ void ExportSpreadsheet(MainDlg& window, Program& app) {
   }
   // UTF-8 (with its mark, so spreadsheet programs read the Hebrew without asking) or the old
   // code page, as the user chose once; Control asks again.
-  const std::optional<bool> utf8 =
-      SpreadsheetExportUtf8(app.runtime, UI().IsKeyDown(Key::Control));
+  const std::optional<bool> utf8 = SpreadsheetExportUtf8(app.runtime, UI().IsKeyDown(Key::Control));
   if (!utf8) return;
   app.SaveRuntimeSettings();
   const std::string path = app.tempDir + "/" + kSpreadsheetExportFile;
@@ -139,7 +137,8 @@ void DelimitedImport(MainDlg& window, Program& app, char separator) {
     return;
   }
   FileRequest request;
-  request.title = ToQ(separator == ',' ? "בחר קובץ CSV ליבוא"_he : "בחר קובץ TAB DELIMITERED ליבוא"_he);
+  request.title =
+      ToQ(separator == ',' ? "בחר קובץ CSV ליבוא"_he : "בחר קובץ TAB DELIMITERED ליבוא"_he);
   request.pattern = separator == ',' ? "*.csv" : "*.txt";
   const std::string path = PickFile(&window, request);
   if (path.empty()) return;
@@ -196,9 +195,10 @@ void CorrectNumerators(MainDlg& window) {
   dialog.setWindowTitle("Correct config numerator");
   dialog.setObjectName("155");
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel("Paste one section of the configuration, then press Correct:\n"
-                               "the column keys are numbered on from the first column's number.",
-                               &dialog));
+  layout->addWidget(
+      new QLabel("Paste one section of the configuration, then press Correct:\n"
+                 "the column keys are numbered on from the first column's number.",
+                 &dialog));
   auto* text = new QPlainTextEdit(&dialog);
   text->setObjectName("1008");
   text->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -173,20 +173,31 @@ void PreferencesDlg::Build() {
     w->setVisible(choice.childrenAndYears);
 
   const std::vector<Place> places = {
-      {heightLabel, 8, 10, 44, 24},     {heightFrom_, 56, 10, 56, 24},
-      {heightBelow_, 116, 10, 30, 24},  {heightTo, 150, 10, 24, 24},
-      {heightTo_, 178, 10, 56, 24},     {heightAbove_, 238, 10, 30, 24},
-      {ageLabel, 8, 42, 44, 24},        {ageFrom_, 56, 42, 56, 24},
-      {ageFromTolerance_, 116, 42, 30, 24}, {ageTo, 150, 42, 24, 24},
-      {ageTo_, 178, 42, 56, 24},        {ageToTolerance_, 238, 42, 30, 24},
-      {tshuvaLabel, 8, 78, 82, 24},     {tshuvaFrom_, 94, 78, 56, 24},
-      {tshuvaTolerance_, 154, 78, 30, 24}, {hint, 8, 104, 200, 20},
-      {childrenLabel, 8, 134, 116, 24}, {children_, 128, 134, 56, 24},
-      {remarksLabel, 8, 74, 100, 20},   {remarks_, 8, 96, 262, 66},
-      {box, 8, 170, 262, 160},          {summary_, 8, 340, 110, 28},
+      {heightLabel, 8, 10, 44, 24},
+      {heightFrom_, 56, 10, 56, 24},
+      {heightBelow_, 116, 10, 30, 24},
+      {heightTo, 150, 10, 24, 24},
+      {heightTo_, 178, 10, 56, 24},
+      {heightAbove_, 238, 10, 30, 24},
+      {ageLabel, 8, 42, 44, 24},
+      {ageFrom_, 56, 42, 56, 24},
+      {ageFromTolerance_, 116, 42, 30, 24},
+      {ageTo, 150, 42, 24, 24},
+      {ageTo_, 178, 42, 56, 24},
+      {ageToTolerance_, 238, 42, 30, 24},
+      {tshuvaLabel, 8, 78, 82, 24},
+      {tshuvaFrom_, 94, 78, 56, 24},
+      {tshuvaTolerance_, 154, 78, 30, 24},
+      {hint, 8, 104, 200, 20},
+      {childrenLabel, 8, 134, 116, 24},
+      {children_, 128, 134, 56, 24},
+      {remarksLabel, 8, 74, 100, 20},
+      {remarks_, 8, 96, 262, 66},
+      {box, 8, 170, 262, 160},
+      {summary_, 8, 340, 110, 28},
   };
-  for (const Place& p : places) p.widget->setProperty("qvPlace", QRect(p.fromRight, p.top,
-                                                                        p.width, p.height));
+  for (const Place& p : places)
+    p.widget->setProperty("qvPlace", QRect(p.fromRight, p.top, p.width, p.height));
 }
 
 void PreferencesDlg::resizeEvent(QResizeEvent* event) {

@@ -145,8 +145,8 @@ void DataListDlg::BuildColumns() {
     const int section = static_cast<int>(i) + 1;
     const QString heading = model_->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
     const int headingWidth = header->fontMetrics().horizontalAdvance(heading) + 16;
-    header->resizeSection(section, column.isRowid ? column.width
-                                                  : InitialColumnWidth(column.width, headingWidth));
+    header->resizeSection(
+        section, column.isRowid ? column.width : InitialColumnWidth(column.width, headingWidth));
   }
   LoadColumnWidths();
   columnsBuilt_ = true;

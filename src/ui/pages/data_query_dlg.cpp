@@ -10,19 +10,19 @@
 #include "controls/easy_split.h"
 #include "controls/html_view.h"
 #include "foundation/config_file.h"
-#include "foundation/text_util.h"
-#include "pages/data_list_dlg.h"
 #include "foundation/file_util.h"
+#include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "foundation/vocabulary.h"
 #include "matchmaking/proposals.h"
 #include "matchmaking/queries_menu.h"
+#include "pages/data_list_dlg.h"
 #include "pages/query_filder_dlg.h"
-#include "records/group_record.h"
 #include "pages/zoom_page.h"
 #include "program/program.h"
 #include "program/zoom_panel.h"
 #include "qt_text.h"
+#include "records/group_record.h"
 
 namespace qv {
 namespace {
@@ -173,8 +173,8 @@ void DataQueryDlg::ShowZoom() {
   const std::string& partnerView = page_.Table().preferancePairViewName;
   std::optional<std::string> partnerText;
   if (!partnerView.empty()) {
-    if (const DataQueryDlg* partner = FindDataPage(
-            [&](const DataQueryDlg& p) { return p.View().section == partnerView; }))
+    if (const DataQueryDlg* partner =
+            FindDataPage([&](const DataQueryDlg& p) { return p.View().section == partnerView; }))
       partnerText = partner->Zoom().Last().preferenceText;
   }
   zoomPanel_->SetPartnerWishes(partnerText);

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "mainwnd/page_dlg.h"
-#include "records/data_insertion_dlg.h"
 #include "pages/view_page.h"
+#include "records/data_insertion_dlg.h"
 
 namespace qv {
 

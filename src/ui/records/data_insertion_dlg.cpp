@@ -16,8 +16,8 @@
 #include "controls/x_button.h"
 #include "foundation/text_util.h"
 #include "foundation/vocabulary.h"
-#include "matchmaking/preferences_dlg.h"
 #include "matchmaking/preferences.h"
+#include "matchmaking/preferences_dlg.h"
 #include "pages/data_list_dlg.h"
 #include "program/program.h"
 #include "qt_text.h"
@@ -39,7 +39,7 @@ QString ControlText(const QWidget* control) {
   return QString();
 }
 
-constexpr int kSectionTab = 34;  // the height of a tab in the section strip
+constexpr int kSectionTab = 34;   // the height of a tab in the section strip
 constexpr int kProposalRow = 20;  // a line of a proposal's other proposals
 
 }  // namespace
@@ -58,16 +58,16 @@ DataInsertionDlg::DataInsertionDlg(Program& app, const TableDef& table, FormMode
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Colour(table_.colorOfBg));
   setPalette(palette);
-  static const char* const kCaptions[] = {"  הוספת מידע חדש  ", "  עדכון מידע קיים  ",
-                                          "  בחירת אינדקסי עמודות ליבוא  ",
-                                          "  בחירת אינדקסי עמודות ליצוא  ",
-                                          "  אימות אינדקסים ליבוא  "};
+  static const char* const kCaptions[] = {
+      "  הוספת מידע חדש  ", "  עדכון מידע קיים  ", "  בחירת אינדקסי עמודות ליבוא  ",
+      "  בחירת אינדקסי עמודות ליצוא  ", "  אימות אינדקסים ליבוא  "};
   caption_ = !opener_.caption.isEmpty() ? opener_.caption
                                         : QString::fromUtf8(kCaptions[static_cast<int>(mode)]);
   // The wishes of a person need more room than the fields of the other sections may leave.
   if (layout_.preferencesSection >= 0)
-    layout_.height = std::max(layout_.height, FormLayout::kFirstRow + PreferencesDlg::kMinimumHeight +
-                                                  FormLayout::kButtonStrip);
+    layout_.height =
+        std::max(layout_.height,
+                 FormLayout::kFirstRow + PreferencesDlg::kMinimumHeight + FormLayout::kButtonStrip);
   // A proposal lists the other proposals of its man and of its woman under the fields.
   if (opener_.statusWarning) layout_.height += 2 * kProposalRow;
   BuildControls();
@@ -357,9 +357,10 @@ void DataInsertionDlg::Save(SaveAction action, int target) {
     case AfterSave::MoveDown:
     case AfterSave::GoToTarget: {
       if (!opener_.list) return;
-      const int rowid = result.next == AfterSave::GoToTarget
-                            ? (opener_.list->SelectRowid(result.target) >= 0 ? result.target : 0)
-                            : opener_.list->MoveSelection(result.next == AfterSave::MoveUp ? -1 : 1);
+      const int rowid =
+          result.next == AfterSave::GoToTarget
+              ? (opener_.list->SelectRowid(result.target) >= 0 ? result.target : 0)
+              : opener_.list->MoveSelection(result.next == AfterSave::MoveUp ? -1 : 1);
       form_.GoToRecord(rowid);
       // A row the form cannot read is not shown: what was saved stays saved, the form closes.
       if (form_.RefusedUnread()) {
@@ -386,8 +387,8 @@ void DataInsertionDlg::reject() {
 // ---- sections, painting, keys ----
 
 QRect DataInsertionDlg::TabRect(int section) const {
-  return QRect(layout_.width - FormLayout::kStripWidth, FormLayout::kFirstRow - 20 +
-                                                            section * (kSectionTab + 4),
+  return QRect(layout_.width - FormLayout::kStripWidth,
+               FormLayout::kFirstRow - 20 + section * (kSectionTab + 4),
                FormLayout::kStripWidth - 6, kSectionTab);
 }
 
@@ -433,9 +434,8 @@ void DataInsertionDlg::paintEvent(QPaintEvent*) {
   const int fieldsRight = layout_.width - (layout_.HasStrip() ? FormLayout::kStripWidth : 0);
   for (std::size_t b = 0; b < section.subTitles.size(); ++b) {
     const int top = section.subTitles[b].top;
-    const int bottom = b + 1 < section.subTitles.size()
-                           ? section.subTitles[b + 1].top
-                           : layout_.height - FormLayout::kButtonStrip;
+    const int bottom = b + 1 < section.subTitles.size() ? section.subTitles[b + 1].top
+                                                        : layout_.height - FormLayout::kButtonStrip;
     painter.fillRect(QRect(0, top, fieldsRight, bottom - top),
                      Colour(b % 2 ? table_.colorOfBg : table_.colorOfBg2));
     painter.setPen(Colour(table_.colorOfHorzLine));
@@ -462,12 +462,12 @@ void DataInsertionDlg::paintEvent(QPaintEvent*) {
                      ToQ(table_.columns[place.column].disp));
     if (place.picker != FormPicker::None) {
       const QRect icon = ToWindow(place.pickerRect);
-      painter.fillRect(icon, place.picker == FormPicker::Man ? QColor(0, 121, 203)
-                                                              : QColor(176, 28, 86));
+      painter.fillRect(icon,
+                       place.picker == FormPicker::Man ? QColor(0, 121, 203) : QColor(176, 28, 86));
       painter.setPen(Qt::white);
-      painter.drawText(icon, Qt::AlignCenter,
-                       place.picker == FormPicker::Man ? QString::fromUtf8("♂")
-                                                       : QString::fromUtf8("♀"));
+      painter.drawText(
+          icon, Qt::AlignCenter,
+          place.picker == FormPicker::Man ? QString::fromUtf8("♂") : QString::fromUtf8("♀"));
       painter.setPen(fieldName);
     }
   }
@@ -482,15 +482,14 @@ void DataInsertionDlg::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(0, top, fieldsRight - FormLayout::kMargin, kProposalRow - 2),
                      Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute,
                      QString::fromUtf8("הצעות הבחור:"));
-    painter.drawText(QRect(0, top + kProposalRow, fieldsRight - FormLayout::kMargin,
-                           kProposalRow - 2),
-                     Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute,
-                     QString::fromUtf8("הצעות הבחורה:"));
+    painter.drawText(
+        QRect(0, top + kProposalRow, fieldsRight - FormLayout::kMargin, kProposalRow - 2),
+        Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute, QString::fromUtf8("הצעות הבחורה:"));
     for (const ProposalLink& link : proposalLinks_) {
       QFont font = bold;
       font.setUnderline(!link.edited);
       painter.setFont(font);
-      painter.setPen(link.edited ? QColor(Qt::black)
+      painter.setPen(link.edited      ? QColor(Qt::black)
                      : link.processed ? QColor(200, 0, 0)
                                       : QColor(0, 0, 160));
       painter.drawText(link.rect, Qt::AlignCenter, link.text);
@@ -529,9 +528,9 @@ void DataInsertionDlg::mousePressEvent(QMouseEvent* event) {
         !ToWindow(place.pickerRect).contains(at) || !opener_.showPerson)
       continue;
     const int rowid = ReadDecimal(FromQ(ControlText(controls_[i])));
-    opener_.showPerson(std::string(place.picker == FormPicker::Man ? words::kManTable
-                                                                   : words::kWomanTable),
-                       rowid);
+    opener_.showPerson(
+        std::string(place.picker == FormPicker::Man ? words::kManTable : words::kWomanTable),
+        rowid);
     return;
   }
   QDialog::mousePressEvent(event);
@@ -540,8 +539,8 @@ void DataInsertionDlg::mousePressEvent(QMouseEvent* event) {
 void DataInsertionDlg::wheelEvent(QWheelEvent* event) {
   const bool down = event->angleDelta().y() < 0;
   if (event->modifiers() & Qt::ControlModifier) {
-    if (Button(down ? 1019 : 1020)->isVisible()) Save(down ? SaveAction::SaveAndDown
-                                                           : SaveAction::SaveAndUp);
+    if (Button(down ? 1019 : 1020)->isVisible())
+      Save(down ? SaveAction::SaveAndDown : SaveAction::SaveAndUp);
     return;
   }
   if (layout_.HasStrip() && event->position().x() >= layout_.width - FormLayout::kStripWidth)
@@ -572,8 +571,8 @@ void DataInsertionDlg::StepList(QComboBox* list, int step) {
 
 bool DataInsertionDlg::HandleKey(QKeyEvent* event, QObject* watched) {
   const bool control = event->modifiers() & Qt::ControlModifier;
-  const bool inList = qobject_cast<QComboBox*>(watched) ||
-                      (watched && qobject_cast<QComboBox*>(watched->parent()));
+  const bool inList =
+      qobject_cast<QComboBox*>(watched) || (watched && qobject_cast<QComboBox*>(watched->parent()));
   const FormMode mode = form_.Mode();
   const bool newForm = mode == FormMode::New && !form_.SavedOnce();
   const int key = event->key();

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMainWindow>
-#include <QStatusBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "controls/html_view.h"
@@ -118,8 +118,7 @@ ReportsSlg::ReportsSlg(const ViewDef& view, Program& app, QWidget* parent)
           [this] { ShowReport(ReportKind::IdlePersons); });
   connect(add(1087, "מידע מערכת"_he, shown.system), &QPushButton::clicked, this,
           [this] { ShowReport(ReportKind::SystemInformation); });
-  connect(add(1103, "טפסים"_he, shown.forms), &QPushButton::clicked, this,
-          [this] { ShowForms(); });
+  connect(add(1103, "טפסים"_he, shown.forms), &QPushButton::clicked, this, [this] { ShowForms(); });
   // No wait cursor here: the view asks with the print dialog first.
   connect(add(1086, "הדפס כעת"_he, shown.print), &QPushButton::clicked, view_, &HtmlView::Print);
   connect(add(1084, "תצוגה מקדימה"_he, shown.preview), &QPushButton::clicked, view_,
@@ -165,8 +164,7 @@ bool ReportsSlg::ShowFile(const std::string& report) {
   return true;
 }
 
-void ShowPrintableReport(Program& app, PageHost* host, const std::string& report,
-                         QWidget* parent) {
+void ShowPrintableReport(Program& app, PageHost* host, const std::string& report, QWidget* parent) {
   if (host && app.reportsViewIndex >= 0) {
     OpenView(app.config, *host, app.reportsViewIndex, nullptr, 1, "דוח להדפסה"_he);
     // A new page of this kind is not brought to the front by the main window, so look for it:

@@ -56,7 +56,6 @@ class ReportsSlg final : public PageDlg {
 
 // Shows a written printable report: on the printable report page of host (opened when it is not
 // open yet), or, when there is none, in a dialog of its own with the same buttons.
-void ShowPrintableReport(Program& app, PageHost* host, const std::string& report,
-                         QWidget* parent);
+void ShowPrintableReport(Program& app, PageHost* host, const std::string& report, QWidget* parent);
 
 }  // namespace qv

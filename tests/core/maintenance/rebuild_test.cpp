@@ -172,9 +172,8 @@ TEST_F(MaintenanceTest, EmptyTableWantsYesWithControlAndAppendWantsYes) {
     Answer answer;
     bool control, confirmed;
   };
-  const Case cases[] = {{Answer::Yes, true, true},
-                        {Answer::Yes, false, false},
-                        {Answer::No, true, false}};
+  const Case cases[] = {
+      {Answer::Yes, true, true}, {Answer::Yes, false, false}, {Answer::No, true, false}};
   for (const Case& c : cases) {
     ui.messages.clear();
     ui.answers = {c.answer};

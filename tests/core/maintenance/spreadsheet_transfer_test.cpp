@@ -99,20 +99,20 @@ class SpreadsheetTest : public ::testing::Test {
 };
 
 TEST(ImportOrderTest, MappingsSecondFieldsReplaceFlagAndIgnoredLines) {
-  const ImportOrder order = ParseImportOrder(Utf8ToCp1255(
-      "# מחליף תוכן קיים\r\n"  // in a comment, still asks for the table to be emptied
-      "Name = 1\r\n"
-      "Family = 2 and 3\n"
-      "Notes=4\r\n"         // no blank before the equals sign
-      "Height 4\r\n"        // no equals sign
-      "1Name = 2\r\n"       // starts with a digit
-      " Name = 2\r\n"       // starts with a blank
-      "Height = 0\r\n"      // field 0
-      "Height = none\r\n"   // no field
-      "BirthDate\t= field 5\r\n"));
+  const ImportOrder order = ParseImportOrder(
+      Utf8ToCp1255("# מחליף תוכן קיים\r\n"  // in a comment, still asks for the table to be emptied
+                   "Name = 1\r\n"
+                   "Family = 2 and 3\n"
+                   "Notes=4\r\n"        // no blank before the equals sign
+                   "Height 4\r\n"       // no equals sign
+                   "1Name = 2\r\n"      // starts with a digit
+                   " Name = 2\r\n"      // starts with a blank
+                   "Height = 0\r\n"     // field 0
+                   "Height = none\r\n"  // no field
+                   "BirthDate\t= field 5\r\n"));
   EXPECT_TRUE(order.replaceExisting);
-  EXPECT_EQ(order.mappings, (std::vector<ImportMapping>{
-                                {"Name", 0, -1}, {"Family", 1, 2}, {"BirthDate", 4, -1}}));
+  EXPECT_EQ(order.mappings,
+            (std::vector<ImportMapping>{{"Name", 0, -1}, {"Family", 1, 2}, {"BirthDate", 4, -1}}));
   EXPECT_FALSE(ParseImportOrder("Name = 1\r\n").replaceExisting);
 }
 
@@ -129,7 +129,7 @@ TEST_F(SpreadsheetTest, ConversionOfEachValue) {
       {{"BirthDate", 0, 1}, "12/6/2012\textra", Cp1255ToUtf8(stored)},
       {{"BirthDate", 0, -1}, "2012-06-12", Cp1255ToUtf8(stored)},  // as the date entry reads it
       {{"BirthDate", 0, -1}, "June 2012", ""},
-      {{"BirthDate", 0, -1}, "31/2/2012", ""},  // no such day: empty, not today
+      {{"BirthDate", 0, -1}, "31/2/2012", ""},                  // no such day: empty, not today
       {{"BirthDate", 0, -1}, "12/6/12", Cp1255ToUtf8(stored)},  // a year of two digits
       {{"BirthDate", 0, -1}, " 12/06/2012 10:30 ", Cp1255ToUtf8(stored)},  // with its time
       {{"BirthDate", 0, -1}, "12/6/201", ""},  // a year of three digits does not read back
@@ -155,8 +155,8 @@ TEST_F(SpreadsheetTest, ConversionOfEachValue) {
   for (const Case& c : cases) {
     ImportOrder order;
     order.mappings = {c.mapping};
-    const std::string out = ConvertSpreadsheetText(Utf8ToCp1255("header\n" + c.line + "\n"), table,
-                                                   order, 77, "a\"b");
+    const std::string out =
+        ConvertSpreadsheetText(Utf8ToCp1255("header\n" + c.line + "\n"), table, order, 77, "a\"b");
     const std::vector<std::string_view> lines = SplitTextLines(out);
     ASSERT_EQ(lines.size(), 4u) << out;
     EXPECT_EQ(Cp1255ToUtf8(lines[3]), "0\t77\t77\ta^^b\t" + c.expected) << c.line;
@@ -215,11 +215,11 @@ TEST_P(SpreadsheetImportTest, ReplacesTheTableAfterABackupReadingLongLinesWhole)
   WriteFile(orderPath, Utf8ToCp1255("# מחליף תוכן קיים\r\nName = 1 2\r\nNotes = 3\r\n"
                                     "BirthDate = 4\r\nHeight = 5\r\n"));
   const std::string longNote(2000, 'x');  // far past any fixed line buffer
-  WriteFile(dir / "sheet.txt",
-            Encode("שם\tמשפחה\tהערות\tלידה\tגובה\r\n"
-                   "משה\tכהן\t\"O'Neil \"\"q\"\"\"\t12/6/2012\t180\r\n"
-                   "רחל\t\t" + longNote + "\t\t\r\n",
-                   GetParam()));
+  WriteFile(dir / "sheet.txt", Encode("שם\tמשפחה\tהערות\tלידה\tגובה\r\n"
+                                      "משה\tכהן\t\"O'Neil \"\"q\"\"\"\t12/6/2012\t180\r\n"
+                                      "רחל\t\t" +
+                                          longNote + "\t\t\r\n",
+                                      GetParam()));
   SpreadsheetImportResult result;
   const MaintenanceOutcome outcome =
       RunSpreadsheetImport(Context(), table, orderPath, dir / "sheet.txt", &result);
@@ -231,7 +231,8 @@ TEST_P(SpreadsheetImportTest, ReplacesTheTableAfterABackupReadingLongLinesWhole)
   EXPECT_EQ(Rows("select Name, Notes, Height, creator, star, substr(BirthDate,1,10) from man "
                  "order by rowid"),
             "משה כהן|O^Neil ^^q^^|180|stamp|0|2012/06/12\n"
-            "רחל|" + longNote + "||stamp|0|\n");
+            "רחל|" +
+                longNote + "||stamp|0|\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, SpreadsheetImportTest,
@@ -312,7 +313,8 @@ TEST(DelimitedTextTest, EmptyFieldsKeptAndSpreadsheetQuoting) {
   };
   for (const Case& c : cases) {
     std::vector<std::vector<std::string>> got;
-    for (const DelimitedRecord& r : SplitDelimitedText(c.text, c.separator)) got.push_back(r.fields);
+    for (const DelimitedRecord& r : SplitDelimitedText(c.text, c.separator))
+      got.push_back(r.fields);
     EXPECT_EQ(got, c.records) << c.text;
   }
   // Counted from where the record starts, a line end inside quotes counted as any other: LF,
@@ -342,8 +344,9 @@ TEST_F(SpreadsheetTest, FieldMapFromTypedTexts) {
 
 TEST_F(SpreadsheetTest, PreviewShowsTheNextRecordWhileControlIsHeld) {
   const std::vector<DelimitedRecord> records = SplitDelimitedText("a,b\nc\n", ',');
-  EXPECT_EQ(Cp1255ToUtf8(DelimitedPreviewText(records[0])),
-            "0)\ta\r\n1)\tb\r\n\r\n\r\n\r\n*** החזק את מקש CONTROL בזמן האישור - להצגת רשומות נוספות");
+  EXPECT_EQ(
+      Cp1255ToUtf8(DelimitedPreviewText(records[0])),
+      "0)\ta\r\n1)\tb\r\n\r\n\r\n\r\n*** החזק את מקש CONTROL בזמן האישור - להצגת רשומות נוספות");
   PreviewDelimitedRecords(records);
   EXPECT_EQ(ui.messages.size(), 1u);
   ui.messages.clear();
@@ -353,7 +356,8 @@ TEST_F(SpreadsheetTest, PreviewShowsTheNextRecordWhileControlIsHeld) {
   EXPECT_EQ(ui.messages[2].text, ui.messages[1].text);
 }
 
-class DelimitedImportTest : public SpreadsheetTest, public ::testing::WithParamInterface<Encoding> {};
+class DelimitedImportTest : public SpreadsheetTest,
+                            public ::testing::WithParamInterface<Encoding> {};
 
 TEST_P(DelimitedImportTest, EveryValueInItsColumnFailedLinesReportedOnce) {
   WriteFile(dir / "in.csv", Encode("רחל,,170\r\n"
@@ -364,8 +368,8 @@ TEST_P(DelimitedImportTest, EveryValueInItsColumnFailedLinesReportedOnce) {
                                    "long,,-123456789012345678\r\n"
                                    "too long,,99999999999999999999\r\n",
                                    GetParam()));
-  const std::vector<DelimitedField> map = {{"Name", 0, false}, {"Notes", 1, false},
-                                           {"Height", 2, true}};
+  const std::vector<DelimitedField> map = {
+      {"Name", 0, false}, {"Notes", 1, false}, {"Height", 2, true}};
   const DelimitedImportResult result =
       RunDelimitedImport(db, table, dir / "in.csv", ',', map, "stamp");
   EXPECT_TRUE(result.ok);

@@ -123,8 +123,9 @@ TEST_F(ViewPageTest, RefreshRowShowsASavedRecordInPlaceOrAddsIt) {
   ASSERT_TRUE(page.Open(config, db, View(0)));
   ASSERT_TRUE(page.RunQuery());
   ASSERT_TRUE(page.SelectRowid(2));
-  ASSERT_TRUE(db.Execute(Utf8ToCp1255("update woman set Name='דינה', star=2 where rowid=2;"
-                                      "insert into woman values(7, 0, 0, 0, '', 'שרה', 'נשוי', '');")));
+  ASSERT_TRUE(
+      db.Execute(Utf8ToCp1255("update woman set Name='דינה', star=2 where rowid=2;"
+                              "insert into woman values(7, 0, 0, 0, '', 'שרה', 'נשוי', '');")));
   EXPECT_EQ(page.RefreshRow(2), 1);
   EXPECT_EQ(page.RefreshRow(7), 3);
   EXPECT_EQ(page.RefreshRow(99), -1);
@@ -352,9 +353,9 @@ Filter=Status = {מצב}
   ASSERT_TRUE(config.Load(dir / "c.txt"));
   Dbase db;
   ASSERT_TRUE(db.Open(dir / "db.db"));
-  ASSERT_TRUE(db.Execute(Utf8ToCp1255(
-      "create table town(rowid integer primary key, Name);"
-      "insert into town(Name) values('צפת'), ('חיפה'), ('צפת');")));
+  ASSERT_TRUE(
+      db.Execute(Utf8ToCp1255("create table town(rowid integer primary key, Name);"
+                              "insert into town(Name) values('צפת'), ('חיפה'), ('צפת');")));
   auto entries = [&](int view, std::size_t input) {
     ViewDef def;
     EXPECT_TRUE(ReadViewDef(config, view, nullptr, 2, {}, def));

@@ -78,8 +78,9 @@ TEST(SqlConsoleTest, RunsStatementsIntoTheLogAndTracesOnlyWhileRecording) {
   Dbase db;
   ASSERT_TRUE(db.Open(dir / "db.db"));
   SqlConsole console(db);
-  console.Run("create table t(a,b); insert into t values(1,'x'); insert into t select 2,'y';"
-              "select a,b from t order by a");
+  console.Run(
+      "create table t(a,b); insert into t values(1,'x'); insert into t select 2,'y';"
+      "select a,b from t order by a");
   const std::string& log = console.Log();
   EXPECT_NE(log.find("Exec: create table t"), std::string::npos) << log;
   EXPECT_NE(log.find("Exec: \r\nSELECT\ta,  b\r\nFROM\tt \r\nORDER BY\ta\r\n"), std::string::npos)
