@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <cstdlib>
 
 #include "foundation/dbase.h"
@@ -14,12 +15,12 @@
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
 #include "maintenance/backups.h"
+#include "maintenance/maint_menu.h"
 #include "maintenance/rebuild.h"
 #include "mainwnd/main_dlg.h"
+#include "program/maintenance_menu.h"
 #include "program/program.h"
 #include "qt_text.h"
-#include "maintenance/maint_menu.h"
-#include "program/maintenance_menu.h"
 #include "test_support.h"
 
 namespace qv {
@@ -105,6 +106,9 @@ TEST_F(BackupCommandsTest, FullBackupButtonCopiesIntoTheBackupsFolderQuietly) {
   Dbase copy;
   ASSERT_TRUE(copy.Open(app.backupsDir + "/" + names[0]));
   EXPECT_EQ(CountRows(copy, "t", ""), 1);
+  // Where the copy went is told without a box to click.
+  EXPECT_TRUE(window->statusBar()->currentMessage().contains(ToQ(names[0])))
+      << window->statusBar()->currentMessage().toStdString();
 }
 
 // The dialog proposes a dated name in the documents folder (no removable drive here); the
@@ -137,6 +141,9 @@ TEST_F(BackupCommandsTest, ExternalBackupRefusesTheProgramFolderOnly) {
         << requests.back().proposedName.toStdString();
     EXPECT_EQ(LastMessage(), c.message) << c.path.toStdString();
     if (!c.path.isEmpty()) {
+      EXPECT_EQ(window->statusBar()->currentMessage().contains(c.path), c.written)
+          << c.path.toStdString();
+      window->statusBar()->clearMessage();
       EXPECT_EQ(fs::exists(FsPath(FromQ(c.path))), c.written) << c.path.toStdString();
     }
   }

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
+#include <cstdlib>
 
 #include "controls/html_view.h"
 #include "demo/demo_data.h"
@@ -91,6 +96,66 @@ TEST_F(PreferencesPanelTest, ALevelLinkShowsAtOnceAndIsSaved) {
   DataInsertionDlg again(app, men, FormMode::Update, 1, Options(), {});
   EXPECT_EQ(again.Preferences()->Editor().GridPage(), grid);
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// The grid tells what each level means, its index links take the user to their group, and the
+// small boxes beside the ranges say what they hold.
+TEST_F(PreferencesPanelTest, TheGridExplainsItselfAndItsIndexScrolls) {
+  DataInsertionDlg form(app, men, FormMode::Update, 1, Options(), {});
+  form.resize(1000, 640);
+  form.show();
+  form.SelectSection(form.Layout().preferencesSection);
+  PreferencesDlg* panel = form.Preferences();
+  HtmlView* view = panel->View();
+  const QString text = view->toPlainText();
+  for (const char* meaning : {"חסום", "הסתייגות", "ללא העדפה", "מועדף מאוד"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(meaning))) << meaning;
+  // A level cell's tooltip is its meaning.
+  QStringList tips;
+  for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().anchorHref().contains("pref_set_level=0,0,4"))
+        tips << it.fragment().charFormat().toolTip();
+  EXPECT_EQ(tips.value(0), QString::fromUtf8("מועדף מאוד"));
+
+  const int groups = static_cast<int>(panel->Editor().Groups().size());
+  ASSERT_GT(groups, 3);
+  // A click on the index's last entry, where it shows.
+  view->verticalScrollBar()->setValue(0);
+  const QString last = QString("#Group%1").arg(groups - 1);
+  QTextCursor at;
+  for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (at.isNull() && it.fragment().charFormat().anchorHref() == last) {
+        at = QTextCursor(view->document());
+        at.setPosition(it.fragment().position() + it.fragment().length() / 2);
+      }
+  ASSERT_FALSE(at.isNull());
+  const QPoint point = view->cursorRect(at).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+  EXPECT_GT(view->verticalScrollBar()->value(), 0) << "the last group's link scrolls to it";
+  EXPECT_TRUE(ui.messages.empty());
+
+  // Every tolerance box beside a range has a visible label of its own.
+  for (const char* id : {"1069", "1072", "1073", "1074"}) {
+    auto* box = panel->findChild<QLineEdit*>(id);
+    ASSERT_NE(box, nullptr) << id;
+    const QRect r = box->geometry();
+    bool labelled = false;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+      if (label->isVisibleTo(panel) && label->text() == QString::fromUtf8("±") &&
+          std::abs(label->geometry().center().y() - r.center().y()) < 4 &&
+          std::abs(label->geometry().center().x() - r.center().x()) < r.width())
+        labelled = true;
+    EXPECT_TRUE(labelled) << id;
+  }
+  // The box of general settings says it is for everybody.
+  auto* everybody = panel->findChild<QLabel*>("everybody");
+  ASSERT_NE(everybody, nullptr);
+  EXPECT_TRUE(everybody->isVisibleTo(panel));
+  EXPECT_TRUE(everybody->text().contains(QString::fromUtf8("על כל הנרשמים")));
+  EXPECT_TRUE(everybody->parentWidget()->geometry().contains(
+      everybody->geometry().translated(everybody->parentWidget()->pos())));
 }
 
 TEST_F(PreferencesPanelTest, SemicolonLeavesTheStoredWishes) {

@@ -36,6 +36,38 @@ std::string DecodeForDisplay(std::string_view text, bool multiLine) {
   return ReplaceAll(out, "<>", multiLine ? "\r\n" : "  |  ");
 }
 
+std::string SqlListAsWords(std::string_view list) {
+  std::string words, item;
+  bool quoted = false, any = false;
+  auto flush = [&] {
+    if (any) words += (words.empty() ? "" : ", ") + DecodeForDisplay(item, false);
+    item.clear();
+    any = false;
+  };
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const char c = list[i];
+    if (quoted) {
+      if (c != '\'') {
+        item += c;
+      } else if (i + 1 < list.size() && list[i + 1] == '\'') {
+        item += c;
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '\'') {
+      quoted = any = true;
+    } else if (c == ',') {
+      flush();
+    } else if (c != ' ' && c != '\t') {
+      item += c;
+      any = true;
+    }
+  }
+  flush();
+  return words;
+}
+
 std::string SelectValue(Dbase& db, std::string_view column, std::string_view table, int rowid) {
   Query query;
   std::string value;

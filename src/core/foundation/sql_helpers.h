@@ -16,6 +16,9 @@ std::string EncodeForStorage(std::string_view text);
 // multiLine (forms) or "  |  " (lists and list sources). "^^^" is read as a double quote and
 // an apostrophe, in that order.
 std::string DecodeForDisplay(std::string_view text, bool multiLine);
+// An SQL list of literals as a reader wants it: "'a','b''c', 3" gives "a, b'c, 3" (quotes
+// dropped, a doubled apostrophe read as one, each item decoded for display).
+std::string SqlListAsWords(std::string_view list);
 // The value of column in the row rowid of table, as stored; empty when there is none.
 std::string SelectValue(Dbase& db, std::string_view column, std::string_view table, int rowid);
 int SelectInt(Dbase& db, std::string_view column, std::string_view table, int rowid);

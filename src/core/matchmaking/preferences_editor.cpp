@@ -21,6 +21,9 @@ constexpr std::array<const char*, 5> kImages = {"p3.bmp", "p1.bmp", "p2.bmp", "p
 constexpr std::array<int, 5> kCellLevel = {kLevelBlocked, kLevelReservation, kLevelNeutral,
                                            kLevelPreferred, kLevelStrong};
 constexpr std::array<const char*, 5> kCellLabel = {"1", "2", "3", "4", "5"};
+// What the level of each cell position means, for its tooltip and the legend above the grid.
+constexpr std::array<std::string_view, 5> kCellMeaning = {"חסום"_he, "הסתייגות"_he, "ללא העדפה"_he,
+                                                          "מועדף"_he, "מועדף מאוד"_he};
 
 const char* Image(int level) {
   return level >= 0 && level < static_cast<int>(kImages.size()) ? kImages[level] : kImages[0];
@@ -253,6 +256,12 @@ std::string PreferencesEditor::GridPage() const {
     page += Format("\n<a href=\"#Group%d\" style='color:RGB(%s);'><nobr>%s</nobr></a> ",
                    static_cast<int>(g), "62,126,192", groups_[g].title.c_str());
   page += "\n</div></small>";
+  // The legend of the level labels, read right to left from the worst.
+  page += "\n<div style='font-size:14; margin:8;'>";
+  for (std::size_t c = 0; c < kCellMeaning.size(); ++c)
+    page += Format("%s<nobr>%s = %s</nobr>", c ? " &nbsp;&nbsp; " : "", kCellLabel[c],
+                   std::string(kCellMeaning[c]).c_str());
+  page += "</div>";
   if (!leftOut_.empty()) {
     std::string names;
     for (const std::string& title : leftOut_) names += (names.empty() ? "" : ", ") + title;
@@ -314,9 +323,11 @@ std::string PreferencesEditor::GridPage() const {
           const std::string image = ReplaceAll(Image(level), "\\", "\\\\");
           page += Format(
               "\n<a href='#pref_set_level=%d,%d,%d' id=\"%s\" onclick=\"ChangeImage('Line%d','%s',"
-              "'%s')\"  style='background-color:RGB(%s); color:blue; %s'>&nbsp; %s&nbsp;</a>\n",
+              "'%s')\"  title='%s' style='background-color:RGB(%s); color:blue; %s'>&nbsp; "
+              "%s&nbsp;</a>\n",
               gi, static_cast<int>(o), level, id.c_str(), option.line, id.c_str(),
-              (prefix + image).c_str(), selected ? "160,227,255" : "231,255,255",
+              (prefix + image).c_str(), std::string(kCellMeaning[c]).c_str(),
+              selected ? "160,227,255" : "231,255,255",
               selected ? "border-style:solid; border-width:1; text-decoration:none;" : "",
               kCellLabel[c]);
         }

@@ -285,12 +285,13 @@ bool IdlePersonsSectionPieces(Dbase& db, std::string_view table, std::string_vie
                                  std::string(table).c_str(), condition.c_str());
   if (db.Execute(sql, &persons, false) <= 0) return sink({PieceKind::Flow, std::move(out)});
   const int64_t total = CountRows(db, table, condition);
-  int64_t read = 0;
+  int64_t read = 0, listed = 0;
   int lines = 0;
   std::string row[3];
   while (persons.Fetch(row, nullptr, 3) > 0) {
     ++read;
     if (busy.count(row[0])) continue;
+    ++listed;
     out += Format("%s. &nbsp;&nbsp; %s %s <br>", EscapeHtml(row[0]).c_str(),
                   EscapeHtml(row[1]).c_str(), EscapeHtml(row[2]).c_str());
     // The list goes in runs of lines, each a piece of the page.
@@ -300,7 +301,9 @@ bool IdlePersonsSectionPieces(Dbase& db, std::string_view table, std::string_vie
       lines = 0;
     }
   }
-  return out.empty() || sink({PieceKind::Flow, std::move(out), read, total});
+  out += Format("<b>%s %lld</b><br>", std::string("סה\"כ:"_he).c_str(),
+                static_cast<long long>(listed));
+  return sink({PieceKind::Flow, std::move(out), read, total});
 }
 
 std::string IdlePersonsSection(Dbase& db, std::string_view table, std::string_view title,
@@ -311,12 +314,12 @@ std::string IdlePersonsSection(Dbase& db, std::string_view table, std::string_vi
 }
 
 bool IdlePersonsPieces(Dbase& db, std::string_view busyStates, const PieceSink& sink) {
-  // The status list is configuration, shown as it stands.
+  // The status list is an SQL list in the configuration; the reader sees its words.
   const std::string subtitle =
       std::string(kSubtitleStyle) +
       Format("%s<br>%s</small></center>",
              std::string("יתכן שהם שמופיעים ברשימת הצעות אבל אינם באחד מהסטטוסים הבאים"_he).c_str(),
-             std::string(busyStates).c_str());
+             EscapeHtml(SqlListAsWords(busyStates)).c_str());
   return sink({PieceKind::Frame, ReportFrameBegin()}) &&
          sink({PieceKind::Block, ReportHeading("גברים או נשים שאינם בתהליך"_he, subtitle)}) &&
          IdlePersonsSectionPieces(db, words::kManTable, "רשימת גברים"_he, busyStates, sink) &&

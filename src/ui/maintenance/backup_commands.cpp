@@ -1,15 +1,16 @@
 // The backup, restore and rebuild commands of the main window.
 #include "maintenance/backup_commands.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include <QAction>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QProcess>
+#include <QStatusBar>
+#include <QUrl>
 #include <ctime>
 
+#include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "maintenance/rebuild.h"
 #include "mainwnd/main_dlg.h"
@@ -57,10 +58,16 @@ std::string PickFile(QWidget* parent, const FileRequest& request) {
   return FromQ(Desktop().pickFile(parent, request));
 }
 
-void FullBackup(MainDlg& /*window*/, Program& app) {
-  // A failure is told by the backup itself; a success is quiet (the progress dialog showed a
-  // long copy).
-  BackupWithPrefix(MaintenanceContextOf(app), backup_prefix::kUser);
+// A copy that was written is told in the status bar, where it stays a while without asking for
+// a click; a failure was told by the backup itself.
+void TellWritten(MainDlg& window, const std::string& path) {
+  window.statusBar()->showMessage(
+      ToQ(Format(std::string("הגיבוי נשמר בקובץ: %s"_he).c_str(), path.c_str())), 30000);
+}
+
+void FullBackup(MainDlg& window, Program& app) {
+  const std::string path = BackupWithPrefix(MaintenanceContextOf(app), backup_prefix::kUser);
+  if (!path.empty()) TellWritten(window, path);
 }
 
 void ExternalBackupToFile(MainDlg& window, Program& app) {
@@ -72,7 +79,8 @@ void ExternalBackupToFile(MainDlg& window, Program& app) {
   request.proposedName =
       ToQ(ExternalBackupName(app.general.externalBackupFilePrefix, std::time(nullptr)));
   const std::string chosen = PickFile(&window, request);
-  if (!chosen.empty()) ExternalBackup(MaintenanceContextOf(app), chosen);
+  if (!chosen.empty() && ExternalBackup(MaintenanceContextOf(app), chosen))
+    TellWritten(window, chosen);
 }
 
 void RestoreFromBackups(MainDlg& window, Program& app) {

@@ -153,6 +153,12 @@ void PreferencesDlg::Build() {
     connect(e, &QLineEdit::textEdited, this, [this] { defaultsChanged_ = true; });
     defaults_[i] = e;
   }
+  // The title alone reads like this person's settings: the box says plainly whom they touch.
+  auto* everybody = new QLabel(Q("שינוי כאן חל על כל הנרשמים, לא רק על רשומה זו"), box);
+  everybody->setObjectName("everybody");
+  everybody->setGeometry(8, 22 + 5 * 26, 244, 20);
+  everybody->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
+  everybody->setStyleSheet("color: rgb(180, 60, 50);");
   PreferenceDefaultTexts texts = DefaultToleranceTexts(RunTolerances(app_));
   const std::array<std::string*, 5> values = DefaultTexts(texts);
   for (int i = 0; i < 5; ++i) defaults_[i]->setText(ToQ(*values[i]));
@@ -172,29 +178,35 @@ void PreferencesDlg::Build() {
                                                     tshuvaFrom_, tshuvaTolerance_})
     w->setVisible(choice.childrenAndYears);
 
+  // Each tolerance box has a "±" of its own between it and the range value it widens.
+  auto plusMinus = [&] {
+    QLabel* l = label(0, "±");
+    l->setAlignment(Qt::AlignCenter);
+    l->setToolTip(tolerance);
+    return l;
+  };
+  QLabel* belowSign = plusMinus();
+  QLabel* aboveSign = plusMinus();
+  QLabel* ageFromSign = plusMinus();
+  QLabel* ageToSign = plusMinus();
+  QLabel* tshuvaSign = plusMinus();
+  tshuvaSign->setVisible(choice.childrenAndYears);
+
   const std::vector<Place> places = {
-      {heightLabel, 8, 10, 44, 24},
-      {heightFrom_, 56, 10, 56, 24},
-      {heightBelow_, 116, 10, 30, 24},
-      {heightTo, 150, 10, 24, 24},
-      {heightTo_, 178, 10, 56, 24},
-      {heightAbove_, 238, 10, 30, 24},
-      {ageLabel, 8, 42, 44, 24},
-      {ageFrom_, 56, 42, 56, 24},
-      {ageFromTolerance_, 116, 42, 30, 24},
-      {ageTo, 150, 42, 24, 24},
-      {ageTo_, 178, 42, 56, 24},
-      {ageToTolerance_, 238, 42, 30, 24},
-      {tshuvaLabel, 8, 78, 82, 24},
-      {tshuvaFrom_, 94, 78, 56, 24},
-      {tshuvaTolerance_, 154, 78, 30, 24},
-      {hint, 8, 104, 200, 20},
-      {childrenLabel, 8, 134, 116, 24},
-      {children_, 128, 134, 56, 24},
-      {remarksLabel, 8, 74, 100, 20},
-      {remarks_, 8, 96, 262, 66},
-      {box, 8, 170, 262, 160},
-      {summary_, 8, 340, 110, 28},
+      {heightLabel, 8, 10, 40, 24},   {heightFrom_, 52, 10, 48, 24},
+      {belowSign, 100, 10, 12, 24},   {heightBelow_, 112, 10, 30, 24},
+      {heightTo, 146, 10, 22, 24},    {heightTo_, 170, 10, 48, 24},
+      {aboveSign, 218, 10, 12, 24},   {heightAbove_, 230, 10, 30, 24},
+      {ageLabel, 8, 42, 40, 24},      {ageFrom_, 52, 42, 48, 24},
+      {ageFromSign, 100, 42, 12, 24}, {ageFromTolerance_, 112, 42, 30, 24},
+      {ageTo, 146, 42, 22, 24},       {ageTo_, 170, 42, 48, 24},
+      {ageToSign, 218, 42, 12, 24},   {ageToTolerance_, 230, 42, 30, 24},
+      {tshuvaLabel, 8, 78, 82, 24},   {tshuvaFrom_, 94, 78, 56, 24},
+      {tshuvaSign, 150, 78, 12, 24},  {tshuvaTolerance_, 162, 78, 30, 24},
+      {hint, 8, 104, 200, 20},        {childrenLabel, 8, 134, 116, 24},
+      {children_, 128, 134, 56, 24},  {remarksLabel, 8, 74, 100, 20},
+      {remarks_, 8, 96, 262, 66},     {box, 8, 170, 262, 180},
+      {summary_, 8, 358, 110, 28},
   };
   for (const Place& p : places)
     p.widget->setProperty("qvPlace", QRect(p.fromRight, p.top, p.width, p.height));

@@ -56,6 +56,10 @@ TEST(PreferencesEditor, GridPageWrittenExactly) {
       "\n<small style='font-size:16;'><div style='text-align: justify; margin:8;'>"
       "\n<a href=\"#Group0\" style='color:RGB(62,126,192);'><nobr>השקפה</nobr></a> "
       "\n</div></small>"
+      // The legend of the level labels.
+      "\n<div style='font-size:14; margin:8;'><nobr>1 = חסום</nobr> &nbsp;&nbsp; "
+      "<nobr>2 = הסתייגות</nobr> &nbsp;&nbsp; <nobr>3 = ללא העדפה</nobr> &nbsp;&nbsp; "
+      "<nobr>4 = מועדף</nobr> &nbsp;&nbsp; <nobr>5 = מועדף מאוד</nobr></div>"
       "\n<br>\n<a name=\"Group0\"></a>"
       "\n<div hight=32 width=100% style='border-style:solid; border-width:1; padding-top:6; "
       "padding-bottom:6; background-color:RGB(62,126,192); color:RGB(255,255,255);'><big><b  "
@@ -72,24 +76,29 @@ TEST(PreferencesEditor, GridPageWrittenExactly) {
       "</img>\n</span>\n</td>\n\n<td width=120  style='font-size:16;'>דתי&lt;\n</td>\n"
       "\n<td width=30 style='font-size:13;'>\n"
       "\n<a href='#pref_set_level=0,0,4' id=\"Line1-4\" onclick=\"ChangeImage('Line1','Line1-4',"
-      "'p5.bmp')\"  style='background-color:RGB(231,255,255); color:blue; '>&nbsp; 5&nbsp;</a>\n"
+      "'p5.bmp')\"  title='מועדף מאוד' style='background-color:RGB(231,255,255); color:blue; "
+      "'>&nbsp; 5&nbsp;</a>\n"
       "\n</td>\n"
       "\n<td width=30 style='font-size:13;'>\n"
       "\n<a href='#pref_set_level=0,0,3' id=\"Line1-3\" onclick=\"ChangeImage('Line1','Line1-3',"
-      "'p4.bmp')\"  style='background-color:RGB(160,227,255); color:blue; border-style:solid; "
+      "'p4.bmp')\"  title='מועדף' style='background-color:RGB(160,227,255); color:blue; "
+      "border-style:solid; "
       "border-width:1; text-decoration:none;'>&nbsp; 4&nbsp;</a>\n"
       "\n</td>\n"
       "\n<td width=30 style='font-size:13;'>\n"
       "\n<a href='#pref_set_level=0,0,0' id=\"Line1-2\" onclick=\"ChangeImage('Line1','Line1-2',"
-      "'p3.bmp')\"  style='background-color:RGB(231,255,255); color:blue; '>&nbsp; 3&nbsp;</a>\n"
+      "'p3.bmp')\"  title='ללא העדפה' style='background-color:RGB(231,255,255); color:blue; "
+      "'>&nbsp; 3&nbsp;</a>\n"
       "\n</td>\n"
       "\n<td width=30 style='font-size:13;'>\n"
       "\n<a href='#pref_set_level=0,0,2' id=\"Line1-1\" onclick=\"ChangeImage('Line1','Line1-1',"
-      "'p2.bmp')\"  style='background-color:RGB(231,255,255); color:blue; '>&nbsp; 2&nbsp;</a>\n"
+      "'p2.bmp')\"  title='הסתייגות' style='background-color:RGB(231,255,255); color:blue; "
+      "'>&nbsp; 2&nbsp;</a>\n"
       "\n</td>\n"
       "\n<td width=30 style='font-size:13;'>\n"
       "\n<a href='#pref_set_level=0,0,1' id=\"Line1-0\" onclick=\"ChangeImage('Line1','Line1-0',"
-      "'p1.bmp')\"  style='background-color:RGB(231,255,255); color:blue; '>&nbsp; 1&nbsp;</a>\n"
+      "'p1.bmp')\"  title='חסום' style='background-color:RGB(231,255,255); color:blue; '>&nbsp; "
+      "1&nbsp;</a>\n"
       "\n</td>\n"
       "\n</tr>"
       // All the rest, at level 0: links only under "3" and "1", its images with a leading w.
@@ -99,13 +108,15 @@ TEST(PreferencesEditor, GridPageWrittenExactly) {
       "\n<td width=30 style='font-size:13;'>\n\n</td>\n"
       "\n<td width=30 style='font-size:13;'>\n"
       "\n<a href='#pref_set_level=0,1,0' id=\"Line2-2\" onclick=\"ChangeImage('Line2','Line2-2',"
-      "'wp3.bmp')\"  style='background-color:RGB(160,227,255); color:blue; border-style:solid; "
+      "'wp3.bmp')\"  title='ללא העדפה' style='background-color:RGB(160,227,255); color:blue; "
+      "border-style:solid; "
       "border-width:1; text-decoration:none;'>&nbsp; 3&nbsp;</a>\n"
       "\n</td>\n"
       "\n<td width=30 style='font-size:13;'>\n\n</td>\n"
       "\n<td width=30 style='font-size:13;'>\n"
       "\n<a href='#pref_set_level=0,1,1' id=\"Line2-0\" onclick=\"ChangeImage('Line2','Line2-0',"
-      "'wp1.bmp')\"  style='background-color:RGB(231,255,255); color:blue; '>&nbsp; 1&nbsp;</a>\n"
+      "'wp1.bmp')\"  title='חסום' style='background-color:RGB(231,255,255); color:blue; '>&nbsp; "
+      "1&nbsp;</a>\n"
       "\n</td>\n"
       "\n</tr>"
       "\n</tbody></table>"
@@ -215,9 +226,10 @@ TEST(PreferencesEditor, SaveEncodesFieldsAndGroups) {
 TEST(PreferencesEditor, NextPersonKeepsNothingOfThePrevious) {
   const TableDef table = PersonTable("man");
   PreferencesEditor editor(table, nullptr);
-  editor.Load(H("$Pshara;r;הערה;;0;0;$Height;r;160;175;5;3;$Age;r;1990/01/01;2000/01/01;1;2;"
-                "$TshuvaAge;r;;2015/01/01;0;4;$ChildWithHim;r;;2;-1;-1;"
-                "$Spirit;e;חרדי;4;דתי;0;*;1;"));
+  editor.Load(
+      H("$Pshara;r;הערה;;0;0;$Height;r;160;175;5;3;$Age;r;1990/01/01;2000/01/01;1;2;"
+        "$TshuvaAge;r;;2015/01/01;0;4;$ChildWithHim;r;;2;-1;-1;"
+        "$Spirit;e;חרדי;4;דתי;0;*;1;"));
   EXPECT_EQ(editor.Fields().ageTo, "1990/01/01");
   EXPECT_EQ(editor.Fields().ageFromTolerance, "2");
   EXPECT_EQ(editor.Groups()[2].options[0].level, 4);
@@ -234,8 +246,8 @@ TEST(PreferencesEditor, GridKeepsItsRoom) {
   TableDef table;
   table.name = "woman";
   for (int i = 0; i < kPreferenceGridMax + 2; ++i)
-    table.columns.push_back(Column("C" + std::to_string(i), "T" + std::to_string(i),
-                                   BaseType::List, "a|b"));
+    table.columns.push_back(
+        Column("C" + std::to_string(i), "T" + std::to_string(i), BaseType::List, "a|b"));
   PreferencesEditor editor(table, nullptr);
   editor.Load("$C129;e;a;4;b;0;*;0;$C0;e;a;1;b;0;*;0;");
   EXPECT_EQ(editor.Groups().size(), static_cast<std::size_t>(kPreferenceGridMax));

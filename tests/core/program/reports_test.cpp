@@ -22,6 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The closing line of an idle persons' section.
+std::string Total(int listed) {
+  return Format("<b>%s %d</b><br>", Utf8ToCp1255("סה\"כ:").c_str(), listed);
+}
+
 // man: a list column, a "list" in small letters, an ignored and a differently cased ignored
 // name, a hidden list; woman inherits the columns; notes is a menu view no section declares.
 constexpr char kConfig[] = R"([General]
@@ -170,13 +175,29 @@ TEST_F(ReportsTest, IdlePersonsAreTheUnmarriedOutsideBusyProposals) {
   const std::string busy = Utf8ToCp1255("'פגישה','הצעה'");
   EXPECT_EQ(IdlePersonsSection(db, "man", "גברים"_he, busy),
             SectionBand("גברים"_he) + Utf8ToCp1255("1. &nbsp;&nbsp; אין הצעות <br>") +
-                Utf8ToCp1255("3. &nbsp;&nbsp; &lt;b&gt; ישן <br>"));
-  EXPECT_EQ(IdlePersonsSection(db, "woman", "נשים"_he, busy), SectionBand("נשים"_he));
+                Utf8ToCp1255("3. &nbsp;&nbsp; &lt;b&gt; ישן <br>") + Total(2));
+  EXPECT_EQ(IdlePersonsSection(db, "woman", "נשים"_he, busy), SectionBand("נשים"_he) + Total(0));
   // An empty status list makes the proposals statement fail: nobody counts as busy.
   EXPECT_EQ(IdlePersonsSection(db, "woman", "נשים"_he, ""),
-            SectionBand("נשים"_he) + Utf8ToCp1255("2. &nbsp;&nbsp; פנויה ד <br>"));
+            SectionBand("נשים"_he) + Utf8ToCp1255("2. &nbsp;&nbsp; פנויה ד <br>") + Total(1));
   const std::string page = IdlePersonsPage(db, busy);
-  EXPECT_NE(page.find(busy + "</small></center>"), std::string::npos) << "statuses as they stand";
+  EXPECT_NE(page.find(Utf8ToCp1255("פגישה, הצעה</small></center>")), std::string::npos)
+      << "the statuses as words";
+}
+
+TEST(SqlListAsWords, QuotesDroppedAndItemsDecoded) {
+  const struct {
+    const char* list;
+    const char* words;
+  } cases[] = {
+      {"'הוצע לבחור','בבירורים'", "הוצע לבחור, בבירורים"},
+      {" 'a' , 'b''c',3 ", "a, b'c, 3"},
+      {"'x,y'", "x,y"},
+      {"'^^ציטוט^^'", "\"ציטוט\""},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Cp1255ToUtf8(SqlListAsWords(Utf8ToCp1255(c.list))), c.words) << c.list;
 }
 
 // The report finds the busy persons in one query; what it lists is what asking the proposals
@@ -251,6 +272,7 @@ Col3_Name=Important
       expected += Format("%s. &nbsp;&nbsp; %s %s <br>", EscapeHtml(row[0]).c_str(),
                          EscapeHtml(row[1]).c_str(), EscapeHtml(row[2]).c_str());
     }
+    expected += Total(listed);
     ASSERT_GT(listed, 0) << table;
     ASSERT_GT(skipped, 0) << table;
     EXPECT_EQ(IdlePersonsSection(demo, table, "T", busy), expected) << table;
