@@ -12,6 +12,7 @@
 #include "foundation/vocabulary.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
+#include "values/date_entry.h"
 
 namespace qv {
 namespace {
@@ -243,6 +244,12 @@ std::string DayBound(const std::string& value, const std::string& before,
   return value;
 }
 
+// An input that gives a stored date: a date or an alarm chosen on its button.
+bool IsDateInput(const FilterInput& input) {
+  return input.kind == FilterInputKind::ValueButton && input.columnDef &&
+         (input.columnDef->IsSpecial(SpecialType::Date) || input.columnDef->IsAlarm());
+}
+
 }  // namespace
 
 FilterTemplate ParseFilterTemplate(std::string_view text) {
@@ -337,10 +344,15 @@ FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
   for (std::size_t i = 0; i < inputs.size() && i < typed.size() && values.size() < 512; ++i) {
     if (typed[i].empty()) continue;
     const FilterInput& input = inputs[i];
+    // A date given as text (the tool's filter arguments) counts as the date its button gives.
+    std::string text = typed[i];
+    if (IsDateInput(input))
+      if (const TypedDate date = TypedDateToStored(text); date.ok && !date.stored.empty())
+        text = date.stored;
     // A list's value is one of its items and a button's a stored text: each is compared as it
     // is written.
-    std::string value = EncodeForStorage(
-        input.kind == FilterInputKind::Edit ? WithPlainQuotes(typed[i]) : typed[i]);
+    std::string value =
+        EncodeForStorage(input.kind == FilterInputKind::Edit ? WithPlainQuotes(text) : text);
     if (tableName == words::kWomanTable &&
         (input.title.find(words::kPersonalStatusCaption) != std::string::npos ||
          input.title.find(words::kSpiritualStateCaption) != std::string::npos))
@@ -358,9 +370,7 @@ FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
 std::vector<std::string> DateInputTitles(const std::vector<FilterInput>& inputs) {
   std::vector<std::string> titles;
   for (const FilterInput& input : inputs)
-    if (input.kind == FilterInputKind::ValueButton && input.columnDef &&
-        (input.columnDef->IsSpecial(SpecialType::Date) || input.columnDef->IsAlarm()))
-      titles.push_back(input.title);
+    if (IsDateInput(input)) titles.push_back(input.title);
   return titles;
 }
 

@@ -39,7 +39,8 @@ void PrepareFilterInputs(FilterTemplate& filter, const TableDef& table);
 // Turns what the user typed (one text per input, in input order) into the values the
 // condition is built from: a typed geresh or gershayim as the apostrophe or double quote,
 // encoded for storage, status words of the woman table in their stored (masculine) form, ages
-// as birth-date bounds. Empty texts are skipped.
+// as birth-date bounds, a date typed as text ("d/m/y", "YYYY-MM-DD", Hebrew letters) for a date
+// input as the stored date text its button gives. Empty texts are skipped.
 FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
                                  const std::vector<std::string>& typed, std::string_view tableName);
 // The titles of the inputs that give a stored date (a date or an alarm chosen on its button).

@@ -227,6 +227,7 @@ TEST(FilterCondition, ADateRangeTakesWholeDaysWithAnOpenEndWhenEmpty) {
   } cases[] = {
       {Stored(1, 1, 2020), Stored(30, 4, 2020), all},
       {Stored(1, 1, 2020, true), Stored(30, 4, 2020, true), all},
+      {"1/1/2020", "2020-04-30", all},  // typed, as the tool takes them
       {Stored(2, 1, 2020), Stored(29, 4, 2020), "middle"},
       {Stored(1, 5, 2020), "", "after"},
       {"", Stored(31, 12, 2019), "before"},
