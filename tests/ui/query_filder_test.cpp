@@ -176,6 +176,12 @@ TEST_F(QueryFilderTest, InputsByKindInRowsWithRangesSharingOne) {
   EXPECT_EQ(panel->Value("לידה"_he), stored);
   EXPECT_EQ(birth->text(), ToQ(DisplayText(stored, SpecialType::Date)));
   EXPECT_EQ(panel->Pending(), 5);
+  const bool hebrew = ShowHebrewDates();
+  SetShowHebrewDates(!hebrew);  // the calendar switched: a refresh shows the date in it
+  panel->SetUpInputs();
+  EXPECT_EQ(birth->text(), ToQ(DisplayText(stored, SpecialType::Date)));
+  SetShowHebrewDates(hebrew);
+  EXPECT_EQ(panel->InputControl(4), birth);
   panel->findChild<XButton*>("1090")->click();
   EXPECT_EQ(panel->Value("לידה"_he), "");
   EXPECT_EQ(birth->text(), "");

@@ -102,6 +102,8 @@ void QueryFilderDlg::SetUpInputs() {
     same = filter[i].title == inputs_[i].title && filter[i].kind == inputs_[i].kind;
   if (same) {
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
+      // A date shows in the calendar chosen now.
+      if (auto* button = qobject_cast<ValueButton*>(inputs_[i].control)) button->RefreshCaption();
       auto* list = qobject_cast<QComboBox*>(inputs_[i].control);
       if (!list) continue;
       const QSignalBlocker quiet(list);
