@@ -23,6 +23,7 @@
 #include "shipped_cli_test.h"
 #include "test_support.h"
 #include "values/column_types.h"
+#include "values/hebrew_date.h"
 
 namespace qv {
 namespace {
@@ -626,6 +627,52 @@ TEST_F(DefaultConfigTest, AgeAndHeightRangesSelectWhatTheySay) {
   }
   for (const char* table : {"man", "woman"})
     EXPECT_TRUE(db().Execute(Format("delete from %s where Age = ''", table)));
+}
+
+// A range of registration dates, as the date buttons give it (a stored date text on each end,
+// either left empty), lists on the person views exactly the persons registered on a day within
+// it, both days included: an inexact date or another text after the day counts by its day, and
+// a person without a date is in no range.
+TEST_F(DefaultConfigTest, ARegistrationDateRangeSelectsThePersonsRegisteredInIt) {
+  const auto stored = [](const std::string& day, bool inexact) {
+    HebrewDate date;
+    date.SetDate(std::stoi(day.substr(8, 2)), std::stoi(day.substr(5, 2)),
+                 std::stoi(day.substr(0, 4)), false);
+    return StoredDateText(date, inexact);
+  };
+  for (const char* section : {"View_0", "View_1"}) {
+    ViewDef view;
+    ASSERT_TRUE(ReadViewDef(config(), FindViewBySection(section), nullptr, 2, {}, view));
+    const std::string table = Page(view).Table().name;
+    std::vector<std::string> days;
+    for (const auto& r : Run("select distinct substr(RegDate, 1, 10) d from " + table +
+                             " where RegDate <> '' order by 1"))
+      days.push_back(r.at("d"));
+    ASSERT_GE(days.size(), 8u);
+    const std::string a = days[days.size() / 4], b = days[days.size() / 2],
+                      c = days[days.size() * 3 / 4];
+    for (const std::string& date : {EncodeForStorage(stored(c, true)), a + " | x", std::string()})
+      ASSERT_TRUE(
+          db().Execute("insert into " + table + "(Name, RegDate) values('r', '" + date + "')"));
+    const std::pair<std::string, std::string> ranges[] = {{a, c}, {b, ""}, {"", b}, {b, b}, {c, a}};
+    for (const auto& [from, to] : ranges) {
+      SCOPED_TRACE(std::string(section) + " " + from + " .. " + to);
+      const std::map<std::string, std::string> byTitle = {
+          {H("מתאריך רישום"), from.empty() ? "" : stored(from, false)},
+          {H("עד תאריך רישום"), to.empty() ? "" : stored(to, false)}};
+      std::set<std::string> listed, expected;
+      for (const auto& r : Run(FilteredPage(view, byTitle).Statement()))
+        listed.insert(r.at("rowid"));
+      std::string where = "RegDate <> ''";
+      if (!from.empty()) where += " and substr(RegDate, 1, 10) >= '" + from + "'";
+      if (!to.empty()) where += " and substr(RegDate, 1, 10) <= '" + to + "'";
+      for (const auto& r : Run("select rowid from " + table + " where " + where))
+        expected.insert(r.at("rowid"));
+      EXPECT_EQ(listed, expected);
+      EXPECT_EQ(expected.empty(), from > to && !to.empty());
+    }
+    EXPECT_TRUE(db().Execute("delete from " + table + " where Name = 'r'"));
+  }
 }
 
 // Each search input of the person views, typed alone, lists the persons a hand-written

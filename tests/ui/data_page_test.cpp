@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "controls/html_view.h"
+#include "controls/value_button.h"
 #include "controls/x_button.h"
 #include "demo/demo_data.h"
 #include "foundation/file_util.h"
@@ -32,6 +34,8 @@
 #include "records/data_insertion_dlg.h"
 #include "shipped_program.h"
 #include "test_support.h"
+#include "values/column_types.h"
+#include "values/hebrew_date.h"
 
 namespace qv {
 namespace {
@@ -130,6 +134,182 @@ TEST_F(DataPageTest, TheFilterPanelIsShownForEveryViewWithAFilter) {
   }
   // The fixed condition is the page's: only men with a height are listed.
   EXPECT_EQ(Rowids(*PageOf("View_0")), Select("select rowid from man where Height > 150"));
+}
+
+// Chooses a Gregorian day on the filter's date button titled title, as a person does: a click
+// opens the date dialog, the day, month and year are typed over what it shows, and Return
+// accepts.
+void ChooseDate(QueryFilderDlg& panel, const std::string& title, int day, int month, int year) {
+  ValueButton* button = nullptr;
+  for (ValueButton* b : panel.findChildren<ValueButton*>())
+    if (FromQ(b->accessibleName()) == title) button = b;
+  ASSERT_NE(button, nullptr) << Cp1255ToUtf8(title);
+  bool answered = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    answered = true;
+    const std::pair<const char*, int> fields[] = {{"1056", day}, {"1057", month}, {"1058", year}};
+    for (const auto& [id, number] : fields) {
+      auto* edit = dialog->findChild<QLineEdit*>(id);
+      if (!edit) {
+        dialog->close();
+        return;
+      }
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(edit, QString::number(number));
+    }
+    QTest::keyClick(dialog->findChild<QLineEdit*>("1058"), Qt::Key_Return);
+    if (dialog->isVisible()) dialog->close();  // the dialog refused the date
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(answered) << "no date dialog opened";
+}
+
+// A range of registration dates chosen on the date buttons of the men's and the women's filter
+// lists exactly the persons registered in it, both days included and whatever the stored text
+// says beyond the day; an empty end leaves the range open, and a person without a date is in
+// no range.
+TEST_F(DataPageTest, ARegistrationDateRangeListsThePersonsRegisteredInIt) {
+  const std::string fromTitle("מתאריך רישום"_he), toTitle("עד תאריך רישום"_he);
+  for (const auto& [section, table] : {std::pair<std::string, std::string>{"View_0", "man"},
+                                       std::pair<std::string, std::string>{"View_1", "woman"}}) {
+    SCOPED_TRACE(section);
+    DataQueryDlg* page = PageOf(section);
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < window->TabCount(); ++i)
+      if (window->Page(i) == page) window->SelectTab(i);
+    QApplication::processEvents();
+    auto* panel = page->findChild<QueryFilderDlg*>();
+    ASSERT_NE(panel, nullptr);
+
+    // Two days the persons were registered on, a quarter and three quarters into the list.
+    std::vector<std::string> days;
+    app.db.ExecuteEach(
+        "select distinct substr(RegDate, 1, 10) from " + table + " where RegDate<>'' order by 1",
+        [&](Query& q) {
+          std::vector<std::string> row;
+          while (q.Fetch(row) > 0) days.push_back(row[0]);
+        });
+    ASSERT_GE(days.size(), 8u);
+    const std::string from = days[days.size() / 4], to = days[days.size() * 3 / 4];
+    const auto number = [](const std::string& day, std::size_t at, std::size_t length) {
+      return std::stoi(day.substr(at, length));
+    };
+    // Besides the demonstration's exact dates: an inexact one on the last day, one with another
+    // text after the first day, and a person without a date.
+    HebrewDate last;
+    last.SetDate(number(to, 8, 2), number(to, 5, 2), number(to, 0, 4), false);
+    for (const std::string& date :
+         {EncodeForStorage(StoredDateText(last, true)), from + " | x", std::string()})
+      ASSERT_TRUE(app.db.Execute("insert into " + table + "(star, Name, RegDate) values(0, 'r', '" +
+                                 date + "')"));
+
+    const auto inRange = [&](const std::string& low, const std::string& high) {
+      std::string where = "RegDate<>''";
+      if (!low.empty()) where += " and substr(RegDate, 1, 10)>='" + low + "'";
+      if (!high.empty()) where += " and substr(RegDate, 1, 10)<='" + high + "'";
+      return Select("select rowid from " + table + " where " + where);
+    };
+    auto* search = panel->findChild<XButton*>("1038");
+    ASSERT_NE(search, nullptr);
+    const auto choose = [&](const std::string& title, const std::string& day) {
+      ChooseDate(*panel, title, number(day, 8, 2), number(day, 5, 2), number(day, 0, 4));
+    };
+
+    choose(fromTitle, from);
+    EXPECT_EQ(panel->Value(fromTitle).substr(0, 10), from);
+    search->click();
+    EXPECT_EQ(Rowids(*page), inRange(from, "")) << "from " << from;
+    choose(toTitle, to);
+    search->click();
+    const std::set<int> both = inRange(from, to);
+    EXPECT_EQ(Rowids(*page), both) << from << " .. " << to;
+    EXPECT_GT(both.size(), 2u);
+    EXPECT_LT(both.size(), static_cast<std::size_t>(CountRows(app.db, table, "RegDate<>''")));
+    panel->findChild<XButton*>("1090")->click();  // "X ": every input empty, all rows again
+    EXPECT_EQ(page->Page().RowCount(), CountRows(app.db, table, ""));
+    choose(toTitle, to);
+    search->click();
+    EXPECT_EQ(Rowids(*page), inRange("", to)) << "to " << to;
+    panel->findChild<XButton*>("1090")->click();
+  }
+}
+
+// A refresh keeps the chosen row current and brings it into view; a row no longer listed leaves
+// none. A query run keeps only a row still listed: a page just opened, or a filter that leaves
+// the chosen row out, has no current row, and the row commands then act on nothing (the
+// deletion says nothing is marked) instead of on the first row.
+TEST_F(DataPageTest, RefreshKeepsTheChosenRowAndAQueryChoosesNoneForTheUser) {
+  DataQueryDlg* men = PageOf("View_0");
+  ASSERT_NE(men, nullptr);
+  window->SelectTab(0);
+  QApplication::processEvents();
+  QTableView* list = men->List()->List();
+  const ViewPage& page = men->Page();
+  const auto chosen = [&] {
+    return std::make_tuple(page.CurrentRowid(), men->List()->GetSelectedRowid(),
+                           men->Zoom().ShownRowid(),
+                           static_cast<int>(list->selectionModel()->selectedRows().size()));
+  };
+  const auto nothingChosen = std::make_tuple(-1, -1, -1, 0);
+  EXPECT_EQ(chosen(), nothingChosen) << "a page just opened";
+  // Given the keyboard, the list still has no row nobody chose.
+  list->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(chosen(), nothingChosen) << "the list took the keyboard";
+
+  const int row = page.RowCount() - 3;
+  ASSERT_GT(row, 10);
+  const int rowid = page.Rowid(row);
+  ASSERT_EQ(men->List()->SelectRowid(rowid), row);
+  list->scrollToTop();
+  QTest::keyClick(list, Qt::Key_F5);
+  EXPECT_EQ(chosen(), std::make_tuple(rowid, rowid, rowid, 1));
+  const QModelIndex current = list->currentIndex();
+  ASSERT_TRUE(current.isValid());
+  EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(current).center()))
+      << "the row is out of view";
+
+  // The row is gone from the table: nothing is current after the refresh.
+  ASSERT_TRUE(app.db.Execute(Format("delete from man where rowid=%d", rowid)));
+  QTest::keyClick(list, Qt::Key_F5);
+  EXPECT_EQ(chosen(), nothingChosen) << "the remembered row is no longer listed";
+
+  // A filter that leaves the chosen row out.
+  const int other = page.Rowid(1);
+  ASSERT_EQ(men->List()->SelectRowid(other), 1);
+  // A family name that the chosen man's does not contain.
+  const std::string leftOut =
+      QueryFirstValue(app.db, "select Family from man where Family<>'' and instr('" +
+                                  SelectValue(app.db, "Family", "man", other) + "', Family)=0");
+  ASSERT_FALSE(leftOut.empty());
+  auto* panel = men->findChild<QueryFilderDlg*>();
+  auto* familyEdit = qobject_cast<QLineEdit*>(panel->InputControl(1));
+  ASSERT_NE(familyEdit, nullptr);
+  // Typed letter by letter (the key helpers of QTest know ASCII letters only).
+  for (const QChar letter : ToQ(DecodeForDisplay(leftOut, false)))
+    QTest::sendKeyEvent(QTest::Click, familyEdit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+  QTest::keyClick(familyEdit, Qt::Key_Return);
+  ASSERT_GT(page.RowCount(), 0);
+  ASSERT_LT(page.FindRowid(other), 0);
+  EXPECT_EQ(chosen(), nothingChosen) << "after the query";
+  const int first = page.Rowid(0);
+  for (const auto& [what, act] : std::vector<std::pair<const char*, std::function<void()>>>{
+           {"F3", [&] { QTest::keyClick(list, Qt::Key_F3); }},
+           {"F3 in the filter", [&] { QTest::keyClick(familyEdit, Qt::Key_F3); }},
+           {"Control+E", [&] { QTest::keyClick(list, Qt::Key_E, Qt::ControlModifier); }},
+           {"the toolbar's Edit", [&] { window->Button(1025)->click(); }}})
+    EXPECT_EQ(FormOpenedBy(act), -1) << what;
+  const int menBefore = CountRows(app.db, "man", "");
+  ui.messages.clear();
+  ui.answers = {Answer::Yes};
+  ui.control = ui.shift = true;
+  window->Button(1020)->click();
+  EXPECT_EQ(CountRows(app.db, "man", ""), menBefore);
+  EXPECT_EQ(CountRows(app.db, "man", Format("rowid=%d", first)), 1);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, std::string("לא סימנת שורות למחיקה"_he));
 }
 
 // F5 in the list or in the filter panel is the window's refresh: every page reads its rows
@@ -272,6 +452,7 @@ TEST_F(DataPageTest, TheZoomPanelAfterASaveShowsTheRowAsReadAfresh) {
 TEST_F(DataPageTest, PictureCommandsNameThePersonAsWritten) {
   DataQueryDlg* men = PageOf("View_0");
   window->SelectTab(0);
+  ASSERT_EQ(men->List()->SelectRowid(men->Page().Rowid(0)), 0);  // a page opens on no row
   const int rowid = men->Zoom().ShownRowid();
   ASSERT_GT(rowid, 0);
   ASSERT_TRUE(UpdateField(app.db, "man", rowid, "Name", "<b>x</b>", false));
@@ -370,6 +551,7 @@ TEST_F(DataPageTest, MarksMeasureTheManByTheWishesOfTheWomanSelectedOnlyWhenSwit
   DataQueryDlg* women = PageOf("View_1");
   const int wishful = QueryFirstInt(app.db, "select min(rowid) from woman where length(Pref)>20");
   ASSERT_GE(women->List()->SelectRowid(wishful), 0);
+  ASSERT_EQ(men->List()->SelectRowid(men->Page().Rowid(0)), 0);  // a page opens on no row
   const std::string square = "border-color:#000000;'>x</span>";
   men->RedrawZoom();
   EXPECT_EQ(test::ReadFile(men->Zoom().File()).find(square), std::string::npos);
@@ -475,6 +657,7 @@ TEST_F(DataPageTest, ATableOfSonsTakesNewRecordsOnlyFromAFatherRow) {
 TEST_F(DataPageTest, DroppedPictureBecomesThePersonsPictureOnYes) {
   DataQueryDlg* men = PageOf("View_0");
   window->SelectTab(0);
+  ASSERT_EQ(men->List()->SelectRowid(men->Page().Rowid(0)), 0);  // a page opens on no row
   const int rowid = men->Zoom().ShownRowid();
   ASSERT_GT(rowid, 0);
   test::WriteFile(dir / "photo.JPG", "jpeg bytes");

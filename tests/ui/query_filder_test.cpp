@@ -7,8 +7,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 
+#include "controls/value_button.h"
 #include "controls/x_button.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
@@ -18,6 +18,8 @@
 #include "qt_text.h"
 #include "schema/view_def.h"
 #include "test_support.h"
+#include "values/column_types.h"
+#include "values/hebrew_date.h"
 
 namespace qv {
 namespace {
@@ -159,14 +161,30 @@ TEST_F(QueryFilderTest, InputsByKindInRowsWithRangesSharingOne) {
   EXPECT_EQ(items, (QStringList{"", "חיפה", "צפת", "לוד"}));
   EXPECT_EQ(city->objectName(), "1029");
   EXPECT_EQ(qobject_cast<QLineEdit*>(panel->InputControl(0))->objectName(), "1008");
-  // A date waits for the record form's value button: inert, titled, without a value.
-  auto* birth = qobject_cast<QPushButton*>(panel->InputControl(4));
+  // A date is the record form's value button: it holds a stored date text and shows the day;
+  // a value set on it waits to be applied as a typed one does, and "X " empties it.
+  auto* birth = qobject_cast<ValueButton*>(panel->InputControl(4));
   ASSERT_NE(birth, nullptr);
-  EXPECT_FALSE(birth->isEnabled());
-  EXPECT_EQ(birth->text(), "לידה");
-  EXPECT_FALSE(birth->toolTip().isEmpty());
-  EXPECT_FALSE(panel->SetValue("לידה"_he, "1"));
+  EXPECT_EQ(birth->objectName(), "10004");
+  EXPECT_EQ(birth->Type(), SpecialType::Date);
+  EXPECT_TRUE(birth->isEnabled());
+  EXPECT_EQ(birth->text(), "");
+  HebrewDate day;
+  day.SetDate(22, 3, 2019, false);
+  const std::string stored = StoredDateText(day, false);
+  ASSERT_TRUE(panel->SetValue("לידה"_he, stored));
+  EXPECT_EQ(panel->Value("לידה"_he), stored);
+  EXPECT_EQ(birth->text(), ToQ(DisplayText(stored, SpecialType::Date)));
+  EXPECT_EQ(panel->Pending(), 5);
+  const bool hebrew = ShowHebrewDates();
+  SetShowHebrewDates(!hebrew);  // the calendar switched: a refresh shows the date in it
+  panel->SetUpInputs();
+  EXPECT_EQ(birth->text(), ToQ(DisplayText(stored, SpecialType::Date)));
+  SetShowHebrewDates(hebrew);
+  EXPECT_EQ(panel->InputControl(4), birth);
+  panel->findChild<XButton*>("1090")->click();
   EXPECT_EQ(panel->Value("לידה"_he), "");
+  EXPECT_EQ(birth->text(), "");
 
   // Rows of 42 pixels from 49 down, 5 pixels from the right-hand edge, 17 narrower than the
   // panel; "עד גובה" shares the row of "מגובה", 8 pixels either side of the middle.

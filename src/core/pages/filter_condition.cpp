@@ -12,6 +12,7 @@
 #include "foundation/vocabulary.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
+#include "values/date_entry.h"
 
 namespace qv {
 namespace {
@@ -215,6 +216,40 @@ std::string LiteralContent(std::string_view value) {
   return out;
 }
 
+// The Gregorian day a stored date text begins with ("YYYY/MM/DD"), or empty when it does not.
+std::string_view StoredDay(std::string_view value) {
+  constexpr std::size_t kDayLength = 10;  // "%04d/%02d/%02d"
+  if (value.size() < kDayLength || (value.size() > kDayLength && value[kDayLength] != ' '))
+    return {};
+  for (std::size_t k = 0; k < kDayLength; ++k) {
+    const bool slash = k == 4 || k == 7;
+    if (slash ? value[k] != '/' : !(value[k] >= '0' && value[k] <= '9')) return {};
+  }
+  return value.substr(0, kDayLength);
+}
+
+// A date value as the bound of a range, when the operator before it makes it one. A stored
+// date text goes on from its day with " | " and its Hebrew part (and " | ~" when inexact), so
+// the day alone sorts before every stored text of that day and the day followed by "~" after
+// every one of them (and before the next day). Anything else is left as it is.
+std::string DayBound(const std::string& value, const std::string& before,
+                     const std::string& twoBefore) {
+  const std::string_view day = StoredDay(value);
+  if (day.empty()) return value;
+  // A bound the day's own texts meet from above (>=, <, the first of a between) starts the
+  // day; one they meet from below (<=, >, the second of a between) ends it.
+  if (before == ">=" || before == "<" || before == "between") return std::string(day);
+  if (before == "<=" || before == ">" || (before == "and" && twoBefore == "between"))
+    return std::string(day) + "~";
+  return value;
+}
+
+// An input that gives a stored date: a date or an alarm chosen on its button.
+bool IsDateInput(const FilterInput& input) {
+  return input.kind == FilterInputKind::ValueButton && input.columnDef &&
+         (input.columnDef->IsSpecial(SpecialType::Date) || input.columnDef->IsAlarm());
+}
+
 }  // namespace
 
 FilterTemplate ParseFilterTemplate(std::string_view text) {
@@ -309,9 +344,15 @@ FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
   for (std::size_t i = 0; i < inputs.size() && i < typed.size() && values.size() < 512; ++i) {
     if (typed[i].empty()) continue;
     const FilterInput& input = inputs[i];
-    // A list's value is one of its items, compared as the item is stored.
-    std::string value = EncodeForStorage(
-        input.kind == FilterInputKind::List ? typed[i] : WithPlainQuotes(typed[i]));
+    // A date given as text (the tool's filter arguments) counts as the date its button gives.
+    std::string text = typed[i];
+    if (IsDateInput(input))
+      if (const TypedDate date = TypedDateToStored(text); date.ok && !date.stored.empty())
+        text = date.stored;
+    // A list's value is one of its items and a button's a stored text: each is compared as it
+    // is written.
+    std::string value =
+        EncodeForStorage(input.kind == FilterInputKind::Edit ? WithPlainQuotes(text) : text);
     if (tableName == words::kWomanTable &&
         (input.title.find(words::kPersonalStatusCaption) != std::string::npos ||
          input.title.find(words::kSpiritualStateCaption) != std::string::npos))
@@ -326,8 +367,15 @@ FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
   return values;
 }
 
-std::string BuildFilterCondition(const std::vector<std::string>& tokens,
-                                 const FilterValues& values) {
+std::vector<std::string> DateInputTitles(const std::vector<FilterInput>& inputs) {
+  std::vector<std::string> titles;
+  for (const FilterInput& input : inputs)
+    if (IsDateInput(input)) titles.push_back(input.title);
+  return titles;
+}
+
+std::string BuildFilterCondition(const std::vector<std::string>& tokens, const FilterValues& values,
+                                 const std::vector<std::string>& dateTitles) {
   // The caller's list stays as it was; quoted parts of the template that hold placeholders
   // become one piece each.
   std::vector<Piece> t = SplitTemplatePieces(WithoutComments(tokens));
@@ -373,7 +421,10 @@ std::string BuildFilterCondition(const std::vector<std::string>& tokens,
         continue;
       }
     } else if (piece.kind == Piece::Kind::Placeholder) {
-      if (const std::optional<std::string> v = valueOf(piece.text)) {
+      if (std::optional<std::string> v = valueOf(piece.text)) {
+        const std::string title = PlaceholderTitles(piece.text).first;
+        if (std::find(dateTitles.begin(), dateTitles.end(), title) != dateTitles.end())
+          v = DayBound(*v, at(i - 1), at(i - 3));
         piece.text = "'" + *v + "'";
         piece.kind = Piece::Kind::Plain;
         continue;

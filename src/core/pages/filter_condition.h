@@ -39,15 +39,21 @@ void PrepareFilterInputs(FilterTemplate& filter, const TableDef& table);
 // Turns what the user typed (one text per input, in input order) into the values the
 // condition is built from: a typed geresh or gershayim as the apostrophe or double quote,
 // encoded for storage, status words of the woman table in their stored (masculine) form, ages
-// as birth-date bounds. Empty texts are skipped.
+// as birth-date bounds, a date typed as text ("d/m/y", "YYYY-MM-DD", Hebrew letters) for a date
+// input as the stored date text its button gives. Empty texts are skipped.
 FilterValues CollectFilterValues(const std::vector<FilterInput>& inputs,
                                  const std::vector<std::string>& typed, std::string_view tableName);
+// The titles of the inputs that give a stored date (a date or an alarm chosen on its button).
+std::vector<std::string> DateInputTitles(const std::vector<FilterInput>& inputs);
 // The WHERE text of the template for these values, in parentheses, or empty. A condition
 // whose placeholder has no value is removed with its connecting "and"/"or". A value goes
 // between apostrophes of its own, or, where the template writes quotes around a placeholder,
 // inside that literal; either way it stays a text (its quotes in their stored form), whatever
-// the template does around it. The template's comments are left out.
-std::string BuildFilterCondition(const std::vector<std::string>& tokens,
-                                 const FilterValues& values);
+// the template does around it. The template's comments are left out. The value of a title in
+// dateTitles bounds a range (>=, <=, <, >, between) by its whole day: a stored date of that
+// day is inside an inclusive bound and outside a strict one, whatever its Hebrew part or
+// inexact mark.
+std::string BuildFilterCondition(const std::vector<std::string>& tokens, const FilterValues& values,
+                                 const std::vector<std::string>& dateTitles = {});
 
 }  // namespace qv

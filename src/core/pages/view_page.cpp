@@ -148,8 +148,9 @@ SortMark ViewPage::SortByColumn(const std::string& column, int mode) {
 }
 
 std::string ViewPage::Statement() {
-  const std::string condition = BuildFilterCondition(
-      filter_.tokens, CollectFilterValues(filter_.inputs, typed_, table_.name));
+  const std::string condition =
+      BuildFilterCondition(filter_.tokens, CollectFilterValues(filter_.inputs, typed_, table_.name),
+                           DateInputTitles(filter_.inputs));
   lastStatement_ =
       query_.BuildStatement(*config_, view_.section, table_, view_.filter, condition, toggles_);
   return lastStatement_;

@@ -60,6 +60,18 @@ class RowList final : public QTableView {
     return (shift ? QItemSelectionModel::SelectCurrent : QItemSelectionModel::ClearAndSelect) |
            QItemSelectionModel::Rows;
   }
+  // A table view given the keyboard without a current row makes its first row current. Here a
+  // row is current only when the user or the page chooses it, so that a command never acts on
+  // a row nobody chose.
+  void focusInEvent(QFocusEvent* event) override {
+    if (currentIndex().isValid()) return QTableView::focusInEvent(event);
+    {
+      const QSignalBlocker quiet(selectionModel());
+      QTableView::focusInEvent(event);
+      selectionModel()->clearCurrentIndex();
+    }
+    viewport()->update();
+  }
 };
 
 DataListDlg::DataListDlg(ViewPage& page, Dbase& db, ConfigFile& runtime, const std::string& picsDir,

@@ -124,9 +124,9 @@ void DataQueryDlg::RunQuery() {
   page_.SetToggles(toggles_);
   // The query is built from what the panel shows, also after the page reopened its view.
   filter_->StoreTexts();
-  // The list shows the rows and selects the current one; the zoom panel follows.
+  // The list shows the rows and selects the current one when it is still listed; with none,
+  // nothing is selected (row commands then act on nothing) and the zoom panel is empty.
   list_->RunQuery();
-  if (page_.CurrentRow() < 0 && page_.RowCount() > 0) list_->SelectRowid(page_.Rowid(0));
   ShowZoom();
 }
 
@@ -260,9 +260,8 @@ void DataQueryDlg::Refresh() {
     ShowZoom();
     return;
   }
-  if (selected < 0 || list_->SelectRowid(selected) < 0) {
-    if (page_.RowCount() > 0) list_->SelectRowid(page_.Rowid(0));
-  }
+  // The remembered row is current again and in view; one no longer listed leaves none.
+  if (selected >= 0) list_->SelectRowid(selected);
   ShowZoom();
 }
 

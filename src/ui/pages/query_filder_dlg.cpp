@@ -7,16 +7,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
 #include <QStyle>
 #include <algorithm>
 #include <utility>
 
+#include "controls/value_button.h"
 #include "controls/x_button.h"
 #include "foundation/user_interface.h"
 #include "foundation/vocabulary.h"
 #include "pages/view_page.h"
 #include "qt_text.h"
+#include "schema/table_def.h"
 
 namespace qv {
 namespace {
@@ -101,6 +102,8 @@ void QueryFilderDlg::SetUpInputs() {
     same = filter[i].title == inputs_[i].title && filter[i].kind == inputs_[i].kind;
   if (same) {
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
+      // A date shows in the calendar chosen now.
+      if (auto* button = qobject_cast<ValueButton*>(inputs_[i].control)) button->RefreshCaption();
       auto* list = qobject_cast<QComboBox*>(inputs_[i].control);
       if (!list) continue;
       const QSignalBlocker quiet(list);
@@ -112,9 +115,9 @@ void QueryFilderDlg::SetUpInputs() {
     return;
   }
 
-  std::vector<std::pair<std::string, QString>> kept;
+  std::vector<std::pair<std::string, std::string>> kept;
   for (Input& input : inputs_) {
-    kept.emplace_back(input.title, ControlText(input.control));
+    kept.emplace_back(input.title, ControlValue(input.control));
     delete input.control;
   }
   inputs_.clear();
@@ -124,9 +127,10 @@ void QueryFilderDlg::SetUpInputs() {
     input.title = filter[i].title;
     input.kind = filter[i].kind;
     input.pairedWithPrevious = i > 0 && IsRangeEnd(input.title);
-    QString text;
+    std::string keptValue;
     for (const auto& [title, value] : kept)
-      if (title == input.title) text = value;
+      if (title == input.title) keptValue = value;
+    const QString text = ToQ(keptValue);
     switch (filter[i].kind) {
       case FilterInputKind::List: {
         auto* list = new QComboBox(this);
@@ -138,13 +142,14 @@ void QueryFilderDlg::SetUpInputs() {
         break;
       }
       case FilterInputKind::ValueButton: {
-        // Choosing a date or preferences comes with the record form; until then the button
-        // shows which input it is and holds no value.
-        auto* placeholder = new QPushButton(ToQ(input.title), this);
-        placeholder->setObjectName(QString::number(kValueButtonId + static_cast<int>(i)));
-        placeholder->setEnabled(false);
-        placeholder->setToolTip(ToQ("סינון לפי שדה זה עדיין אינו זמין בגרסה זו"_he));
-        input.control = placeholder;
+        // The record form's button: a date is chosen in the date dialog, and the stored text
+        // it gives is the value.
+        const ColumnDef* column = filter[i].columnDef;
+        auto* button = new ValueButton(column ? column->specialType : SpecialType::None, this);
+        button->setObjectName(QString::number(kValueButtonId + static_cast<int>(i)));
+        button->SetValue(keptValue);
+        connect(button, &ValueButton::ValueChanged, this, &QueryFilderDlg::Changed);
+        input.control = button;
         break;
       }
       case FilterInputKind::Edit: {
@@ -165,15 +170,15 @@ void QueryFilderDlg::SetUpInputs() {
   update();
 }
 
-QString QueryFilderDlg::ControlText(const QWidget* control) const {
-  if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
-  if (const auto* list = qobject_cast<const QComboBox*>(control)) return list->currentText();
-  return QString();  // a value button holds no value yet
+std::string QueryFilderDlg::ControlValue(const QWidget* control) const {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return FromQ(edit->text());
+  if (const auto* list = qobject_cast<const QComboBox*>(control)) return FromQ(list->currentText());
+  if (const auto* button = qobject_cast<const ValueButton*>(control)) return button->Value();
+  return std::string();
 }
 
 void QueryFilderDlg::StoreTexts() {
-  for (const Input& input : inputs_)
-    page_.SetFilterText(input.title, FromQ(ControlText(input.control)));
+  for (const Input& input : inputs_) page_.SetFilterText(input.title, ControlValue(input.control));
 }
 
 void QueryFilderDlg::Apply() {
@@ -185,10 +190,11 @@ void QueryFilderDlg::Apply() {
 void QueryFilderDlg::ClearAll() {
   bool cleared = false;
   for (const Input& input : inputs_) {
-    if (ControlText(input.control).isEmpty()) continue;
+    if (ControlValue(input.control).empty()) continue;
     const QSignalBlocker quiet(input.control);
     if (auto* edit = qobject_cast<QLineEdit*>(input.control)) edit->clear();
     if (auto* list = qobject_cast<QComboBox*>(input.control)) list->setCurrentIndex(0);
+    if (auto* button = qobject_cast<ValueButton*>(input.control)) button->Clear();
     cleared = true;
   }
   if (cleared) Apply();
@@ -196,7 +202,7 @@ void QueryFilderDlg::ClearAll() {
 
 std::string QueryFilderDlg::Value(std::string_view title) const {
   for (const Input& input : inputs_)
-    if (input.title == title) return FromQ(ControlText(input.control));
+    if (input.title == title) return ControlValue(input.control);
   return std::string();
 }
 
@@ -211,6 +217,10 @@ bool QueryFilderDlg::SetValue(std::string_view title, std::string_view value) {
       const int index = list->findText(ToQ(value));
       if (index < 0) return false;
       list->setCurrentIndex(index);
+      return true;
+    }
+    if (auto* button = qobject_cast<ValueButton*>(input.control)) {
+      button->SetValue(value);
       return true;
     }
     return false;

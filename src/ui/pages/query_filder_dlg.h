@@ -49,10 +49,11 @@ class QueryFilderDlg final : public QWidget {
   // Empties every input that holds a value and, when one did, applies at once.
   void ClearAll();
 
-  // The text of the input titled title ("" when none, and always for a value button).
+  // The value of the input titled title ("" when none): the text of an edit or a list, the
+  // stored text a value button holds.
   std::string Value(std::string_view title) const;
-  // Sets the input's text as the user would (a list selects the entry of that text); false
-  // when there is no such input or entry.
+  // Sets the input's value as the user would (a list selects the entry of that text, a value
+  // button takes a stored text); false when there is no such input or entry.
   bool SetValue(std::string_view title, std::string_view value);
 
   // The "..." button calls handler (the page's queries menu).
@@ -93,7 +94,8 @@ class QueryFilderDlg final : public QWidget {
   // rect in the panel's own right-to-left terms (x from the right-hand edge) turned into widget
   // coordinates.
   QRect Visual(const QRect& rect) const;
-  QString ControlText(const QWidget* control) const;
+  // What the control holds, Windows-1255.
+  std::string ControlValue(const QWidget* control) const;
 
   ViewPage& page_;
   std::string picsDir_;

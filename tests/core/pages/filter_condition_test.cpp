@@ -165,6 +165,105 @@ TEST(FilterValuesCollection, TypedGereshAndGershayimFindTheStoredQuotes) {
   }
 }
 
+// The stored date text of a Gregorian day.
+std::string Stored(int day, int month, int year, bool inexact = false) {
+  HebrewDate date;
+  date.SetDate(day, month, year, false);
+  return StoredDateText(date, inexact);
+}
+
+// A date range chosen on the value buttons lists the rows whose stored date falls in it, both
+// ends included, whatever Hebrew text or inexact mark a stored date carries; an empty end is
+// open, and a row without a date is in no range.
+TEST(FilterCondition, ADateRangeTakesWholeDaysWithAnOpenEndWhenEmpty) {
+  TableDef person;
+  ColumnDef reg;
+  reg.name = "RegDate";
+  reg.baseType = BaseType::Special;
+  reg.specialType = SpecialType::Date;
+  person.columns = {reg};
+  FilterTemplate f = ParseFilterTemplate(
+      W("RegDate >= {מתאריך רישום} and RegDate between '1' and {עד תאריך רישום}"));
+  PrepareFilterInputs(f, person);
+  ASSERT_EQ(f.inputs.size(), 2u);
+  EXPECT_EQ(f.inputs[0].kind, FilterInputKind::ValueButton);
+  EXPECT_EQ(DateInputTitles(f.inputs),
+            (std::vector<std::string>{W("מתאריך רישום"), W("עד תאריך רישום")}));
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  Dbase db;
+  ASSERT_TRUE(db.Open(dir / "dates.db"));
+  ASSERT_TRUE(db.Execute("create table t(Name text, RegDate text)"));
+  const std::pair<const char*, std::string> rows[] = {
+      {"none", ""},
+      {"before", Stored(31, 12, 2019)},
+      {"first", Stored(1, 1, 2020)},
+      {"firstInexact", Stored(1, 1, 2020, true)},
+      {"firstBare", "2020/01/01"},
+      {"middle", Stored(15, 3, 2020)},
+      {"last", Stored(30, 4, 2020)},
+      {"lastInexact", Stored(30, 4, 2020, true)},
+      {"lastOtherText", "2020/04/30 | x"},
+      {"after", Stored(1, 5, 2020)},
+  };
+  for (const auto& [name, date] : rows)
+    ASSERT_TRUE(db.Execute(std::string("insert into t values('") + name + "', '" +
+                           EncodeForStorage(date) + "')"));
+  const auto select = [&](const std::string& condition) {
+    std::string names;
+    db.ExecuteEach(
+        "select Name from t" + (condition.empty() ? "" : " where " + condition) + " order by rowid",
+        [&](Query& q) {
+          std::vector<std::string> row;
+          while (q.Fetch(row) > 0) names += (names.empty() ? "" : "|") + row[0];
+        });
+    return names;
+  };
+  const std::string all = "first|firstInexact|firstBare|middle|last|lastInexact|lastOtherText";
+  const struct {
+    std::string from, to;
+    std::string names;
+  } cases[] = {
+      {Stored(1, 1, 2020), Stored(30, 4, 2020), all},
+      {Stored(1, 1, 2020, true), Stored(30, 4, 2020, true), all},
+      {"1/1/2020", "2020-04-30", all},  // typed, as the tool takes them
+      {Stored(2, 1, 2020), Stored(29, 4, 2020), "middle"},
+      {Stored(1, 5, 2020), "", "after"},
+      {"", Stored(31, 12, 2019), "before"},
+      {Stored(15, 3, 2020), Stored(15, 3, 2020), "middle"},
+      {Stored(16, 3, 2020), Stored(14, 3, 2020), ""},
+      {"", "", "none|before|" + all + "|after"},
+      // A value that is no stored date stays a literal that compares as text.
+      {"2020/04/30' or '1'='1", "", "after"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Cp1255ToUtf8(c.from) + " .. " + Cp1255ToUtf8(c.to));
+    const FilterValues values = CollectFilterValues(f.inputs, {c.from, c.to}, "man");
+    const std::string condition = BuildFilterCondition(f.tokens, values, DateInputTitles(f.inputs));
+    EXPECT_EQ(select(condition), c.names) << condition;
+  }
+
+  // Strict bounds leave the bounding day out; equality keeps the value whole.
+  const struct {
+    const char* templ;
+    const char* names;
+  } operators[] = {
+      {"RegDate > {d}", "after"},
+      {"RegDate < {d} and RegDate > '1'", "before|first|firstInexact|firstBare|middle"},
+      {"RegDate = {d}", "last"},
+      {"RegDate between {d} and '3'", "last|lastInexact|lastOtherText|after"},
+  };
+  for (const auto& o : operators) {
+    FilterTemplate t = ParseFilterTemplate(o.templ);
+    PrepareFilterInputs(t, person);
+    const std::string condition =
+        BuildFilterCondition(t.tokens, CollectFilterValues(t.inputs, {Stored(30, 4, 2020)}, "man"),
+                             DateInputTitles(t.inputs));
+    EXPECT_EQ(select(condition), o.names) << condition;
+  }
+}
+
 TEST(FilterCondition, ValuesStayInsideTheLiteralsTheTemplateWrites) {
   // Each template with values for its placeholders, the condition, and the rows it keeps;
   // then every placeholder given each hostile value, and the rows that must keep.
