@@ -120,9 +120,9 @@ int NiceTabCtrl::RowBottom() const {
 }
 
 QRect NiceTabCtrl::PageRect() const {
-  // At the top, just under the tab row and the frame's line below it: 24 pixels down for the
-  // row of the old platform control is on the frame's line here (the row is at least 24 high)
-  // and would hide it, and a font that makes the row taller moves the pages down with it.
+  // At the top, just under the tab row and the frame's line below it. The row is at least 24
+  // pixels high, so a page 24 down from the top would hide that line; a font that makes the row
+  // taller moves the pages down with it.
   const int top = RowBottom() + 2;
   return QRect(kPageSide, top, std::max(0, width() - 2 * kPageSide),
                std::max(0, height() - top - kPageBottom));
