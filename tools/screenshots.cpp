@@ -55,6 +55,7 @@
 #include "records/data_insertion_dlg.h"
 #include "records/set_date_dlg.h"
 #include "reports/page_to_pdf.h"
+#include "reports/print_setup_dlg.h"
 #include "reports/reports_slg.h"
 #include "schema/view_def.h"
 #include "values/column_types.h"
@@ -107,6 +108,22 @@ std::unique_ptr<QWidget> WishesForm(qv::Program& app, bool summary) {
   return form;
 }
 
+// The setup of the men's printable report with three columns chosen, the first with a code;
+// the flat table widens it to show the column lists.
+std::unique_ptr<QWidget> PrintSetupShot(qv::Program& app, bool flat) {
+  static std::unique_ptr<qv::ViewPageRows> rows;
+  static std::unique_ptr<qv::PrintSetup> setup;
+  gFormOwner = std::make_unique<qv::MainDlg>(app);
+  rows = std::make_unique<qv::ViewPageRows>(DataPage(*gFormOwner, "View_0")->Page());
+  qv::ReportParams params;
+  params.mode = qv::PrintRows::All;
+  params.flatTable = flat;
+  setup = std::make_unique<qv::PrintSetup>(*rows, params);
+  setup->Print({0, 1, 2});
+  setup->SetWidthCode(0, "20*");
+  return std::make_unique<qv::PrintSetupDlg>(*setup);
+}
+
 // Windows to render, in order; a new window adds one line here.
 const Shot kShots[] = {
     {"main_window", QSize(1280, 800),
@@ -124,6 +141,8 @@ const Shot kShots[] = {
        qv::OpenView(app.config, *window, 0, nullptr, 2, {});
        return window;
      }},
+    {"print_setup", QSize(), [](qv::Program& app) { return PrintSetupShot(app, false); }},
+    {"print_setup_flat", QSize(), [](qv::Program& app) { return PrintSetupShot(app, true); }},
     {"recommend_settings", QSize(),
      [](qv::Program& app) { return std::make_unique<qv::RecommendSettingsDlg>(app); }},
     // Opened on settings of a last use: two conditions, one rabbi and the any-rabbi entry.

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "controls/tab_ctrl.h"
 #include "mainwnd/page_dlg.h"
 #include "program/page_links.h"
 #include "program/program.h"
@@ -120,6 +121,30 @@ TEST_F(ShippedMainDlgTest, F6WrapsEscapeIsSwallowedAndOnlyClosableTabsClose) {
   window->OnTimer();
   window->ClosePage(3);
   EXPECT_EQ(window->TabCount(), 4);
+}
+
+// Every page stands 12 pixels inside the tab frame at the sides and the bottom, and just under the
+// tab row and the frame's line below it, wherever a font puts them.
+TEST_F(ShippedMainDlgTest, PagesStandInsideTheTabFrame) {
+  auto* tabs = window->findChild<NiceTabCtrl*>("1000");
+  ASSERT_NE(tabs, nullptr);
+  QFont small = tabs->font(), large = tabs->font();
+  small.setPixelSize(11);  // the row at its smallest: 24 pixels from the top
+  large.setPixelSize(30);
+  for (const QFont& font : {small, large}) {
+    tabs->setFont(font);
+    const int rowBottom = tabs->TabRect(0).bottom();
+    for (int tab : {0, 3}) {  // a data page and the what-to-do page
+      window->SelectTab(tab);
+      const QRect page = window->Page(tab)->geometry();
+      SCOPED_TRACE(::testing::Message() << "font " << font.pixelSize() << ", tab " << tab);
+      EXPECT_EQ(window->Page(tab)->parentWidget(), tabs);
+      EXPECT_EQ(page.left(), 12);
+      EXPECT_EQ(tabs->width() - 1 - page.right(), 12);
+      EXPECT_EQ(tabs->height() - 1 - page.bottom(), 12);
+      EXPECT_EQ(page.top(), rowBottom + 3);
+    }
+  }
 }
 
 TEST_F(ShippedMainDlgTest, ImportanceButtonsActAsOneGroup) {

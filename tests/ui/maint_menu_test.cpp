@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include "maintenance/backup_commands.h"
 #include "maintenance/import_other_db_dlg.h"
 #include "mainwnd/main_dlg.h"
+#include "pages/data_list_dlg.h"
+#include "pages/data_query_dlg.h"
 #include "pages/debug_filter_dlg.h"
 #include "program/maintenance_menu.h"
 #include "program/program.h"
@@ -276,6 +279,37 @@ TEST_F(MaintMenuTest, ReplaceCurrentTableTakesTheFilesRowsOrKeepsItsOwn) {
   EXPECT_EQ(CountRows(app.db, "man", "Name = 'x'"), 0);
 }
 
+// Entry 5 empties the table through the selected page's list: any other page is refused before
+// the backup. A file with none of the table's rows is told and leaves the men as they were.
+TEST_F(MaintMenuTest, ReplaceCurrentTableRefusesOtherPagesAndFilesWithoutItsRows) {
+  const std::string file = dir / "women.txt";
+  test::WriteFile(file, "\r\n#table=woman\r\n#seq=0\r\n#cols=rowid\tName\r\n900\tx\r\n");
+  Desktop().pickFile = [&](QWidget*, const FileRequest&) { return QString::fromStdString(file); };
+  const std::string men = test::Rows(app.db, "select * from man order by rowid");
+  const std::string women = test::Rows(app.db, "select * from woman order by rowid");
+  ui.control = ui.shift = true;
+
+  window->SelectTab(window->TabCount() - 1);  // the what-to-do page
+  ui.answers = {Answer::Yes};
+  Choose(MaintCommand::ReplaceCurrentTable);
+  ASSERT_EQ(ui.messages.size(), 2u);  // the question, then the refusal
+  EXPECT_EQ(Cp1255ToUtf8(ui.messages[1].caption), "שים לב");
+  EXPECT_EQ(Cp1255ToUtf8(ui.messages[1].text), "פעולה זו אינה אפשרית בדף הנבחר");
+  EXPECT_EQ(BackupsNamed("Backup_before_import"), 0);
+
+  window->SelectTab(0);  // the men's page
+  ui.messages.clear();
+  ui.answers = {Answer::Yes};
+  Choose(MaintCommand::ReplaceCurrentTable);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(Cp1255ToUtf8(ui.messages[1].text), "בקובץ שנבחר אין שורות לטבלה man - הטבלה לא שונתה");
+  EXPECT_EQ(test::Rows(app.db, "select * from man order by rowid"), men);
+  EXPECT_EQ(test::Rows(app.db, "select * from woman order by rowid"), women);
+  auto* page = qobject_cast<DataQueryDlg*>(window->Page(0));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->List()->List()->model()->rowCount(), 25);
+}
+
 // "Debug filter" opens on the selected page's filter and evaluates it with typed values.
 TEST_F(MaintMenuTest, DebugFilterEvaluatesTheSelectedPagesFilter) {
   window->SelectTab(0);  // the men's page
@@ -313,6 +347,18 @@ TEST_F(MaintMenuTest, DeveloperCommandsOpenTheirPlaces) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(FromQ(opened[0]), c.path);
   }
+
+  // The tips are shipped: Hebrew text of the keys the program reads. Without the file the user
+  // is told, and nothing is opened.
+  const std::string tips = test::ReadFile(app.programDir + "/tips.txt");
+  for (const char* key : {"Control+Shift", "F6", "Control+Enter", "F10", "מצב מפתח"})
+    EXPECT_NE(tips.find(key), std::string::npos) << key;
+  app.programDir = dir.Path().string();
+  opened.clear();
+  Choose(MaintCommand::Tips);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(LastMessage(), "הקובץ " + app.programDir + "/tips.txt לא נמצא");
+  ui.messages.clear();
 
   QStringList started;
   bool installed = true;

@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -324,9 +325,20 @@ TEST_F(PrintableReportPageTest, SetupDialogMovesColumnsAndKeepsTheirCodes) {
   const std::string second = setup.NotPrinted()[1].title, third = setup.NotPrinted()[2].title;
 
   PrintSetupDlg dialog(setup);
-  EXPECT_EQ(dialog.width(), 410);
+  dialog.show();
   QTableWidget* notPrinted = dialog.NotPrintedList();
   QTableWidget* printed = dialog.PrintedList();
+  // A report of zoom pages has no columns to choose: the narrow dialog, without the lists.
+  EXPECT_EQ(dialog.width(), 410);
+  EXPECT_FALSE(printed->isVisible());
+  EXPECT_FALSE(notPrinted->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.width(), 410);
+  dialog.findChild<QAbstractButton*>("1090")->click();  // flat: the wide dialog and its lists
+  EXPECT_EQ(dialog.width(), 858);
+  EXPECT_TRUE(printed->isVisible());
+  EXPECT_TRUE(notPrinted->isVisible());
+
   // The user highlights the second and third columns.
   notPrinted->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 1), true);
   ASSERT_EQ(notPrinted->selectionModel()->selectedRows().size(), 2);
@@ -342,9 +354,12 @@ TEST_F(PrintableReportPageTest, SetupDialogMovesColumnsAndKeepsTheirCodes) {
   EXPECT_EQ(printed->currentRow(), 1);
   EXPECT_EQ(printed->item(1, 2)->text(), "12fb");
   EXPECT_EQ(dialog.findChild<QLineEdit*>("1097")->text(), "12fb");
+  // The codes stand in sight, in a column of their own beside the titles.
+  QApplication::processEvents();
+  const QRect code = printed->visualRect(printed->model()->index(1, 2));
+  EXPECT_TRUE(printed->viewport()->rect().contains(code)) << code.x() << "," << code.width();
+  EXPECT_EQ(printed->horizontalHeader()->sectionSize(2), 50);
 
-  dialog.findChild<QAbstractButton*>("1090")->click();  // flat: the wide dialog
-  EXPECT_EQ(dialog.width(), 858);
   dialog.findChild<QAbstractButton*>("1093")->click();  // starred rows
   dialog.findChild<QLineEdit*>("1088")->setText("10");
   dialog.accept();

@@ -26,6 +26,7 @@ constexpr std::string_view kNewNotDeleted = "כשלון במחיקת בסיס נ
 constexpr std::string_view kNewNotCreated =
     "אירעה שגיאה ביצירת בסיס נתונים - הנתונים הקיימים לא השתנו"_he;
 constexpr std::string_view kTablesFailed = "כשלון ביצירת טבלאות"_he;
+constexpr std::string_view kNoRowsForTable = "בקובץ שנבחר אין שורות לטבלה %s - הטבלה לא שונתה"_he;
 constexpr std::string_view kDatabaseBusy =
     "בסיס הנתונים תפוס בידי תכנית אחרת - סגור אותה ונסה שוב. הנתונים הקיימים לא השתנו"_he;
 
@@ -191,8 +192,17 @@ MaintenanceOutcome ImportWithBackup(const MaintenanceContext& ctx, ImportMode mo
                                     const std::string& path, const std::string& tableFilter,
                                     ImportResult* result) {
   const std::string backup = BackupWithPrefix(ctx, backup_prefix::kBeforeImport);
-  MaintenanceOutcome outcome = ImportInterchangeFile(ctx, mode, path, tableFilter, false, result);
+  ImportResult read;
+  MaintenanceOutcome outcome = ImportInterchangeFile(ctx, mode, path, tableFilter, false, &read);
   outcome.backupPath = backup;
+  // The reader empties a replaced table with its first row, in the import's transaction; a file
+  // with none of the table's rows (the wrong file, most likely) has left it whole, and says so.
+  if (outcome.ok && mode == ImportMode::Replace && !tableFilter.empty() && read.rows == 0) {
+    UI().ShowMessage("שים לב"_he, Format(std::string(kNoRowsForTable).c_str(), tableFilter.c_str()),
+                     BoxKind::Plain);
+    outcome.ok = false;
+  }
+  if (result) *result = std::move(read);
   return outcome;
 }
 

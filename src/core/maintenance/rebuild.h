@@ -30,7 +30,9 @@ MaintenanceOutcome ImportInterchangeFile(const MaintenanceContext& ctx, ImportMo
                                          bool restoreCounters, ImportResult* result = nullptr);
 
 // The import command of the maintenance menu and the tool: a Backup_before_import copy (the
-// import goes on without it, as it rolls itself back on failure), then the import.
+// import goes on without it, as it rolls itself back on failure), then the import. Replacing one
+// table (Replace with a tableFilter) empties it and adds the file's rows in one transaction; a
+// file with none of its rows leaves it as it was, is told to the user and is no success.
 MaintenanceOutcome ImportWithBackup(const MaintenanceContext& ctx, ImportMode mode,
                                     const std::string& path, const std::string& tableFilter,
                                     ImportResult* result = nullptr);

@@ -44,6 +44,9 @@ enum class MaintCommand : int {
   UnlockConfig = 34,
 };
 
+// The keys and hidden commands, a text of the program folder that "Tips" opens.
+inline constexpr const char* kTipsFile = "tips.txt";
+
 // The entries (Windows-1255), an empty text standing for a separator: 19 for users, 35 with the
 // developer part (debug mode with DebugMenu).
 std::vector<std::string> MaintenanceMenuEntries(bool developer);

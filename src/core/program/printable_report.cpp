@@ -368,11 +368,12 @@ bool PrintableReportPieces(const PrintablePage& page, const ReportParams& params
   }
   const bool subheadings = params.breakTitles && !page.lastSortColumn.empty() && sortColumn > 0;
 
-  // The sort column's value is the sub-heading, so a flat table does not repeat it.
+  // A flat table leaves out the column the list is sorted by, with sub-headings or without: its
+  // value is the sub-heading, or the order the rows come in.
   std::vector<FlatColumn> flat;
   std::string headerRow;
   if (params.flatTable) {
-    flat = LayOutFlatColumns(params.columns, subheadings ? std::string_view(sortDef->disp) : "");
+    flat = LayOutFlatColumns(params.columns, sortDef ? std::string_view(sortDef->disp) : "");
     headerRow = FlatTableStart();
     for (const FlatColumn& f : flat) {
       if (f.share <= 0) continue;

@@ -65,8 +65,8 @@ struct FlatColumn {
   bool bold = false;
   int following = 0, preceding = 0;
 };
-// The columns of a flat table: the one titled sortTitle is left out (its value is the
-// sub-heading); the others share 93 - 2n percent by their relative widths.
+// The columns of a flat table: the one titled sortTitle (the list's sort column) is left out;
+// the others share 93 - 2n percent by their relative widths.
 std::vector<FlatColumn> LayOutFlatColumns(const std::vector<PrintedColumn>& printed,
                                           std::string_view sortTitle);
 

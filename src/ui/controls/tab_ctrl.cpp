@@ -18,6 +18,9 @@ constexpr int kRowTop = 2;  // room above the row for the current tab's platform
 constexpr int kMinTabWidth = 32;
 constexpr int kTabPadding = 12;
 constexpr int kLabelRead = 99;
+// The pages stand inside the frame, this far from its sides and its bottom.
+constexpr int kPageSide = 12;
+constexpr int kPageBottom = 12;
 
 }  // namespace
 
@@ -117,8 +120,12 @@ int NiceTabCtrl::RowBottom() const {
 }
 
 QRect NiceTabCtrl::PageRect() const {
+  // At the top, just under the tab row and the frame's line below it. The row is at least 24
+  // pixels high, so a page 24 down from the top would hide that line; a font that makes the row
+  // taller moves the pages down with it.
   const int top = RowBottom() + 2;
-  return QRect(2, top, std::max(0, width() - 4), std::max(0, height() - top - 2));
+  return QRect(kPageSide, top, std::max(0, width() - 2 * kPageSide),
+               std::max(0, height() - top - kPageBottom));
 }
 
 QRect NiceTabCtrl::TabRect(int index) const {

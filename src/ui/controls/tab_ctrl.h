@@ -52,7 +52,8 @@ class NiceTabCtrl : public QWidget {
   // Optional: a widget the control keeps in its page area, shown while its tab is current.
   void SetPage(int index, QWidget* page);
   QWidget* Page(int index) const;
-  // The area inside the frame, where the current page goes.
+  // The area inside the frame where the current page goes: 12 pixels in from the sides and the
+  // bottom, and just under the tab row.
   QRect PageRect() const;
   // The tab's rectangle on the row, in widget coordinates.
   QRect TabRect(int index) const;

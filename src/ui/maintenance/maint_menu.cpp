@@ -14,8 +14,11 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "foundation/config_file.h"
+#include "foundation/file_util.h"
+#include "foundation/text_util.h"
 #include "foundation/user_interface.h"
 #include "maintenance/backup_commands.h"
 #include "maintenance/backups.h"
@@ -79,13 +82,18 @@ void ExportAll(MainDlg& window, Program& app) {
   if (!path.empty()) ExportAllTables(path, app.db, app.config);
 }
 
-// Entry 5: the current table replaced by the file's rows, in one transaction after a backup,
-// so a failed import leaves the table as it was.
+// Entry 5: the current table emptied and given the file's rows, in one transaction after a
+// backup, so a failed import leaves the table as it was. The table is emptied through its list,
+// so only a data page can; another page is refused before the backup is made.
 void ReplaceCurrentTable(MainDlg& window, Program& app) {
   if (!ConfirmDestructive(DestructiveCommand::ReplaceCurrentTable)) return;
   const std::string path =
       PickText(window, false, "ליבוא כתוספת לטבלה הנוכחית QUORVANE בחר קובץ"_he);
   if (path.empty()) return;
+  if (!DataPage(window)) {
+    Tell(kAttention, "פעולה זו אינה אפשרית בדף הנבחר"_he);
+    return;
+  }
   const std::string table = CurrentTable(window);
   if (table.empty()) return;
   ImportWithBackup(MaintenanceContextOf(app), ImportMode::Replace, path, table);
@@ -181,6 +189,16 @@ void AppendToCurrentTable(MainDlg& window, Program& app) {
   if (table.empty()) return;
   ImportInterchangeFile(MaintenanceContextOf(app), ImportMode::Append, path, table, false);
   window.RefreshAll();
+}
+
+// "Tips": the keys and hidden commands, a text shipped in the program folder.
+void OpenTips(Program& app) {
+  const std::string path = app.programDir + "/" + kTipsFile;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(FsPath(path), error))
+    Open(path);
+  else
+    Tell(kAttention, Format(std::string("הקובץ %s לא נמצא"_he).c_str(), path.c_str()));
 }
 
 void DeleteTable(MainDlg& window, Program& app) {
@@ -321,7 +339,7 @@ void RunMaintenanceCommand(MainDlg& window, Program& app, int entry) {
         Tell(kAttention, "לא נמצא דפדפן SQLite במחשב זה (sqlitebrowser)"_he);
       break;
     case C::Tips:
-      Open(app.programDir + "/tips.txt");
+      OpenTips(app);
       break;
     case C::EditConfig:
       Open(app.mainConfigPath);

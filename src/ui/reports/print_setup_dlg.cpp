@@ -49,8 +49,7 @@ QPushButton* MakeButton(int id, std::string_view text, QWidget* parent) {
 
 }  // namespace
 
-PrintSetupDlg::PrintSetupDlg(PrintSetup& setup, QWidget* parent)
-    : QDialog(parent), setup_(setup) {
+PrintSetupDlg::PrintSetupDlg(PrintSetup& setup, QWidget* parent) : QDialog(parent), setup_(setup) {
   setObjectName("150");
   setWindowTitle(ToQ("הגדרת דוח להדפסה"_he));
   setLayoutDirection(Qt::RightToLeft);
@@ -87,8 +86,7 @@ PrintSetupDlg::PrintSetupDlg(PrintSetup& setup, QWidget* parent)
     Resize();
   });
 
-  auto* rows = new QHBoxLayout;
-  layout->addLayout(rows);
+  // The choice on a row of its own and its buttons under it: the narrow dialog holds them.
   mode_ = new QComboBox(this);
   mode_->setObjectName("1012");
   mode_->addItem(ToQ(" יצר מסמך הדפסה מכל השורות המופיעות כרגע "_he));
@@ -96,7 +94,9 @@ PrintSetupDlg::PrintSetupDlg(PrintSetup& setup, QWidget* parent)
   mode_->addItem(ToQ(" יצר מסמך הדפסה מהשורות הנבחרות כרגע "_he));
   // The first report of a table shows no choice: the user must make one.
   mode_->setCurrentIndex(params.mode == PrintRows::None ? -1 : static_cast<int>(params.mode));
-  rows->addWidget(mode_, 1);
+  layout->addWidget(mode_);
+  auto* rows = new QHBoxLayout;
+  layout->addLayout(rows);
   const std::pair<int, std::string_view> modeButtons[] = {
       {1092, "הכל"_he}, {1093, "כוכב"_he}, {1091, "נוכחי"_he}};
   for (int mode = 0; mode < 3; ++mode) {
@@ -105,31 +105,37 @@ PrintSetupDlg::PrintSetupDlg(PrintSetup& setup, QWidget* parent)
     rows->addWidget(button);
   }
 
-  auto* lists = new QHBoxLayout;
-  layout->addLayout(lists, 1);
-  printed_ = MakeList(1014, {"#", ToQ("שם העמודה"_he), ToQ("רוחב"_he)}, this);
+  // The column lists matter to a flat table only: they lie in the part its wider dialog shows.
+  columns_ = new QWidget(this);
+  auto* lists = new QHBoxLayout(columns_);
+  lists->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(columns_, 1);
+  printed_ = MakeList(1014, {"#", ToQ("שם העמודה"_he), ToQ("רוחב"_he)}, columns_);
   printed_->setColumnWidth(0, 110);
+  // The title takes what is left, so the width codes keep their column in sight.
+  printed_->horizontalHeader()->setStretchLastSection(false);
+  printed_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   printed_->setColumnWidth(2, 50);
-  notPrinted_ = MakeList(1098, {"#", ToQ("שם העמודה"_he)}, this);
+  notPrinted_ = MakeList(1098, {"#", ToQ("שם העמודה"_he)}, columns_);
   notPrinted_->setColumnWidth(1, 150);
   auto* printedBox = new QVBoxLayout;
-  printedBox->addWidget(new QLabel(ToQ(" עמודות מודפסות               "_he), this));
+  printedBox->addWidget(new QLabel(ToQ(" עמודות מודפסות               "_he), columns_));
   printedBox->addWidget(printed_);
   auto* widthRow = new QHBoxLayout;
-  widthRow->addWidget(new QLabel(ToQ("  % רוחב העמודה הנוכחית ב  "_he), this));
-  width_ = new QLineEdit(this);
+  widthRow->addWidget(new QLabel(ToQ("  % רוחב העמודה הנוכחית ב  "_he), columns_));
+  width_ = new QLineEdit(columns_);
   width_->setObjectName("1097");
   widthRow->addWidget(width_);
   printedBox->addLayout(widthRow);
   auto* moves = new QVBoxLayout;
-  QPushButton* print = MakeButton(1095, "<<", this);
-  QPushButton* unprint = MakeButton(1096, ">>", this);
-  QPushButton* up = MakeButton(1099, "^", this);
-  QPushButton* down = MakeButton(1100, "v", this);
+  QPushButton* print = MakeButton(1095, "<<", columns_);
+  QPushButton* unprint = MakeButton(1096, ">>", columns_);
+  QPushButton* up = MakeButton(1099, "^", columns_);
+  QPushButton* down = MakeButton(1100, "v", columns_);
   for (QPushButton* button : {print, unprint, up, down}) moves->addWidget(button);
   moves->addStretch(1);
   auto* notPrintedBox = new QVBoxLayout;
-  notPrintedBox->addWidget(new QLabel(ToQ("עמודות לא מודפסות"_he), this));
+  notPrintedBox->addWidget(new QLabel(ToQ("עמודות לא מודפסות"_he), columns_));
   notPrintedBox->addWidget(notPrinted_);
   lists->addLayout(printedBox, 1);
   lists->addLayout(moves);
@@ -212,7 +218,12 @@ void PrintSetupDlg::FillLists(int currentPrinted) {
 }
 
 void PrintSetupDlg::Resize() {
-  resize(setup_.DialogWidth(), std::max(height(), 460));
+  const bool flat = setup_.Params().flatTable;
+  columns_->setVisible(flat);
+  // The layout's minimum follows what is shown: the narrow dialog is no wider than its fields.
+  layout()->activate();
+  const int height = flat ? std::max(sizeHint().height(), 460) : minimumSizeHint().height();
+  resize(setup_.DialogWidth(), height);
 }
 
 void PrintSetupDlg::ReadFields() {
@@ -224,8 +235,8 @@ void PrintSetupDlg::ReadFields() {
   params.breakTitles = breakTitles_->isChecked();
   params.clearDayFromDate = clearDay_->isChecked();
   params.firstLetterOnText = firstLetter_->isChecked();
-  params.mode = mode_->currentIndex() < 0 ? PrintRows::None
-                                          : static_cast<PrintRows>(mode_->currentIndex());
+  params.mode =
+      mode_->currentIndex() < 0 ? PrintRows::None : static_cast<PrintRows>(mode_->currentIndex());
 }
 
 void PrintSetupDlg::accept() {

@@ -40,6 +40,7 @@ class PrintSetupDlg final : public QDialog {
   QCheckBox* clearDay_;
   QCheckBox* firstLetter_;
   QComboBox* mode_;
+  QWidget* columns_;  // the column lists, shown with the flat table
   QTableWidget* notPrinted_;
   QTableWidget* printed_;
   QLineEdit* width_;

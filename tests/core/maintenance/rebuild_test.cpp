@@ -192,6 +192,52 @@ TEST_F(MaintenanceTest, EmptyTableWantsYesWithControlAndAppendWantsYes) {
   }
 }
 
+// Replacing the current table: after a backup the table holds exactly the file's rows for it,
+// the other tables untouched. A file with none of its rows, or one that fails part way, leaves
+// every table as it was; the first is told in its own words.
+TEST_F(MaintenanceTest, ReplacingATableTakesTheFilesRowsOrLeavesItAsItWas) {
+  const std::string men = "insert into man(rowid, Name) values(1, 'old'), (2, 'older');";
+  const std::string pairs = "\n#table=pairs\n#seq=0\n#cols=rowid\tStatus\n7\tfrom file\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    bool ok;
+    const char* manAfter;
+    const char* told;  // a piece of the one message, or none
+  };
+  const Case cases[] = {
+      {"rows", "\n#table=man\n#seq=0\n#cols=rowid\tName\n5\tnew\n6\tnewer\n" + pairs, true,
+       "5|new\n6|newer\n", nullptr},
+      {"no block", pairs, false, "1|old\n2|older\n", "אין שורות לטבלה man"},
+      {"empty block", "\n#table=man\n#seq=0\n#cols=rowid\tName\n\t\n" + pairs, false,
+       "1|old\n2|older\n", "אין שורות לטבלה man"},
+      {"failing row", "\n#table=man\n#seq=0\n#cols=rowid\tName\n5\tnew\n5\tagain\n", false,
+       "1|old\n2|older\n", "line 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db.Execute("delete from man; delete from pairs;" + men +
+                           "insert into pairs(rowid, Status) values(1, 'kept')"));
+    fs::remove_all(dir.Path() / "data/Backups");
+    fs::create_directories(dir.Path() / "data/Backups");
+    ui.messages.clear();
+    WriteFile(dir / "file.txt", c.file);
+    const MaintenanceOutcome outcome =
+        ImportWithBackup(Context(), ImportMode::Replace, dir / "file.txt", "man");
+    EXPECT_EQ(outcome.ok, c.ok);
+    EXPECT_FALSE(outcome.backupPath.empty());
+    EXPECT_EQ(test::Rows(db, "select rowid, Name from man order by rowid"), c.manAfter);
+    EXPECT_EQ(QueryFirstValue(db, "select group_concat(Status) from pairs"), "kept");
+    if (!c.told) {
+      EXPECT_TRUE(ui.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(Cp1255ToUtf8(ui.messages[0].text).find(c.told), std::string::npos)
+        << Cp1255ToUtf8(ui.messages[0].text);
+  }
+}
+
 TEST_F(MaintenanceTest, RestoreRefusesANonDatabaseAndBacksUpFirst) {
   ASSERT_TRUE(db.Execute("insert into man(Name) values('current')"));
   WriteFile(dir / "not.db", "SQLite format 3 but not really");

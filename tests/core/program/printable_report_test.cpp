@@ -280,6 +280,37 @@ TEST_F(PrintableReportTest, SubheadingsOfASortedList) {
   EXPECT_EQ(Count(PrintableReportText(page, params), "<br><br><big><big><b>"), 0);
 }
 
+// A flat table never repeats the column the list is sorted by, with sub-headings or without;
+// unsorted, or sorted by a column the table lacks, it prints every chosen column.
+TEST_F(PrintableReportTest, FlatTableLeavesTheSortColumnOut) {
+  rows.Add(1, {"אבי", "", "", "", "", "", "", "12-6-2012"});
+  ReportParams params;
+  params.mode = PrintRows::All;
+  params.flatTable = true;
+  params.columns = {{Utf8ToCp1255("שם"), 1, ""}, {Utf8ToCp1255("תאריך"), 8, ""}};
+  const struct {
+    const char* sort;
+    bool breakTitles;
+    const char* heads;
+  } cases[] = {
+      {"", false, "שם|תאריך|"},  {"Nothing", false, "שם|תאריך|"}, {"date", false, "שם|"},
+      {"Name", false, "תאריך|"}, {"Name", true, "תאריך|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sort) + (c.breakTitles ? " with sub-headings" : ""));
+    page.lastSortColumn = c.sort;
+    params.breakTitles = c.breakTitles;
+    const std::string text = Cp1255ToUtf8(PrintableReportText(page, params));
+    std::string heads;
+    for (std::size_t at = text.find("<b><big>"); at != std::string::npos;
+         at = text.find("<b><big>", at + 1))
+      heads += text.substr(at + 8, text.find("</big></b>", at) - at - 8) + "|";
+    EXPECT_EQ(heads, c.heads);
+    // The header row and the one record have a cell for each printed column.
+    EXPECT_EQ(Count(text, "\n<td width="), 2 * Count(heads, "|"));
+  }
+}
+
 TEST_F(PrintableReportTest, SetupKeepsAvailableColumnsAndMovesThem) {
   ReportParams params;
   params.columns = {
