@@ -422,6 +422,15 @@ TEST_F(DataPageTest, RecommendationsInTheReusedPageComeBestFirst) {
       women->List()->Model()->headerData(gradeSection, Qt::Horizontal, Qt::ToolTipRole).toString();
   EXPECT_TRUE(tip.contains("1000")) << tip.toStdString();
   EXPECT_TRUE(tip.contains(QString::fromUtf8("בשני הכיוונים"))) << tip.toStdString();
+  // With the grade added, every column keeps a width of its own: each heading is readable.
+  QHeaderView* header = women->List()->List()->horizontalHeader();
+  for (int section = 1; section < header->count(); ++section) {
+    const QString heading =
+        women->List()->Model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_GE(header->sectionSize(section),
+              std::min(header->fontMetrics().horizontalAdvance(heading), kMaxInitialColumnWidth))
+        << heading.toStdString();
+  }
 
   ASSERT_TRUE(OfferPageLink("#main_menu_select=1!"));
   window->OnTimer();

@@ -271,6 +271,12 @@ void DataQueryDlg::Refresh() {
 void DataQueryDlg::SetRestriction(const ViewFilter& filter) {
   PageDlg::SetRestriction(filter);
   page_.Open(app_.config, app_.db, view_);
+  if (view_.filter.showHiddenTwo != showHiddenTwoUsed_) {
+    // The recommendations show the grade, hidden otherwise: the columns are built again, each
+    // with its own width, instead of every width sliding over to its neighbour.
+    showHiddenTwoUsed_ = view_.filter.showHiddenTwo;
+    list_->ResetColumns();
+  }
   RunQuery();
 }
 
