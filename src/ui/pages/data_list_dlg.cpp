@@ -170,7 +170,7 @@ void DataListDlg::MeasureContent() {
   if (!columnsBuilt_) return;
   // The texts of the first rows stand for the column: measuring 100,000 rows would cost more
   // than the room it saves.
-  constexpr int kRowsMeasured = 300;
+  constexpr int kRowsMeasured = 100;
   const QFontMetrics metrics(list_->font());
   // What the style keeps free on each side of a cell's text, and the grid line.
   const int margin =
