@@ -24,7 +24,8 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j2
 
-# Each window rendered offscreen with demonstration data into build/screenshots/*.png, every
+# Each window rendered offscreen with demonstration data into build/screenshots/*.png (the main
+# window at 1024x700 and at 1920x1080, NAME-1024x700.png and NAME-1920x1080.png), every
 # picture of Pics on one sheet (pictures.png), and two reports printed to PDF with their first
 # pages drawn by pdftoppm (NAME-1.png, NAME-2.png).
 screenshots: configure

@@ -80,10 +80,14 @@ class UnattendedUI final : public qv::UserInterface {
 // One picture of one window: the window is made from the started program, shown at the given
 // size (or its own when empty), left to settle, grabbed and closed.
 struct Shot {
-  const char* name;  // the file is NAME.png
+  const char* name;  // the file is NAME.png (NAME-WIDTHxHEIGHT.png for the main window's sizes)
   QSize size;
   std::function<std::unique_ptr<QWidget>(qv::Program&)> make;
 };
+
+// Stands for the main window's sizes: a small screen and a large one, each its own picture.
+const QSize kMainWindowSizes(0, 0);  // unlike QSize(), which stands for its own size
+const QSize kSmallAndLarge[] = {QSize(1024, 700), QSize(1920, 1080)};
 
 qv::DataQueryDlg* DataPage(qv::MainDlg& window, const std::string& section) {
   for (int i = 0; i < window.TabCount(); ++i)
@@ -126,15 +130,15 @@ std::unique_ptr<QWidget> PrintSetupShot(qv::Program& app, bool flat) {
 
 // Windows to render, in order; a new window adds one line here.
 const Shot kShots[] = {
-    {"main_window", QSize(1280, 800),
+    {"main_window", kMainWindowSizes,
      [](qv::Program& app) { return std::make_unique<qv::MainDlg>(app); }},
-    {"what_to_do", QSize(1280, 800),
+    {"what_to_do", kMainWindowSizes,
      [](qv::Program& app) {
        auto window = std::make_unique<qv::MainDlg>(app);
        window->SelectTab(window->TabCount() - 1);
        return window;
      }},
-    {"men_view", QSize(1280, 800),
+    {"men_view", kMainWindowSizes,
      [](qv::Program& app) {
        // The men's view, its filter panel down the right-hand edge.
        auto window = std::make_unique<qv::MainDlg>(app);
@@ -158,7 +162,7 @@ const Shot kShots[] = {
      }},
     // The men's page marked by the wishes of the woman selected in the women's page, with the
     // man's picture panel open.
-    {"preference_marks", QSize(1280, 800),
+    {"preference_marks", kMainWindowSizes,
      [](qv::Program& app) {
        auto window = std::make_unique<qv::MainDlg>(app);
        app.preferenceMarks = true;
@@ -167,6 +171,13 @@ const Shot kShots[] = {
              qv::QueryFirstInt(app.db, "select min(rowid) from woman where length(Pref)>40"));
        window->SelectTab(0);
        qv::OfferPageLink("#show_picture");
+       return window;
+     }},
+    // The proposals, their statuses in full.
+    {"proposals_view", kMainWindowSizes,
+     [](qv::Program& app) {
+       auto window = std::make_unique<qv::MainDlg>(app);
+       if (auto* page = DataPage(*window, "View_2")) window->SelectPage(page);
        return window;
      }},
     // A man's record in the form, first section.
@@ -250,7 +261,7 @@ const Shot kShots[] = {
        return dialog;
      }},
     // The recommended women of the first man, from his page's link.
-    {"recommendations", QSize(1280, 800),
+    {"recommendations", kMainWindowSizes,
      [](qv::Program& app) {
        auto window = std::make_unique<qv::MainDlg>(app);
        app.preferenceMarks = false;
@@ -426,13 +437,20 @@ int main(int argc, char** argv) {
   bool ok = true;
   std::printf("Screenshots:\n");
   for (const Shot& shot : kShots) {
-    std::unique_ptr<QWidget> window = shot.make(app);
-    if (!shot.size.isEmpty()) window->resize(shot.size);
-    window->show();
-    Settle(1500);
-    ok = Save(window->grab().toImage(), out.filePath(QString(shot.name) + ".png")) && ok;
-    window->close();
-    Settle(50);
+    const bool bothSizes = shot.size == kMainWindowSizes;
+    for (const QSize size : bothSizes ? std::span<const QSize>(kSmallAndLarge)
+                                      : std::span<const QSize>(&shot.size, 1)) {
+      std::unique_ptr<QWidget> window = shot.make(app);
+      if (!size.isEmpty()) window->resize(size);
+      window->show();
+      Settle(1500);
+      const QString name =
+          bothSizes ? QString("%1-%2x%3").arg(shot.name).arg(size.width()).arg(size.height())
+                    : QString(shot.name);
+      ok = Save(window->grab().toImage(), out.filePath(name + ".png")) && ok;
+      window->close();
+      Settle(50);
+    }
   }
   const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
   if (pdftoppm.isEmpty())

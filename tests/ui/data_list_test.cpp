@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <chrono>
 
@@ -287,6 +289,28 @@ TEST_F(DataListTest, CheckBoxesMarkInsteadOfSelectionAndShowAllAreaAsks) {
   EXPECT_EQ(asked, 0);
   pressAndRelease(inside, inside);
   EXPECT_EQ(asked, 1);
+}
+
+// With room to spare a column grows to show its longest text; without room it keeps its width.
+TEST_F(DataListTest, ColumnsWidenToTheirTextsWhenTheListHasRoom) {
+  const QString city = QString::fromUtf8("קריית ארבע הסמוכה לחברון");
+  ASSERT_TRUE(
+      db.Execute("update man set City='" + Utf8ToCp1255(city.toStdString()) + "' where rowid=2"));
+  DataListDlg list(page, db, runtime, dir.Path().string(), false);
+  list.resize(250, 200);
+  list.show();
+  ASSERT_TRUE(list.RunQuery());
+  QTableView* table = list.List();
+  const int margin =
+      2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+  const int needed = QFontMetrics(table->font()).horizontalAdvance(city) + margin;
+  ASSERT_GT(needed, 90);
+  EXPECT_EQ(table->columnWidth(2), 90);
+  list.resize(1000, 200);
+  EXPECT_GE(table->columnWidth(2), needed);
+  EXPECT_LE(table->columnWidth(2), needed + 2);
+  list.resize(250, 200);
+  EXPECT_EQ(table->columnWidth(2), 90);
 }
 
 TEST_F(DataListTest, WidthsAreSavedPerTableAndComeBackAtMost500) {

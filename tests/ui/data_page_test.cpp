@@ -6,8 +6,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -24,6 +30,8 @@
 #include "foundation/text_util.h"
 #include "mainwnd/main_dlg.h"
 #include "pages/data_list_dlg.h"
+#include "pages/data_list_model.h"
+#include "pages/data_list_rules.h"
 #include "pages/data_query_dlg.h"
 #include "pages/query_filder_dlg.h"
 #include "pages/zoom_page.h"
@@ -102,6 +110,26 @@ class DataPageTest : public ::testing::Test {
       }
     });
     return opened;
+  }
+
+  // Clicks, as the user does, the link of view whose address ends with href; false when the page
+  // shows no such link.
+  static bool ClickLink(HtmlView& view, const QString& href) {
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.charFormat().isAnchor() || !fragment.charFormat().anchorHref().endsWith(href))
+          continue;
+        QTextCursor cursor(view.document());
+        cursor.setPosition(fragment.position() + 1);
+        view.setTextCursor(cursor);
+        view.ensureCursorVisible();
+        const QRect at = view.cursorRect(cursor);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at.center());
+        return true;
+      }
+    }
+    return false;
   }
 
   test::TempDir dir;
@@ -546,6 +574,135 @@ TEST_F(DataPageTest, RecommendationLinkRunsThePassAndListsItsCandidates) {
   EXPECT_EQ(recom->Page().RowCount(), CountRows(app.db, "woman", ""));
 }
 
+// The recommendation link reuses the open women's page, and lists the women best first though
+// that page lists them by number; the grade's header says what the grade means. Opened again
+// from the menu, the page is back in its own order.
+TEST_F(DataPageTest, RecommendationsInTheReusedPageComeBestFirst) {
+  DataQueryDlg* women = PageOf("View_1");
+  ASSERT_NE(women, nullptr);
+  // A man without wishes of his own: many women suit him, each as far as her wishes go.
+  const int man = ManWithProposals();
+  ASSERT_TRUE(UpdateField(app.db, "man", man, "Pref", "", false));
+  window->SelectTab(0);
+  ASSERT_GE(PageOf("View_0")->List()->SelectRowid(man), 0);
+  ASSERT_TRUE(OfferPageLink("#open_sub_table=4,1,1"));
+  ASSERT_EQ(Current(), women);
+  const ViewPage& page = women->Page();
+  ASSERT_GT(page.RowCount(), 2);
+  auto grade = [&](int row) {
+    return QueryFirstInt(app.db, Format("select Grade from woman where rowid=%d", page.Rowid(row)));
+  };
+  EXPECT_EQ(grade(0), QueryFirstInt(app.db, "select max(Grade) from woman where Recom=1"));
+  for (int row = 1; row < page.RowCount(); ++row) EXPECT_LE(grade(row), grade(row - 1)) << row;
+
+  int gradeSection = -1;
+  for (std::size_t i = 0; i < page.Layout().columns.size(); ++i)
+    if (page.Layout().columns[i].name == "Grade") gradeSection = static_cast<int>(i) + 1;
+  ASSERT_GT(gradeSection, 0) << "the recommendations show the grade";
+  const QString tip =
+      women->List()->Model()->headerData(gradeSection, Qt::Horizontal, Qt::ToolTipRole).toString();
+  EXPECT_TRUE(tip.contains("1000")) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QString::fromUtf8("בשני הכיוונים"))) << tip.toStdString();
+  // With the grade added, every column keeps a width of its own: each heading is readable.
+  QHeaderView* header = women->List()->List()->horizontalHeader();
+  for (int section = 1; section < header->count(); ++section) {
+    const QString heading =
+        women->List()->Model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_GE(header->sectionSize(section),
+              std::min(header->fontMetrics().horizontalAdvance(heading), kMaxInitialColumnWidth))
+        << heading.toStdString();
+  }
+
+  ASSERT_TRUE(OfferPageLink("#main_menu_select=1!"));
+  window->OnTimer();
+  ASSERT_EQ(Current(), women);
+  for (int row = 1; row < page.RowCount(); ++row) EXPECT_LT(page.Rowid(row - 1), page.Rowid(row));
+}
+
+// In a small window the lists show phone numbers, cities, streams, the proposals' statuses and
+// row numbers of six digits whole: no column cuts a text of its own, as far as the widest start
+// a column may have allows (the longest status needs 2 pixels more).
+TEST_F(DataPageTest, ListColumnsAreWideEnoughForTheirTexts) {
+  window->resize(1024, 700);
+  struct Case {
+    const char* view;
+    const char* column;
+  } cases[] = {
+      {"View_0", "Phone2"}, {"View_0", "Eda"},    {"View_0", "City"},     {"View_0", "Zerem"},
+      {"View_1", "Phone2"}, {"View_2", "Status"}, {"View_2", "ManPhone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.view << " " << c.column);
+    DataQueryDlg* page = PageOf(c.view);
+    ASSERT_NE(page, nullptr);
+    window->SelectPage(page);
+    QApplication::processEvents();
+    QTableView* list = page->List()->List();
+    // What a cell keeps free beside its text before it cuts it, and the grid line.
+    const int margin =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 1;
+    const QFontMetrics metrics(list->font());
+    const auto& columns = page->Page().Layout().columns;
+    int section = -1, rowidSection = -1;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i].name == c.column) section = static_cast<int>(i) + 1;
+      if (columns[i].isRowid) rowidSection = static_cast<int>(i) + 1;
+    }
+    ASSERT_GT(section, 0);
+    ASSERT_GT(page->Page().RowCount(), 0);
+    QString widest;
+    for (int row = 0; row < page->Page().RowCount(); ++row) {
+      const QString text = list->model()->index(row, section).data().toString();
+      if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest)) widest = text;
+    }
+    EXPECT_GE(list->columnWidth(section),
+              std::min(metrics.horizontalAdvance(widest) + margin, kMaxInitialColumnWidth))
+        << widest.toStdString();
+    ASSERT_GT(rowidSection, 0);
+    EXPECT_GE(list->columnWidth(rowidSection), metrics.horizontalAdvance("100000") + margin);
+  }
+}
+
+// A column width the user drags is there again after the program is closed and started again,
+// without the layout being saved.
+TEST_F(DataPageTest, AColumnWidthTheUserDragsSurvivesARestart) {
+  window->resize(1024, 700);
+  window->SelectTab(0);
+  QApplication::processEvents();
+  QHeaderView* header = PageOf("View_0")->List()->List()->horizontalHeader();
+  const int section = 2;  // the family name
+  const int before = header->sectionSize(section);
+  // The grip at the column's end edge: its left in a right-to-left list.
+  const int edge = header->sectionViewportPosition(section);
+  const int y = header->height() / 2;
+  QWidget* grip = header->viewport();
+  QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(edge, y));
+  QMouseEvent move(QEvent::MouseMove, QPointF(edge - 40, y),
+                   grip->mapToGlobal(QPointF(edge - 40, y)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(grip, &move);
+  QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(edge - 40, y));
+  const int dragged = header->sectionSize(section);
+  ASSERT_EQ(dragged, before + 40);
+
+  window->close();
+  window.reset();
+  Program again;
+  ProgramOptions options;
+  options.programDir = QV_BIN_DIR;
+  options.dataDir = dir / "data";
+  again.Run(options);
+  MainDlg reopened(again);
+  reopened.show();
+  DataQueryDlg* men = nullptr;
+  for (int i = 0; i < reopened.TabCount(); ++i)
+    if (auto* page = qobject_cast<DataQueryDlg*>(reopened.Page(i));
+        page && page->View().section == "View_0")
+      men = page;
+  ASSERT_NE(men, nullptr);
+  EXPECT_EQ(men->List()->List()->columnWidth(section), dragged);
+}
+
 TEST_F(DataPageTest, MarksMeasureTheManByTheWishesOfTheWomanSelectedOnlyWhenSwitchedOn) {
   DataQueryDlg* men = PageOf("View_0");
   DataQueryDlg* women = PageOf("View_1");
@@ -629,13 +786,20 @@ TEST_F(DataPageTest, ZoomCommandsChangeThePanelAndThePauseAfterARowChange) {
   for (int i = 0; i < 6; ++i) OfferPageLink("#increase_picture");
   EXPECT_EQ(men->Zoom().State().pictureWidth, 400);
 
+  // Just after a row change the panel ignores a click, yet stays readable: not disabled, not
+  // painted grey. After the pause the same click acts.
   men->List()->MoveSelection(1);
-  EXPECT_FALSE(men->ZoomView()->isEnabled());
-  men->OnTimer();
-  men->OnTimer();
-  EXPECT_FALSE(men->ZoomView()->isEnabled());
-  men->OnTimer();
-  EXPECT_TRUE(men->ZoomView()->isEnabled());
+  HtmlView* view = men->ZoomView();
+  const int before = app.settings.zoomZoom;
+  for (int tick = 0; tick < 3; ++tick) {
+    EXPECT_TRUE(view->isEnabled()) << tick;
+    EXPECT_NE(view->palette().currentColorGroup(), QPalette::Disabled) << tick;
+    ASSERT_TRUE(ClickLink(*view, "#zoom_plus"));
+    EXPECT_EQ(app.settings.zoomZoom, before) << "a click during the pause acted at " << tick;
+    men->OnTimer();
+  }
+  ASSERT_TRUE(ClickLink(*view, "#zoom_plus"));
+  EXPECT_EQ(app.settings.zoomZoom, before + 5);
 }
 
 TEST_F(DataPageTest, ATableOfSonsTakesNewRecordsOnlyFromAFatherRow) {

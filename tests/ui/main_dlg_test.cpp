@@ -7,9 +7,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
 
 #include "controls/tab_ctrl.h"
+#include "foundation/text_util.h"
 #include "mainwnd/page_dlg.h"
+#include "program/main_window_rules.h"
 #include "program/page_links.h"
 #include "program/program.h"
 #include "qt_text.h"
@@ -166,6 +171,54 @@ TEST_F(ShippedMainDlgTest, ImportanceButtonsActAsOneGroup) {
   ASSERT_NE(window->Button(1027), nullptr);
   EXPECT_TRUE(window->Button(1027)->isHidden());
   EXPECT_FALSE(window->Button(1081)->isHidden()) << "the shipped configuration turns it on";
+}
+
+// The first window fits the screen, and at any height from 600 pixels every button of the
+// toolbar stands whole inside the window, above the status bar, beside the tabs and on no other.
+TEST_F(ShippedMainDlgTest, EveryToolbarButtonStaysWithinReachInASmallWindow) {
+  const QRect screen = window->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(window->geometry()))
+      << window->width() << "x" << window->height() << " on " << screen.width() << "x"
+      << screen.height();
+
+  auto* tabs = window->findChild<QWidget*>("1000");
+  ASSERT_NE(tabs, nullptr);
+  for (const QSize size : {QSize(1024, 600), QSize(1024, 700), QSize(800, 600)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    window->resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }));
+    const QRect free(QPoint(0, 0), QSize(window->width(), window->statusBar()->y()));
+    const QRect tabArea(tabs->mapTo(window.get(), QPoint(0, 0)), tabs->size());
+    std::vector<std::pair<int, QRect>> placed;
+    for (const ToolButtonDef& def : ToolbarButtons()) {
+      QAbstractButton* button = window->Button(def.id);
+      if (button->isHidden()) continue;
+      const QRect at(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+      EXPECT_TRUE(button->isVisible()) << def.caption;
+      EXPECT_TRUE(free.contains(at)) << def.caption << " at " << at.y() << ".." << at.bottom();
+      EXPECT_FALSE(at.intersects(tabArea)) << def.caption;
+      for (const auto& [other, rect] : placed)
+        if (!IsImportanceButton(def.id) || !IsImportanceButton(other))  // they touch by design
+          EXPECT_FALSE(at.intersects(rect)) << def.caption << " on " << other;
+      placed.emplace_back(def.id, at);
+    }
+    EXPECT_EQ(placed.size(), 15u);
+  }
+}
+
+// A menu link that opens a page brings its tab to the front, whatever kind of page it is.
+TEST_F(ShippedMainDlgTest, AMenuLinkSelectsThePageItOpens) {
+  for (const int view : {6, 7, 3}) {
+    SCOPED_TRACE(view);
+    window->SelectTab(window->TabCount() - 1);
+    ASSERT_TRUE(OfferPageLink(Format("WhatToDo.html#main_menu_select=%d!", view)));
+    window->OnTimer();
+    const PageDlg* current = window->Page(window->CurrentTab());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->View().section, Format("View_%d", view));
+    EXPECT_TRUE(current->isVisible());
+  }
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 }  // namespace

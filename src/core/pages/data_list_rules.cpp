@@ -2,6 +2,7 @@
 #include "pages/data_list_rules.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "foundation/dbase.h"
@@ -30,6 +31,27 @@ int RememberedColumnWidth(int remembered, int current) {
 
 int SavedColumnWidth(int width) {
   return width == 0 ? 1 : width;
+}
+
+std::vector<int> WidenToContent(const std::vector<int>& base, const std::vector<int>& content,
+                                const std::vector<bool>& fixed, int available) {
+  assert(content.size() == base.size() && fixed.size() == base.size());
+  std::vector<int> widths = base;
+  long long spare = available;
+  for (const int width : base) spare -= width;
+  std::vector<std::pair<int, std::size_t>> wanted;  // (pixels missing, column)
+  for (std::size_t i = 0; i < base.size(); ++i) {
+    const int goal = std::min(content[i], kMaxRememberedColumnWidth);
+    if (!fixed[i] && goal > base[i]) wanted.emplace_back(goal - base[i], i);
+  }
+  std::sort(wanted.begin(), wanted.end());
+  for (const auto& [missing, column] : wanted) {
+    if (spare <= 0) break;
+    const int given = static_cast<int>(std::min<long long>(missing, spare));
+    widths[column] += given;
+    spare -= given;
+  }
+  return widths;
 }
 
 std::string ColumnWidthsSection(std::string_view table) {

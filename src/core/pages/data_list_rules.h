@@ -27,6 +27,13 @@ int InitialColumnWidth(int defined, int headingWidth = 0);
 int RememberedColumnWidth(int remembered, int current);
 // The width written for a column: a hidden (0 wide) column is saved as 1.
 int SavedColumnWidth(int width);
+// The widths of the list's columns when the list has room to spare (available, beyond the sum of
+// base): a column narrower than its content (content, the width its widest text needs) is
+// widened toward it, those that need least first, so that as many as the room allows show their
+// whole text; the rest of the room stays free. A fixed column (a width the user gave it) keeps its
+// width; none gets narrower than its base or wider than kMaxRememberedColumnWidth.
+std::vector<int> WidenToContent(const std::vector<int>& base, const std::vector<int>& content,
+                                const std::vector<bool>& fixed, int available);
 // The settings section and keys the list widths live under.
 std::string ColumnWidthsSection(std::string_view table);
 std::string ColumnWidthKey(std::string_view column);

@@ -84,11 +84,18 @@ bool ViewPage::Open(const ConfigFile& config, Dbase& db, const ViewDef& view) {
   typed_.assign(filter_.inputs.size(), std::string());
   // The order the page opens in, when the view sets one (start-up has told a refused one). A
   // page opened again for a new restriction keeps an order the user chose.
+  if (orderSection_.empty()) orderSection_ = view_.section;
   std::vector<OrderTerm> order;
   if (query_.lastSortColumn == ViewQuery().lastSortColumn &&
-      ParseViewOrder(config.GetString(view_.section, "OrderBy"), table_, order, nullptr))
+      ParseViewOrder(config.GetString(orderSection_, "OrderBy"), table_, order, nullptr))
     query_.SetInitialOrder(table_, order);
   return true;
+}
+
+void ViewPage::TakeOrderOf(std::string_view viewSection) {
+  if (viewSection == orderSection_) return;
+  orderSection_ = std::string(viewSection);
+  query_.ResetOrder();
 }
 
 std::string ViewPage::UpperTitle() const {

@@ -63,6 +63,11 @@ class ViewPage {
   // first order, as if sorted by it; opened again, the page keeps a sort made since.
   bool Open(const ConfigFile& config, Dbase& db, const ViewDef& view);
 
+  // The next Open shows the page in view viewSection's order (its OrderBy, else the table's own
+  // order) when that is another view than the one whose order it shows now, dropping a sort made
+  // since: a page reused to show another view of its table shows it as that view is ordered.
+  void TakeOrderOf(std::string_view viewSection);
+
   const ViewDef& View() const { return view_; }
   const TableDef& Table() const { return table_; }
   // The opposite person table of a man or woman page, else nullptr.
@@ -155,6 +160,7 @@ class ViewPage {
   std::vector<std::string> typed_;
   QueryToggles toggles_;
   ViewQuery query_;
+  std::string orderSection_;  // the view whose order the page shows
   std::string selectList_;
   std::string lastStatement_, lastError_;
   bool selectedRestrictionRow_ = false;

@@ -167,4 +167,12 @@ SortMark ViewQuery::SetInitialOrder(const TableDef& table, const std::vector<Ord
   return sortMark;
 }
 
+void ViewQuery::ResetOrder() {
+  const ViewQuery fresh;
+  orderBy = fresh.orderBy;
+  lastSortColumn = fresh.lastSortColumn;
+  sortAscending = fresh.sortAscending;
+  sortMark = fresh.sortMark;
+}
+
 }  // namespace qv

@@ -44,6 +44,8 @@ class ViewQuery {
   // Sets the order a page opens in, as a sort command on the first column would, with the
   // further columns after it. Nothing changes for no terms. Returns the first column's mark.
   SortMark SetInitialOrder(const TableDef& table, const std::vector<OrderTerm>& terms);
+  // Back to no order at all, as before the first sort.
+  void ResetOrder();
 
   std::string orderBy;
   std::string lastSortColumn = "?";

@@ -1,7 +1,9 @@
 // The rules of the main window that need no window.
 #include "program/main_window_rules.h"
 
+#include <algorithm>
 #include <cassert>
+#include <set>
 
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
@@ -87,30 +89,66 @@ std::string_view ImportanceModeOf(int id) {
 }
 
 std::vector<ButtonRect> ToolbarLayout(const std::vector<int>& visibleIds, bool vertical,
-                                      int windowWidth) {
+                                      int windowWidth, int windowHeight) {
   constexpr int kSize = 48, kShort = 32, kSpacing = 2, kSeparator = 14, kTop = 12;
+  constexpr int kLine = kSize + kSpacing;  // from one column (row) of buttons to the next
+  // How far along the toolbar a button may reach before it goes to the next line.
+  const int room = vertical ? windowHeight - 11 - kTop : windowWidth - 11 - 12;
   std::vector<ButtonRect> rects;
-  int along = 0;  // distance covered along the toolbar from its start
+  int along = 0;  // distance covered along the current line from its start
+  int line = 0;
+  bool lineStart = true;
   for (const int id : visibleIds) {
     const ToolButtonDef* def = nullptr;
     for (const ToolButtonDef& d : ToolbarButtons())
       if (d.id == id) def = &d;
     assert(def);
-    if (!rects.empty()) along += def->gapBefore ? kSeparator : kSpacing;
-    if (vertical && id == 1047) along += 10;
-    if (vertical && (id == 1043 || id == 1044)) along -= 5;
     const int length = IsImportanceButton(id) ? kShort : kSize;
+    int at = along;
+    if (!lineStart) {
+      at += def->gapBefore ? kSeparator : kSpacing;
+      if (vertical && id == 1047) at += 10;
+      if (vertical && (id == 1043 || id == 1044)) at -= 5;
+      if (at + length > room) {
+        ++line;
+        at = 0;
+      }
+    }
     if (vertical)
-      rects.push_back({id, windowWidth - 12 - kSize, kTop + along, kSize, length});
+      rects.push_back({id, windowWidth - 12 - kSize - line * kLine, kTop + at, kSize, length});
     else
-      rects.push_back({id, windowWidth - 11 - along - length, kTop, length, kSize});
-    along += length;
+      rects.push_back({id, windowWidth - 11 - at - length, kTop + line * kLine, length, kSize});
+    along = at + length;
+    lineStart = false;
   }
   return rects;
 }
 
-PageArea TabAreaMargins(bool vertical) {
-  return vertical ? PageArea{12, 12, 72, 11} : PageArea{12, 72, 11, 11};
+int ToolbarLines(const std::vector<ButtonRect>& buttons, bool vertical) {
+  std::set<int> lines;
+  for (const ButtonRect& r : buttons) lines.insert(vertical ? r.x : r.y);
+  return std::max<int>(1, static_cast<int>(lines.size()));
+}
+
+PageArea TabAreaMargins(bool vertical, int toolbarLines) {
+  const int more = (std::max(toolbarLines, 1) - 1) * 50;
+  return vertical ? PageArea{12, 12, 72 + more, 11} : PageArea{12, 72 + more, 11, 11};
+}
+
+Rect FirstWindowPlacement(const Rect& saved, int defaultWidth, int defaultHeight,
+                          const Rect& available, int frame) {
+  const bool hasSaved = saved.left < saved.right && saved.top < saved.bottom;
+  const int freeWidth = available.right - available.left;
+  const int freeHeight = available.bottom - available.top - frame;
+  const int width = std::min(hasSaved ? saved.right - saved.left : defaultWidth, freeWidth);
+  const int height = std::min(hasSaved ? saved.bottom - saved.top : defaultHeight, freeHeight);
+  // A new window is centred; a saved one keeps its place unless that leaves part of it off the
+  // screen (another monitor, a smaller one).
+  int left = hasSaved ? saved.left : available.left + (freeWidth - width) / 2;
+  int top = hasSaved ? saved.top : available.top + frame + (freeHeight - height) / 2;
+  left = std::clamp(left, available.left, available.right - width);
+  top = std::clamp(top, available.top + frame, available.bottom - height);
+  return {left, top, left + width, top + height};
 }
 
 }  // namespace qv

@@ -57,16 +57,26 @@ struct ButtonRect {
   int id;
   int x, y, width, height;  // in window coordinates, x from the left edge
 };
-// Where the visible buttons stand in a window windowWidth wide: horizontal, in a row from the
-// right edge leftwards 12 pixels from the top; vertical, in a column at the right edge from 12
-// pixels down. Buttons are 48 pixels square and 2 apart, with 14 pixels where a separator
-// stands; the importance buttons are 32 pixels on the long side.
+// Where the visible buttons stand in a window windowWidth by windowHeight: horizontal, in a row
+// from the right edge leftwards 12 pixels from the top; vertical, in a column at the right edge
+// from 12 pixels down. Buttons are 48 pixels square and 2 apart, with 14 pixels where a
+// separator stands; the importance buttons are 32 pixels on the long side. A button that would
+// pass the window's far edge (11 pixels before it) starts a further column to the left (a
+// further row below), so that no button is ever out of reach in a small window.
 std::vector<ButtonRect> ToolbarLayout(const std::vector<int>& visibleIds, bool vertical,
-                                      int windowWidth);
+                                      int windowWidth, int windowHeight);
+// The columns (vertical) or rows (horizontal) the toolbar's buttons take.
+int ToolbarLines(const std::vector<ButtonRect>& buttons, bool vertical);
 struct PageArea {
   int left, top, right, bottom;  // margins from the window's edges
 };
-// The margins of the tab area beside the toolbar.
-PageArea TabAreaMargins(bool vertical);
+// The margins of the tab area beside a toolbar of this many columns or rows.
+PageArea TabAreaMargins(bool vertical, int toolbarLines = 1);
+
+// Where the window opens: the saved placement (left, top, right, bottom) when it has one, else
+// defaultWidth by defaultHeight, made to fit the screen's free area so that nothing opens
+// beyond its edges; frame is what the window's own frame (title bar) adds above it.
+Rect FirstWindowPlacement(const Rect& saved, int defaultWidth, int defaultHeight,
+                          const Rect& available, int frame);
 
 }  // namespace qv

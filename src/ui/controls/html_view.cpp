@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -412,6 +414,36 @@ void HtmlView::FollowLink(const QUrl& link) {
     setSource(target);
   else
     QDesktopServices::openUrl(target);
+}
+
+void HtmlView::mousePressEvent(QMouseEvent* event) {
+  if (ignoringInput_)
+    event->accept();
+  else
+    QTextBrowser::mousePressEvent(event);
+}
+
+void HtmlView::mouseReleaseEvent(QMouseEvent* event) {
+  if (ignoringInput_)
+    event->accept();
+  else
+    QTextBrowser::mouseReleaseEvent(event);
+}
+
+void HtmlView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (ignoringInput_)
+    event->accept();
+  else
+    QTextBrowser::mouseDoubleClickEvent(event);
+}
+
+void HtmlView::keyPressEvent(QKeyEvent* event) {
+  // Enter follows the focused link; the keys that only scroll and select stay free.
+  const bool follows = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (ignoringInput_ && follows)
+    event->accept();
+  else
+    QTextBrowser::keyPressEvent(event);
 }
 
 bool HtmlView::OnBeforeNavigate(const std::string& address) {

@@ -54,6 +54,12 @@ class HtmlView : public QTextBrowser {
   // no rule keeps the view where it is.
   void FollowLink(const QUrl& link);
 
+  // While set, the view still shows its page as it is (readable, not greyed) but takes no click
+  // and no key that would follow a link: a page just replaced must not act on a click meant for
+  // the page before it.
+  void SetIgnoringInput(bool ignoring) { ignoringInput_ = ignoring; }
+  bool IgnoringInput() const { return ignoringInput_; }
+
  protected:
   // Whether to stay instead of showing address (Windows-1255). The base version applies the
   // program's navigation rules and offers the address to the link commands.
@@ -64,6 +70,10 @@ class HtmlView : public QTextBrowser {
   // Local files load with their declared character set, Windows-1255 unless they say UTF-8.
   QVariant loadResource(int type, const QUrl& name) override;
   void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Reads the current address again, keeping the scroll position.
@@ -73,6 +83,7 @@ class HtmlView : public QTextBrowser {
 
   std::string document_;
   std::unique_ptr<QPrinter> printer_;
+  bool ignoringInput_ = false;
 };
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 
 #include "controls/tab_ctrl.h"
@@ -43,6 +44,9 @@ namespace qv {
 namespace {
 
 constexpr int kTimerMs = 100;
+// What a window manager's title bar and frame add above the window, kept free of the screen's
+// edge when the window is placed.
+constexpr int kTitleBarAllowance = 30;
 
 bool ControlHeld() {
   return UI().IsKeyDown(Key::Control);
@@ -111,12 +115,17 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
 
   vertical_ = app_.settings.verticalMenu != 0;
   BuildToolbar();
-  resize(1100, 720);
-  const Rect& r = app_.settings.location;
-  if (r.left < r.right && r.top < r.bottom) {
-    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    if (app_.settings.maximized) setWindowState(Qt::WindowMaximized);
-  }
+  // The first window opens at a size the screen can show, and a placement saved on a larger or
+  // another monitor comes back onto this one.
+  const Rect& saved = app_.settings.location;
+  const QRect free = screen() ? screen()->availableGeometry() : QRect(0, 0, 1100, 720);
+  const Rect placed = FirstWindowPlacement(
+      saved, 1100, 720,
+      {free.left(), free.top(), free.left() + free.width(), free.top() + free.height()},
+      kTitleBarAllowance);
+  setGeometry(placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top);
+  if (saved.left < saved.right && saved.top < saved.bottom && app_.settings.maximized)
+    setWindowState(Qt::WindowMaximized);
   UpdateTitle();
 
   qApp->installEventFilter(this);
@@ -206,9 +215,10 @@ void MainDlg::LayOut() {
   std::vector<int> visible;
   for (const ToolButtonDef& def : ToolbarButtons())
     if (!buttons_[def.id]->isHidden()) visible.push_back(def.id);
-  for (const ButtonRect& r : ToolbarLayout(visible, vertical_, central->width()))
-    buttons_[r.id]->setGeometry(r.x, r.y, r.width, r.height);
-  const PageArea m = TabAreaMargins(vertical_);
+  const std::vector<ButtonRect> rects =
+      ToolbarLayout(visible, vertical_, central->width(), central->height());
+  for (const ButtonRect& r : rects) buttons_[r.id]->setGeometry(r.x, r.y, r.width, r.height);
+  const PageArea m = TabAreaMargins(vertical_, ToolbarLines(rects, vertical_));
   tabs_->setGeometry(m.left, m.top, central->width() - m.left - m.right,
                      central->height() - m.top - m.bottom);
 }
@@ -352,9 +362,12 @@ void MainDlg::CreatePage(const ViewDef& view) {
   pages_.insert(pages_.begin() + position, page);
   tabs_->InsertTab(position, ToQ(view.title), view.hasCloseButton);
   tabs_->SetPage(position, page);
-  if (view.kind == PageKind::DataView) {
+  // A page the user opened comes to the front, whatever its kind: a reports page or console
+  // left behind the menu would look as if the link had done nothing. Only the menu page itself,
+  // which goes last, leaves the current tab where it is.
+  if (view.kind != PageKind::WhatToDo) {
     SelectTab(position);
-    page->setFocus();
+    if (view.kind == PageKind::DataView) page->setFocus();
   } else {
     SelectTab(CurrentTab() < 0 ? 0 : CurrentTab());
   }
@@ -368,7 +381,7 @@ bool MainDlg::SelectOpenView(int viewIndex, const ViewFilter* filter) {
                                 app_.general.loadEveryPageOneTimeOnly != 0, ControlHeld());
   if (index < 0) return false;
   PageDlg* page = Page(index);
-  page->SetRestriction(filter ? *filter : ViewFilter());
+  page->ReuseFor(Format("View_%d", viewIndex), filter ? *filter : ViewFilter());
   if (page->Kind() != PageKind::DataView) page->Refresh();
   SelectTab(index);
   return true;

@@ -27,6 +27,11 @@ class PageDlg : public QWidget {
   virtual void Refresh() {}
   // Gives the page a new restriction (a fresh one when reopened without one) and its title.
   virtual void SetRestriction(const ViewFilter& filter) { view_.filter = filter; }
+  // The page, already open, is chosen to show the view of section viewSection with filter: it
+  // takes the restriction, and a data view also that view's order.
+  virtual void ReuseFor(const std::string& /*viewSection*/, const ViewFilter& filter) {
+    SetRestriction(filter);
+  }
   // Stores column widths and panel sizes in the runtime settings.
   virtual void SaveLayout() {}
   virtual void DeleteAll(bool /*wholeTable*/) {}

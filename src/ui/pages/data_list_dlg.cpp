@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
@@ -114,6 +116,8 @@ DataListDlg::DataListDlg(ViewPage& page, Dbase& db, ConfigFile& runtime, const s
   header->setMinimumSectionSize(0);
   header->setStyleSheet("QHeaderView::section { background-color: rgb(123,170,215); }");
   connect(header, &QHeaderView::sectionClicked, this, &DataListDlg::OnHeaderClicked);
+  connect(header, &QHeaderView::sectionResized, this,
+          [this](int section, int, int newSize) { OnSectionResized(section, newSize); });
   connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { OnCurrentChanged(current); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -135,8 +139,11 @@ void DataListDlg::Reload() {
   const uint32_t colour = ListTitleColour(page_.Table().colorOfTitle);
   titleColour_ = QColor(colour & 0xff, colour >> 8 & 0xff, colour >> 16 & 0xff);
   selecting_ = true;
+  sizing_ = true;
   model_->Reload();
+  sizing_ = false;
   if (!columnsBuilt_ && page_.ShownColumnCount() > 0) BuildColumns();
+  MeasureContent();
   const int row = page_.CurrentRow();
   if (row >= 0 && row < page_.RowCount()) {
     list_->selectionModel()->setCurrentIndex(
@@ -149,6 +156,7 @@ void DataListDlg::Reload() {
 }
 
 void DataListDlg::BuildColumns() {
+  sizing_ = true;
   QHeaderView* header = list_->horizontalHeader();
   header->resizeSection(0, model_->UseCheckboxes() ? 50 : 30);
   const auto& columns = page_.Layout().columns;
@@ -160,8 +168,67 @@ void DataListDlg::BuildColumns() {
     header->resizeSection(
         section, column.isRowid ? column.width : InitialColumnWidth(column.width, headingWidth));
   }
+  baseWidths_.assign(columns.size() + 1, 0);
+  userWidths_.assign(columns.size() + 1, false);
+  userWidths_[0] = true;  // the star's column is as wide as its picture
   LoadColumnWidths();
+  for (int section = 0; section < header->count() && section < ssize(baseWidths_); ++section)
+    baseWidths_[section] = header->sectionSize(section);
+  sizing_ = false;
   columnsBuilt_ = true;
+}
+
+void DataListDlg::MeasureContent() {
+  if (!columnsBuilt_) return;
+  // The texts of the first rows stand for the column: measuring 100,000 rows would cost more
+  // than the room it saves.
+  constexpr int kRowsMeasured = 100;
+  const QFontMetrics metrics(list_->font());
+  // What the style keeps free on each side of a cell's text, and the grid line.
+  const int margin =
+      2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1) + 1;
+  const int rows = std::min(page_.RowCount(), kRowsMeasured);
+  contentWidths_.assign(baseWidths_.size(), 0);
+  for (int column = 0; column < page_.ShownColumnCount(); ++column) {
+    const auto section = static_cast<std::size_t>(column) + 1;
+    if (section >= contentWidths_.size()) break;
+    int widest = 0;
+    for (int row = 0; row < rows; ++row) {
+      const std::string_view cell = page_.Cell(row, column);
+      if (!cell.empty()) widest = std::max(widest, metrics.horizontalAdvance(ToQ(cell)));
+    }
+    contentWidths_[section] = widest > 0 ? widest + margin : 0;
+  }
+  FitColumns();
+}
+
+void DataListDlg::FitColumns() {
+  if (!columnsBuilt_ || contentWidths_.size() != baseWidths_.size()) return;
+  const std::vector<int> widths =
+      WidenToContent(baseWidths_, contentWidths_, userWidths_, list_->viewport()->width());
+  QHeaderView* header = list_->horizontalHeader();
+  sizing_ = true;
+  for (int section = 0; section < ssize(widths) && section < header->count(); ++section)
+    if (header->sectionSize(section) != widths[section])
+      header->resizeSection(section, widths[section]);
+  sizing_ = false;
+}
+
+void DataListDlg::OnSectionResized(int section, int newSize) {
+  if (sizing_ || !columnsBuilt_ || section <= 0 || section >= ssize(baseWidths_)) return;
+  baseWidths_[section] = newSize;
+  userWidths_[section] = true;
+  RememberWidth(section, newSize);
+}
+
+void DataListDlg::RememberWidth(int section, int width) {
+  const auto& columns = page_.Layout().columns;
+  const auto column = static_cast<std::size_t>(section - 1);
+  if (column >= columns.size()) return;
+  const std::string key =
+      columns[column].isRowid ? std::string(kRowidWidthKey) : ColumnWidthKey(columns[column].name);
+  if (columns[column].isRowid || !columns[column].name.empty())
+    runtime_.SetInt(ColumnWidthsSection(page_.Table().name), key, SavedColumnWidth(width));
 }
 
 int DataListDlg::RefreshRow(int rowid) {
@@ -233,6 +300,14 @@ void DataListDlg::SetSortMark(const std::string& column, int mark) {
     }
     return;
   }
+}
+
+void DataListDlg::ShowSortMark() {
+  const ViewQuery& query = page_.QueryState();
+  if (query.sortMark == SortMark::None)
+    list_->horizontalHeader()->setSortIndicatorShown(false);
+  else
+    SetSortMark(query.lastSortColumn, static_cast<int>(query.sortMark));
 }
 
 int DataListDlg::GetSelectedRowid() const {
@@ -318,34 +393,35 @@ void DataListDlg::ToggleStar(int row, bool control) {
 }
 
 void DataListDlg::SaveColumnWidths() {
-  const std::string section = ColumnWidthsSection(page_.Table().name);
-  const auto& columns = page_.Layout().columns;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const int width = SavedColumnWidth(list_->columnWidth(static_cast<int>(i) + 1));
-    if (columns[i].isRowid) {
-      runtime_.SetInt(section, kRowidWidthKey, width);
-    } else if (!columns[i].name.empty()) {
-      runtime_.SetInt(section, ColumnWidthKey(columns[i].name), width);
-    }
-  }
+  const int count = static_cast<int>(page_.Layout().columns.size());
+  for (int section = 1; section <= count; ++section)
+    RememberWidth(section, list_->columnWidth(section));
 }
 
 void DataListDlg::LoadColumnWidths() {
   const std::string section = ColumnWidthsSection(page_.Table().name);
   const auto& columns = page_.Layout().columns;
   QHeaderView* header = list_->horizontalHeader();
+  const bool wasSizing = std::exchange(sizing_, true);
+  // A remembered width is the user's: the list does not widen that column of its own accord.
+  auto markUserWidth = [this](int sectionIndex, bool remembered) {
+    if (sectionIndex < ssize(userWidths_)) userWidths_[sectionIndex] = remembered;
+  };
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const int sectionIndex = static_cast<int>(i) + 1;
     if (columns[i].isRowid) {
-      header->resizeSection(
-          sectionIndex,
-          runtime_.GetInt(section, kRowidWidthKey, std::to_string(page_.Table().rowIdColumnWidth)));
+      const int remembered = runtime_.GetInt(section, kRowidWidthKey, "-1");
+      header->resizeSection(sectionIndex,
+                            remembered > 0 ? remembered : page_.Table().rowIdColumnWidth);
+      markUserWidth(sectionIndex, remembered > 0);
     } else if (!columns[i].name.empty()) {
       const int remembered = runtime_.GetInt(section, ColumnWidthKey(columns[i].name), "-1");
       header->resizeSection(sectionIndex,
                             RememberedColumnWidth(remembered, header->sectionSize(sectionIndex)));
+      markUserWidth(sectionIndex, remembered > 0);
     }
   }
+  sizing_ = wasSizing;
 }
 
 void DataListDlg::paintEvent(QPaintEvent*) {
@@ -403,7 +479,9 @@ void DataListDlg::mouseReleaseEvent(QMouseEvent* event) {
 
 bool DataListDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_->viewport()) {
-    if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::Resize) {
+      FitColumns();  // more room or less: the columns take what there is to spare
+    } else if (event->type() == QEvent::MouseButtonPress) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       const QPoint pos = mouse->position().toPoint();
       const QModelIndex index = list_->indexAt(pos);

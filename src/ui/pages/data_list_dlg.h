@@ -53,6 +53,8 @@ class DataListDlg final : public QWidget {
   int MoveSelection(int direction);
   // The header of column (a result column name) shows mark 0 none, 1 ascending, 2 descending.
   void SetSortMark(const std::string& column, int mark);
+  // The headers show the page's order as it stands (none, or its first column's mark).
+  void ShowSortMark();
   // Checked (with check boxes) or, without check boxes, selected.
   bool IsMarked(int row) const;
   // rowid above 0: deletes that row without asking. Otherwise deletes the marked rows after the
@@ -63,6 +65,7 @@ class DataListDlg final : public QWidget {
   // Toggles the star of row as a click on its picture does (control: the second kind).
   void ToggleStar(int row, bool control);
 
+  // Every column's width into the run-time settings (the "save layout" command).
   void SaveColumnWidths();
   void LoadColumnWidths();
 
@@ -92,6 +95,13 @@ class DataListDlg final : public QWidget {
 
  private:
   void BuildColumns();
+  // Measures what each column's texts need (the first rows listed), then fits the columns.
+  void MeasureContent();
+  // Widens the columns toward their content within the room the list has to spare.
+  void FitColumns();
+  // A width the user dragged is the column's from now on, and is remembered at once.
+  void OnSectionResized(int section, int newSize);
+  void RememberWidth(int section, int width);
   // Selects the listed row and makes it current.
   void SelectRow(int row);
   void OnCurrentChanged(const QModelIndex& current);
@@ -108,6 +118,11 @@ class DataListDlg final : public QWidget {
   StarDelegate* delegate_;
   QTableView* list_;
   bool columnsBuilt_ = false;
+  bool sizing_ = false;  // widths set in code, not dragged by the user
+  // Per list section: the width the column has without room to spare, what its texts need,
+  // and whether the user gave it its width.
+  std::vector<int> baseWidths_, contentWidths_;
+  std::vector<bool> userWidths_;
   bool selecting_ = false;  // a selection made in code: the page is told once, by the caller
   std::string listTitle_;
   bool showAll_ = false;

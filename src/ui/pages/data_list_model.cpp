@@ -8,6 +8,7 @@
 
 #include "pages/view_page.h"
 #include "qt_text.h"
+#include "schema/table_def.h"
 
 namespace qv {
 
@@ -97,11 +98,17 @@ Qt::ItemFlags DataListModel::flags(const QModelIndex& index) const {
 }
 
 QVariant DataListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section <= 0) return {};
+  if (orientation != Qt::Horizontal || section <= 0) return {};
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const auto& columns = page_.Layout().columns;
   const int column = PageColumn(section);
   if (column >= static_cast<int>(columns.size())) return {};
-  return ToQ(columns[column].header);
+  if (role == Qt::DisplayRole) return ToQ(columns[column].header);
+  // The column's description says what its values mean (the grade's scale, for one); as rich
+  // text the tip wraps instead of running across the screen.
+  const ColumnDef* def = columns[column].def;
+  if (!def || def->description.empty()) return {};
+  return "<p dir='rtl'>" + ToQ(def->description).toHtmlEscaped() + "</p>";
 }
 
 void DataListModel::Reload() {

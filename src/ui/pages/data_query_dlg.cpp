@@ -104,6 +104,7 @@ DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles
       app_.config.GetString(page_.View().tableSection, "HtmlZoomTitlePrefix");
 
   RunQuery();
+  list_->ShowSortMark();
   connect(&timer_, &QTimer::timeout, this, &DataQueryDlg::OnTimer);
   timer_.start(100);
 }
@@ -137,9 +138,10 @@ void DataQueryDlg::SelectRow(int row) {
 
 void DataQueryDlg::OnCurrentRowChanged() {
   // The zoom panel ignores clicks for a moment after a row change: a click meant for the old
-  // row's page must not act on the new one.
+  // row's page must not act on the new one. It stays readable meanwhile (not greyed out), so
+  // arrowing through the list shows every row as it is.
   rowChangeCountdown_ = 3;
-  zoom_->setEnabled(false);
+  zoom_->SetIgnoringInput(true);
   ShowZoom();
   if (!host_ || host_->RefreshingForImportance()) return;
   // Restricted pages of sub-tables that follow this row go back to all their rows.
@@ -155,7 +157,7 @@ void DataQueryDlg::OnCurrentRowChanged() {
 }
 
 void DataQueryDlg::OnTimer() {
-  if (rowChangeCountdown_ > 0 && --rowChangeCountdown_ == 0) zoom_->setEnabled(true);
+  if (rowChangeCountdown_ > 0 && --rowChangeCountdown_ == 0) zoom_->SetIgnoringInput(false);
 }
 
 DataQueryDlg* DataQueryDlg::FindDataPage(
@@ -268,7 +270,20 @@ void DataQueryDlg::Refresh() {
 void DataQueryDlg::SetRestriction(const ViewFilter& filter) {
   PageDlg::SetRestriction(filter);
   page_.Open(app_.config, app_.db, view_);
+  if (view_.filter.showHiddenTwo != showHiddenTwoUsed_) {
+    // The recommendations show the grade, hidden otherwise: the columns are built again, each
+    // with its own width, instead of every width sliding over to its neighbour.
+    showHiddenTwoUsed_ = view_.filter.showHiddenTwo;
+    list_->ResetColumns();
+  }
   RunQuery();
+}
+
+void DataQueryDlg::ReuseFor(const std::string& viewSection, const ViewFilter& filter) {
+  // The recommended partners come best first though the partners' own page lists them by number.
+  page_.TakeOrderOf(viewSection);
+  SetRestriction(filter);
+  list_->ShowSortMark();
 }
 
 void DataQueryDlg::ResetRestriction(bool showAll) {

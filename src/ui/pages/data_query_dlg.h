@@ -33,6 +33,7 @@ class DataQueryDlg final : public PageDlg {
   std::string TableName() const override { return page_.Table().name; }
   void Refresh() override;
   void SetRestriction(const ViewFilter& filter) override;
+  void ReuseFor(const std::string& viewSection, const ViewFilter& filter) override;
   void SaveLayout() override;
   void DropFile(const std::string& path) override;
   void RedrawZoom() override { ShowZoom(); }

@@ -37,6 +37,25 @@ TEST(DataListRulesTest, StarClicksAndWidths) {
   EXPECT_EQ(RowsToDelete({true, false, true, true}), (std::vector<int>{3, 2, 0}));
 }
 
+TEST(DataListRulesTest, ColumnsWidenToTheirContentWithinTheRoomToSpare) {
+  const std::vector<int> base{30, 60, 80, 50};
+  const std::vector<int> content{0, 100, 90, 700};
+  const std::vector<bool> free(4, false);
+  struct Case {
+    int available;
+    std::vector<bool> fixed;
+    std::vector<int> widths;
+  } cases[] = {
+      {200, free, {30, 60, 80, 50}},                           // no room: as they are
+      {230, free, {30, 60, 90, 50}},                           // the smallest need first
+      {260, free, {30, 90, 90, 50}},                           // then as far as the room goes
+      {2000, free, {30, 100, 90, 500}},                        // never past the limit
+      {2000, {false, true, false, false}, {30, 60, 90, 500}},  // the user's width stays
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WidenToContent(base, content, c.fixed, c.available), c.widths) << c.available;
+}
+
 TEST(DataListRulesTest, DeleteQuestionCountsRowsAndAddsTheProtection) {
   EXPECT_EQ(Cp1255ToUtf8(DeleteQuestion(1, "")),
             "סימנת שורה אחת למחיקה\r\n\r\nהאם ברצונך למחוק אותה ?");

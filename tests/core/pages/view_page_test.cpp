@@ -252,6 +252,8 @@ OrderBy=Grade desc
 [View_1]
 DbName=person
 OrderBy=Grade desc limit 1
+[View_2]
+DbName=person
 )");
   ConfigFile config;
   ASSERT_TRUE(config.Load(dir / "c.txt"));
@@ -287,6 +289,29 @@ OrderBy=Grade desc limit 1
       EXPECT_EQ(rowids(page), (std::vector<int>{1, 2, 3, 4}));
       EXPECT_EQ(page.QueryState().orderBy, "");
     }
+  }
+  // A page of the unordered view reused for the ordered one takes its order; reused for the
+  // same view again it keeps a sort made since; back on its own view, its own order again.
+  ViewDef plain;
+  ASSERT_TRUE(ReadViewDef(config, 2, nullptr, 2, {}, plain));
+  ViewPage page;
+  ASSERT_TRUE(page.Open(config, db, plain));
+  struct Step {
+    const char* view;
+    const char* sortBy;  // sorted by it, descending, before the next step; or none
+    std::vector<int> rows;
+  } steps[] = {
+      {"View_2", nullptr, {1, 2, 3, 4}}, {"View_0", "Name", {2, 4, 1, 3}},
+      {"View_0", nullptr, {4, 3, 2, 1}},  // by name, as the user sorted it
+      {"View_2", nullptr, {1, 2, 3, 4}}, {"View_0", nullptr, {2, 4, 1, 3}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.view);
+    page.TakeOrderOf(step.view);
+    ASSERT_TRUE(page.Open(config, db, plain));
+    ASSERT_TRUE(page.RunQuery()) << page.LastError();
+    EXPECT_EQ(rowids(page), step.rows);
+    if (step.sortBy) page.SortByColumn(step.sortBy, 2);
   }
   for (const auto& m : ui.messages) ADD_FAILURE() << Cp1255ToUtf8(m.text);
 }
