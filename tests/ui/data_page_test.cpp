@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -130,6 +132,26 @@ TEST_F(DataPageTest, TheFilterPanelIsShownForEveryViewWithAFilter) {
   }
   // The fixed condition is the page's: only men with a height are listed.
   EXPECT_EQ(Rowids(*PageOf("View_0")), Select("select rowid from man where Height > 150"));
+}
+
+// Control+A in a text box of the filter selects its text, not the rows of the list: the next
+// Backspace empties the box.
+TEST_F(DataPageTest, ControlAInAFilterBoxSelectsItsText) {
+  DataQueryDlg* men = PageOf("View_0");
+  window->SelectTab(0);
+  auto* panel = men->findChild<QueryFilderDlg*>();
+  ASSERT_NE(panel, nullptr);
+  auto* box = panel->findChild<QLineEdit*>();
+  ASSERT_NE(box, nullptr);
+  box->setFocus();
+  const int selected = men->List()->GetSelectedRowid();
+  QTest::keyClicks(box, "abc");
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(box->selectedText(), "abc");
+  EXPECT_LE(men->List()->List()->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(men->List()->GetSelectedRowid(), selected);
+  QTest::keyClick(box, Qt::Key_Backspace);
+  EXPECT_EQ(box->text(), "");
 }
 
 // F5 in the list or in the filter panel is the window's refresh: every page reads its rows
