@@ -30,6 +30,7 @@
 #include "records/data_insertion_dlg.h"
 #include "records/set_date_dlg.h"
 #include "shipped_program.h"
+#include "shown_caption.h"
 #include "test_support.h"
 
 namespace qv {
@@ -589,6 +590,33 @@ TEST_F(RecordFormTest, EnterOnADateButtonOpensItsDialogWithTheDaySelected) {
   EXPECT_FALSE(status.contains(QString::fromUtf8("תערובת"))) << status.toStdString();
   EXPECT_EQ(date->Value().substr(0, 10), "2019/03/12");
   EXPECT_TRUE(form.isVisible());
+}
+
+// The walking buttons point the way they go in this right-to-left window: ">>" at the right
+// goes back to the row above, "<<" at the left on to the row below; "OK+" reads as written.
+TEST_F(RecordFormTest, ArrowCaptionsPointTheWayTheirButtonsGo) {
+  window_ = std::make_unique<MainDlg>(app);
+  auto* page = qobject_cast<DataQueryDlg*>(window_->Page(0));
+  DataListDlg* list = page->List();
+  const int row = page->Page().Rowid(1);
+  list->SelectRowid(row);
+  DataInsertionDlg::Opener opener;
+  opener.list = list;
+  DataInsertionDlg form(app, men, FormMode::Update, row, Options(), opener);
+  form.show();
+  XButton* up = form.Button(1020);
+  XButton* down = form.Button(1019);
+  EXPECT_GT(up->geometry().left(), down->geometry().right());
+  EXPECT_TRUE(test::ShowsAs(*up, ">>"));
+  EXPECT_TRUE(test::ShowsAs(*down, "<<"));
+  down->click();
+  EXPECT_EQ(form.Form().Rowid(), page->Page().Rowid(2));
+  up->click();
+  EXPECT_EQ(form.Form().Rowid(), row);
+
+  DataInsertionDlg added(app, men, FormMode::New, -1, Options(), {});
+  added.show();
+  EXPECT_TRUE(test::ShowsAs(*added.Button(3), "OK+"));
 }
 
 }  // namespace

@@ -173,8 +173,10 @@ void DataInsertionDlg::BuildControls() {
     SaveAction action;
   };
   const Def defs[] = {{2, "Cancel", "", SaveAction::None},
-                      {1020, ">>", "next.bmp", SaveAction::SaveAndUp},
-                      {1019, "<<", "prev.bmp", SaveAction::SaveAndDown},
+                      // The row above lies back, to the right in this window; the next one
+                      // on, to the left: each arrow, and its picture, points the way it goes.
+                      {1020, ">>", "prev.bmp", SaveAction::SaveAndUp},
+                      {1019, "<<", "next.bmp", SaveAction::SaveAndDown},
                       {3, "OK+", "", SaveAction::OkPlus},
                       {1, "OK", "", SaveAction::Ok},
                       // Never shown: the command that saves and keeps the form on its record.
@@ -189,7 +191,10 @@ void DataInsertionDlg::BuildControls() {
       shown = mode == FormMode::Update && opener_.allowNavigation && opener_.list;
     if (indexMode) shown = def.id == 1 || def.id == 2;
     if (def.id == 1022) shown = false;
-    auto* button = new XButton(def.id, QString::fromUtf8(def.caption), this);
+    // Written left to right, so that a right-to-left window neither mirrors the arrows nor
+    // moves the plus of "OK+" in front.
+    const QString caption = QString::fromUtf8(def.caption);
+    auto* button = new XButton(def.id, caption.isEmpty() ? caption : Ltr(caption), this);
     if (*def.picture) {
       button->SetPicture(pics + def.picture, skin);
       button->setAccessibleName(QString::fromUtf8(def.caption));
