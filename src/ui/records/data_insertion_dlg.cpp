@@ -266,6 +266,12 @@ const FormField* DataInsertionDlg::WishesField() const {
   return wishes ? form_.FindField(wishes->name) : nullptr;
 }
 
+void DataInsertionDlg::SetTyped(std::vector<FieldText>& typed, const std::string& column,
+                                std::string text) {
+  std::erase_if(typed, [&](const FieldText& t) { return EqualsNoCase(t.first, column); });
+  typed.emplace_back(column, std::move(text));
+}
+
 std::vector<FieldText> DataInsertionDlg::Typed() const {
   std::vector<FieldText> typed;
   const std::vector<FormField>& fields = form_.Fields();
@@ -362,8 +368,7 @@ void DataInsertionDlg::Save(SaveAction action, int target) {
     // The wishes are the editor's text; refused (a ";"), they stay as they were loaded.
     std::string text = wishes->loadedValue;
     preferences_->Save(text);
-    std::erase_if(typed, [&](const FieldText& t) { return EqualsNoCase(t.first, wishes->name); });
-    typed.emplace_back(wishes->name, text);
+    SetTyped(typed, wishes->name, text);
   }
   const SaveResult result = form_.Save(action, typed, target);
   if (result.refused) return;
@@ -412,8 +417,7 @@ void DataInsertionDlg::reject() {
   bool otherEdits = false;
   if (const FormField* wishes = preferences_ ? WishesField() : nullptr) {
     const std::optional<std::string> edited = preferences_->EditedText();
-    std::erase_if(typed, [&](const FieldText& t) { return EqualsNoCase(t.first, wishes->name); });
-    typed.emplace_back(wishes->name, edited ? *edited : wishes->loadedValue);
+    SetTyped(typed, wishes->name, edited ? *edited : wishes->loadedValue);
     otherEdits = preferences_->DefaultsEdited();
   }
   if (!form_.MayDiscard(typed, otherEdits)) return;

@@ -92,6 +92,8 @@ class DataInsertionDlg final : public QDialog {
   // Places the entries of the proposal lists along the bottom.
   void LayOutProposalLinks();
   void FocusFirstField();
+  // text becomes the typed text of column, in place of what its control holds.
+  static void SetTyped(std::vector<FieldText>& typed, const std::string& column, std::string text);
   // Selects section as the user does, the caret going to its first field.
   void ShowSection(int section);
   // The field of the person's wishes column, or nullptr.
