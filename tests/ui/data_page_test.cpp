@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
@@ -338,6 +339,26 @@ TEST_F(DataPageTest, RefreshKeepsTheChosenRowAndAQueryChoosesNoneForTheUser) {
   EXPECT_EQ(CountRows(app.db, "man", Format("rowid=%d", first)), 1);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, std::string("לא סימנת שורות למחיקה"_he));
+}
+
+// Control+A in a text box of the filter selects its text, not the rows of the list: the next
+// Backspace empties the box.
+TEST_F(DataPageTest, ControlAInAFilterBoxSelectsItsText) {
+  DataQueryDlg* men = PageOf("View_0");
+  window->SelectTab(0);
+  auto* panel = men->findChild<QueryFilderDlg*>();
+  ASSERT_NE(panel, nullptr);
+  auto* box = panel->findChild<QLineEdit*>();
+  ASSERT_NE(box, nullptr);
+  box->setFocus();
+  const int selected = men->List()->GetSelectedRowid();
+  QTest::keyClicks(box, "abc");
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(box->selectedText(), "abc");
+  EXPECT_LE(men->List()->List()->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(men->List()->GetSelectedRowid(), selected);
+  QTest::keyClick(box, Qt::Key_Backspace);
+  EXPECT_EQ(box->text(), "");
 }
 
 // F5 in the list or in the filter panel is the window's refresh: every page reads its rows

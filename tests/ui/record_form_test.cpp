@@ -4,26 +4,33 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <memory>
 
+#include "controls/value_button.h"
 #include "controls/x_button.h"
 #include "demo/demo_data.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "mainwnd/main_dlg.h"
+#include "matchmaking/preferences_dlg.h"
 #include "pages/data_list_dlg.h"
 #include "pages/data_query_dlg.h"
 #include "program/page_links.h"
 #include "program/program.h"
 #include "qt_text.h"
 #include "records/data_insertion_dlg.h"
+#include "records/set_date_dlg.h"
 #include "shipped_program.h"
+#include "shown_caption.h"
 #include "test_support.h"
 
 namespace qv {
@@ -50,6 +57,14 @@ class RecordFormTest : public ::testing::Test {
   static void TypeKeys(QWidget* target, const QString& text) {
     for (const QChar c : text)
       QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+  // The section that holds the field of column.
+  static int SectionOf(DataInsertionDlg& form, std::string_view column) {
+    const std::vector<FormField>& fields = form.Form().Fields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].name == column) return form.Layout().fields[i].section;
+    ADD_FAILURE() << column;
+    return 0;
   }
   static void Type(QWidget* control, std::string_view text) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(ToQ(text));
@@ -406,6 +421,202 @@ TEST_F(RecordFormTest, AProposalItCannotReadIsNeverShownNorWritten) {
   EXPECT_EQ(QueryFirstValue(app.db, held), before);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text.find(refusal), 0u) << Cp1255ToUtf8(ui.messages[0].text);
+}
+
+// Escape, "Cancel" and the window's close throw typed work away only when the user agrees; a
+// form left as it was read (its wishes and a text of several lines included) closes at once.
+TEST_F(RecordFormTest, LeavingWithTypedChangesAsksFirst) {
+  const int rowid = QueryFirstInt(app.db, "select min(rowid) from man");
+  ASSERT_TRUE(UpdateField(app.db, "man", rowid, "Remarks", EncodeForStorage("א\r\nב"_he), false));
+  const std::string question("לצאת בלי לשמור את השינויים?"_he);
+  const std::string held = "select count(*)||max(modtime) from man";
+  const std::string before = QueryFirstValue(app.db, held);
+  for (const FormMode mode : {FormMode::New, FormMode::Update}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const int opened = mode == FormMode::Update ? rowid : -1;
+    {
+      DataInsertionDlg form(app, men, mode, opened, Options(), {});
+      form.show();
+      QTest::keyClick(form.Control("City"), Qt::Key_Escape);
+      EXPECT_FALSE(form.isVisible());
+      EXPECT_TRUE(ui.messages.empty()) << Cp1255ToUtf8(ui.messages[0].text);
+      ui.messages.clear();
+    }
+    DataInsertionDlg form(app, men, mode, opened, Options(), {});
+    form.show();
+    auto* city = qobject_cast<QComboBox*>(form.Control("City"));
+    const QString typed = city->currentText() + QString::fromUtf8("צפת");
+    TypeKeys(city->lineEdit(), QString::fromUtf8("צפת"));
+    // Escape asks; No keeps the form with what was typed.
+    QTest::keyClick(city->lineEdit(), Qt::Key_Escape);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, question);
+    EXPECT_EQ(ui.messages[0].kind, BoxKind::Question);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(city->currentText(), typed);
+    // "Cancel" asks the same; Yes closes and nothing is stored.
+    ui.answers = {Answer::Yes};
+    form.Button(2)->click();
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.ResultCode(), 0);
+    EXPECT_EQ(QueryFirstValue(app.db, held), before);
+    ui.messages.clear();
+  }
+  // A wish (the lowest height) or a tolerance for everybody edited in the preferences section is
+  // typed work too.
+  for (const char* box : {"1070", "1076"}) {
+    SCOPED_TRACE(box);
+    ui.messages.clear();
+    DataInsertionDlg form(app, men, FormMode::Update, rowid, Options(), {});
+    form.show();
+    ASSERT_NE(form.Preferences(), nullptr);
+    auto* edit = form.Preferences()->findChild<QLineEdit*>(box);
+    ASSERT_NE(edit, nullptr);
+    edit->setText(edit->text() + "9");
+    form.close();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(form.isVisible());
+  }
+}
+
+// In a field of several lines the arrows go from line to line; only beyond its first or its last
+// line do they save and go to the row above or below.
+TEST_F(RecordFormTest, ArrowsInATextOfSeveralLinesMoveBetweenItsLines) {
+  window_ = std::make_unique<MainDlg>(app);
+  auto* page = qobject_cast<DataQueryDlg*>(window_->Page(0));
+  DataListDlg* list = page->List();
+  const int above = page->Page().Rowid(0), row = page->Page().Rowid(1),
+            below = page->Page().Rowid(2);
+  struct Case {
+    int key;
+    const char* second;  // the second line typed
+    int to;              // the row the press beyond the edge line goes to
+  };
+  for (const Case c : {Case{Qt::Key_Up, "עוד", above}, Case{Qt::Key_Down, "ועוד", below}}) {
+    SCOPED_TRACE(c.key);
+    list->SelectRowid(row);
+    DataInsertionDlg::Opener opener;
+    opener.list = list;
+    DataInsertionDlg form(app, men, FormMode::Update, row, Options(), opener);
+    form.show();
+    form.SelectSection(SectionOf(form, "Remarks"));
+    auto* remarks = qobject_cast<QPlainTextEdit*>(form.Control("Remarks"));
+    ASSERT_NE(remarks, nullptr);
+    remarks->setFocus();
+    remarks->clear();
+    TypeKeys(remarks, QString::fromUtf8("שורה"));
+    QTest::keyClick(remarks, Qt::Key_Return);
+    TypeKeys(remarks, QString::fromUtf8(c.second));
+    const std::string stored = std::string("שורה<>"_he) + Utf8ToCp1255(c.second);
+    // From the second line Up goes to the first; from the first, Down goes to the second.
+    if (c.key == Qt::Key_Down) QTest::keyClick(remarks, Qt::Key_Up);
+    QTest::keyClick(remarks, c.key);
+    EXPECT_EQ(form.Form().Rowid(), row);
+    EXPECT_EQ(remarks->textCursor().blockNumber(), c.key == Qt::Key_Up ? 0 : 1);
+    EXPECT_NE(SelectValue(app.db, "Remarks", "man", row), stored);
+    // Beyond the edge line the record is saved and the form goes on to the next row.
+    QTest::keyClick(remarks, c.key);
+    EXPECT_EQ(SelectValue(app.db, "Remarks", "man", row), stored);
+    EXPECT_EQ(form.Form().Rowid(), c.to);
+    EXPECT_EQ(list->GetSelectedRowid(), c.to);
+  }
+}
+
+// F1 to F8 show their section with the caret in its first field, so that typing lands there;
+// the wishes section gives it to the first box of its panel.
+TEST_F(RecordFormTest, SectionKeysPutTheCaretInTheSectionsFirstField) {
+  DataInsertionDlg form(app, men, FormMode::New, -1, Options(), {});
+  form.show();
+  form.activateWindow();
+  form.Control("Name")->setFocus();
+  const std::vector<FormField>& fields = form.Form().Fields();
+  const int sections = static_cast<int>(form.Layout().sections.size());
+  ASSERT_GE(sections, 3);
+  for (int s = sections - 1; s >= 0; --s) {
+    SCOPED_TRACE(s);
+    QTest::keyClick(form.focusWidget(), static_cast<Qt::Key>(Qt::Key_F1 + s));
+    ASSERT_EQ(form.CurrentSection(), s);
+    QWidget* focus = form.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->isVisible());
+    if (s == form.Layout().preferencesSection) {
+      EXPECT_TRUE(form.Preferences()->isAncestorOf(focus));
+      continue;
+    }
+    std::size_t first = 0;
+    while (form.Layout().fields[first].section != s || fields[first].column->readonly) ++first;
+    QWidget* control = form.Control(fields[first].name);
+    EXPECT_TRUE(focus == control || control->isAncestorOf(focus)) << fields[first].name;
+  }
+  // Typed after F2, the text is in the first field of the second section.
+  QTest::keyClick(form.focusWidget(), Qt::Key_F2);
+  TypeKeys(form.focusWidget(), QString::fromUtf8("ישיבה"));
+  std::size_t first = 0;
+  while (form.Layout().fields[first].section != 1) ++first;
+  const std::vector<FieldText> typed = form.Typed();
+  EXPECT_EQ(typed[first].second, "ישיבה"_he) << fields[first].name;
+}
+
+// Enter on a focused date button opens the date dialog, as Space does; the dialog opens with the
+// day selected, so that the day typed replaces it.
+TEST_F(RecordFormTest, EnterOnADateButtonOpensItsDialogWithTheDaySelected) {
+  const int rowid = QueryFirstInt(app.db, "select min(rowid) from man");
+  // 15 Adar II 5779, 22 March 2019.
+  ASSERT_TRUE(UpdateField(app.db, "man", rowid, "RegDate",
+                          EncodeForStorage("2019/03/22 | ט\"ו אדר-ב, תשע\"ט"_he), false));
+  DataInsertionDlg form(app, men, FormMode::Update, rowid, Options(), {});
+  form.show();
+  form.activateWindow();
+  auto* date = qobject_cast<ValueButton*>(form.Control("RegDate"));
+  ASSERT_NE(date, nullptr);
+  form.SelectSection(SectionOf(form, "RegDate"));
+  date->setFocus();
+  QString day, status;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(qobject_cast<SetDateDialog*>(dialog), nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 250) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    TypeKeys(dialog->focusWidget(), QString::fromUtf8("ה"));
+    day = dialog->findChild<QLineEdit*>("1056")->text();
+    status = dialog->findChild<QLabel*>("1061")->text();
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);  // "בצע", the default button
+    if (dialog->isVisible()) dialog->close();
+  });
+  QTest::keyClick(date, Qt::Key_Return);
+  EXPECT_EQ(day, QString::fromUtf8("ה"));
+  EXPECT_FALSE(status.contains(QString::fromUtf8("תערובת"))) << status.toStdString();
+  EXPECT_EQ(date->Value().substr(0, 10), "2019/03/12");
+  EXPECT_TRUE(form.isVisible());
+}
+
+// The walking buttons point the way they go in this right-to-left window: ">>" at the right
+// goes back to the row above, "<<" at the left on to the row below; "OK+" reads as written.
+TEST_F(RecordFormTest, ArrowCaptionsPointTheWayTheirButtonsGo) {
+  window_ = std::make_unique<MainDlg>(app);
+  auto* page = qobject_cast<DataQueryDlg*>(window_->Page(0));
+  DataListDlg* list = page->List();
+  const int row = page->Page().Rowid(1);
+  list->SelectRowid(row);
+  DataInsertionDlg::Opener opener;
+  opener.list = list;
+  DataInsertionDlg form(app, men, FormMode::Update, row, Options(), opener);
+  form.show();
+  XButton* up = form.Button(1020);
+  XButton* down = form.Button(1019);
+  EXPECT_GT(up->geometry().left(), down->geometry().right());
+  EXPECT_TRUE(test::ShowsAs(*up, ">>"));
+  EXPECT_TRUE(test::ShowsAs(*down, "<<"));
+  down->click();
+  EXPECT_EQ(form.Form().Rowid(), page->Page().Rowid(2));
+  up->click();
+  EXPECT_EQ(form.Form().Rowid(), row);
+
+  DataInsertionDlg added(app, men, FormMode::New, -1, Options(), {});
+  added.show();
+  EXPECT_TRUE(test::ShowsAs(*added.Button(3), "OK+"));
 }
 
 }  // namespace

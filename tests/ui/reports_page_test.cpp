@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -34,6 +35,7 @@
 #include "reports/print_setup_dlg.h"
 #include "reports/reports_slg.h"
 #include "shipped_program.h"
+#include "shown_caption.h"
 #include "test_support.h"
 
 namespace qv {
@@ -360,6 +362,35 @@ TEST_F(PrintableReportPageTest, SetupDialogMovesColumnsAndKeepsTheirCodes) {
   EXPECT_TRUE(printed->viewport()->rect().contains(code)) << code.x() << "," << code.width();
   EXPECT_EQ(printed->horizontalHeader()->sectionSize(2), 50);
 
+  // Each move button's arrow points at the list it moves columns to; a shift-click highlights
+  // the range from the row clicked before.
+  dialog.show();
+  auto* print = dialog.findChild<QAbstractButton*>("1095");
+  auto* unprint = dialog.findChild<QAbstractButton*>("1096");
+  const auto sideOf = [&](QWidget* w) { return w->mapTo(&dialog, w->rect().center()).x(); };
+  ASSERT_GT(sideOf(printed), sideOf(print));
+  ASSERT_LT(sideOf(notPrinted), sideOf(print));
+  EXPECT_TRUE(test::ShowsAs(*print, ">>"));
+  EXPECT_TRUE(test::ShowsAs(*unprint, "<<"));
+  const auto click = [&](QTableWidget* list, int row, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                      list->visualRect(list->model()->index(row, 1)).center());
+  };
+  click(notPrinted, 0, Qt::NoModifier);
+  click(notPrinted, 2, Qt::ShiftModifier);
+  EXPECT_EQ(notPrinted->selectionModel()->selectedRows().size(), 3);
+  const int left = notPrinted->rowCount();
+  print->click();
+  EXPECT_EQ(printed->rowCount(), 5);
+  click(printed, 2, Qt::NoModifier);
+  click(printed, 4, Qt::ShiftModifier);
+  unprint->click();
+  EXPECT_EQ(printed->rowCount(), 2);
+  EXPECT_EQ(notPrinted->rowCount(), left);
+  ASSERT_EQ(FromQ(printed->item(0, 1)->text()), third);
+
+  dialog.findChild<QAbstractButton*>("1090")->click();  // flat: the wide dialog
+  EXPECT_EQ(dialog.width(), 858);
   dialog.findChild<QAbstractButton*>("1093")->click();  // starred rows
   dialog.findChild<QLineEdit*>("1088")->setText("10");
   dialog.accept();

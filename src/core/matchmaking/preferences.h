@@ -143,6 +143,7 @@ struct PreferenceTolerances {
   int heightFrom = 0, heightTo = 0;
   int ageFrom = 0, ageTo = 0;
   int tshuvaAgeFrom = 0, tshuvaAgeTo = 0;
+  bool operator==(const PreferenceTolerances&) const = default;
 };
 
 // The HTML summary of a preference text for a person of table: a whole page (Windows-1255)

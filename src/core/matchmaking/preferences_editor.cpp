@@ -141,6 +141,7 @@ void PreferencesEditor::Load(std::string_view text) {
   if (const auto children = set_.GetRange(words::kChildWithHimRange))
     fields_.children = children->text2;
   BuildGrid();
+  loadedText_ = Encode();
 }
 
 std::string PreferencesEditor::Encode() const {

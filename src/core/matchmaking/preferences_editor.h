@@ -87,6 +87,8 @@ class PreferencesEditor {
 
   // The stored text the fields and the grid make, without any check.
   std::string Encode() const;
+  // Whether the fields or the grid now make another stored text than they did when loaded.
+  bool Changed() const { return Encode() != loadedText_; }
   // Whether some field holds ";", which the stored text cannot carry.
   bool HoldsSemicolon() const;
   // Whether the remarks, as the stored text would hold them, pass kPreferenceTextMax.
@@ -114,7 +116,8 @@ class PreferencesEditor {
 
   const TableDef& table_;
   Dbase* db_;
-  PreferenceSet set_;  // as last loaded
+  PreferenceSet set_;       // as last loaded
+  std::string loadedText_;  // Encode() right after the last Load
   PreferenceFields fields_;
   std::vector<PreferenceGridGroup> groups_;
   std::vector<std::string> leftOut_;

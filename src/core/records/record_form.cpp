@@ -217,6 +217,19 @@ bool RecordForm::Changed() const {
   return false;
 }
 
+bool RecordForm::Differs(const std::vector<FieldText>& typed) const {
+  for (const auto& [name, text] : typed)
+    if (const FormField* field = FindField(name); field && TrimValue(text) != field->loadedValue)
+      return true;
+  return false;
+}
+
+bool RecordForm::MayDiscard(const std::vector<FieldText>& typed, bool otherEdits) const {
+  if (!otherEdits && !Differs(typed)) return true;
+  return UI().ShowMessage(kAttention, std::string("לצאת בלי לשמור את השינויים?"_he),
+                          BoxKind::Question) == Answer::Yes;
+}
+
 void RecordForm::TakeCurrentAsLoaded() {
   for (FormField& field : fields_) field.loadedValue = field.currentValue;
 }

@@ -146,6 +146,14 @@ class RecordForm {
   // the opener does next. target is the rowid to go to afterwards, or -1.
   SaveResult Save(SaveAction action, const std::vector<FieldText>& typed, int target = -1);
 
+  // Whether typed (the fields' texts, as Save takes them, each trimmed) holds anything that
+  // differs from what the fields were read or reset with: what closing without a save loses.
+  bool Differs(const std::vector<FieldText>& typed) const;
+  // Closing without a save: true when nothing typed would be lost (neither in typed nor, by
+  // otherEdits, elsewhere in the window), or when the user agrees to lose it; false when the
+  // user keeps the form.
+  bool MayDiscard(const std::vector<FieldText>& typed, bool otherEdits = false) const;
+
   // The checks of a save on the current values: mandatory fields, numbers in numeric fields,
   // rows that exist behind the columns holding another table's rowid, unique keys and, when
   // asked, suspicious keys (a Yes/No/Cancel question). Tells the user

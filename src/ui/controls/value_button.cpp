@@ -1,6 +1,8 @@
 // The value button of Special columns.
 #include "controls/value_button.h"
 
+#include <QKeyEvent>
+
 #include "qt_text.h"
 #include "records/set_date_dlg.h"
 
@@ -26,6 +28,15 @@ void ValueButton::SetValue(std::string_view stored) {
 
 void ValueButton::RefreshCaption() {
   setText(ToQ(DisplayText(value_, type_)));
+}
+
+void ValueButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(event->modifiers() & ~Qt::KeypadModifier)) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }
 
 void ValueButton::OnClick() {

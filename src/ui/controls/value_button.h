@@ -33,6 +33,11 @@ class ValueButton : public QPushButton {
   // The user has changed the value (through the date dialog).
   void ValueEdited();
 
+ protected:
+  // Enter opens the dialog as Space does: the button is reached by Tab among edit boxes, where
+  // Enter is the key at hand.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void OnClick();
 

@@ -304,6 +304,21 @@ bool PreferencesDlg::Save(std::string& text) {
   return true;
 }
 
+std::optional<std::string> PreferencesDlg::EditedText() {
+  TakeFields();
+  if (!editor_.Changed()) return std::nullopt;
+  return editor_.Encode();
+}
+
+bool PreferencesDlg::DefaultsEdited() const {
+  PreferenceDefaultTexts texts;
+  const std::array<std::string*, 5> values = DefaultTexts(texts);
+  for (int i = 0; i < 5; ++i) *values[i] = FromQ(defaults_[i]->text());
+  // Compared as the fields store them: the years' upper tolerance has no field.
+  return TolerancesFromTexts(texts) !=
+         TolerancesFromTexts(DefaultToleranceTexts(RunTolerances(app_)));
+}
+
 void PreferencesDlg::Redisplay() {
   TakeFields();
   ShowPage(summary_->isChecked() ? editor_.SummaryPage(RunTolerances(app_)) : editor_.GridPage());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "matchmaking/preferences_editor.h"
@@ -33,6 +34,11 @@ class PreferencesDlg final : public QWidget {
   // remarks are too long to store (text and the defaults are left as they were); else text
   // becomes the wishes as the panel holds them and changed defaults are stored.
   bool Save(std::string& text);
+  // What closing the form without a save would lose: the wishes text the panel makes now, when
+  // it differs from the one loaded (else nothing); and whether the defaults for everybody hold
+  // tolerances other than those stored.
+  std::optional<std::string> EditedText();
+  bool DefaultsEdited() const;
   // Rewrites the page the view shows (grid or summary) from the controls, keeping the scroll.
   void Redisplay();
 

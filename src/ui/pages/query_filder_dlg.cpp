@@ -323,10 +323,13 @@ void QueryFilderDlg::paintEvent(QPaintEvent*) {
 }
 
 bool QueryFilderDlg::eventFilter(QObject* watched, QEvent* event) {
-  // The list's keys (insert, edit, refresh, the next tab...) work from the filter too.
-  if (event->type() == QEvent::KeyPress && keyHandler_ && watched != this &&
-      keyHandler_(static_cast<QKeyEvent*>(event)))
-    return true;
+  // The list's keys (insert, edit, refresh, the next tab...) work from the filter too, except
+  // those a text box has for its own text: Control+A selects what was typed, not the rows.
+  if (event->type() == QEvent::KeyPress && keyHandler_ && watched != this) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool ownKey = key->matches(QKeySequence::SelectAll) && qobject_cast<QLineEdit*>(watched);
+    if (!ownKey && keyHandler_(key)) return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -8,9 +8,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <optional>
 
 #include "controls/value_button.h"
 #include "controls/x_button.h"
@@ -33,7 +35,9 @@ QColor Colour(const std::string& text) {
 
 QString ControlText(const QWidget* control) {
   if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
-  if (auto* text = qobject_cast<const QPlainTextEdit*>(control)) return text->toPlainText();
+  // The form's texts break their lines with CR LF, as they are read; the box gives LF alone.
+  if (auto* text = qobject_cast<const QPlainTextEdit*>(control))
+    return text->toPlainText().replace(QChar('\n'), QStringLiteral("\r\n"));
   if (auto* list = qobject_cast<const QComboBox*>(control)) return list->currentText();
   if (auto* button = qobject_cast<const ValueButton*>(control)) return ToQ(button->Value());
   return QString();
@@ -169,8 +173,10 @@ void DataInsertionDlg::BuildControls() {
     SaveAction action;
   };
   const Def defs[] = {{2, "Cancel", "", SaveAction::None},
-                      {1020, ">>", "next.bmp", SaveAction::SaveAndUp},
-                      {1019, "<<", "prev.bmp", SaveAction::SaveAndDown},
+                      // The row above lies back, to the right in this window; the next one
+                      // on, to the left: each arrow, and its picture, points the way it goes.
+                      {1020, ">>", "prev.bmp", SaveAction::SaveAndUp},
+                      {1019, "<<", "next.bmp", SaveAction::SaveAndDown},
                       {3, "OK+", "", SaveAction::OkPlus},
                       {1, "OK", "", SaveAction::Ok},
                       // Never shown: the command that saves and keeps the form on its record.
@@ -185,7 +191,10 @@ void DataInsertionDlg::BuildControls() {
       shown = mode == FormMode::Update && opener_.allowNavigation && opener_.list;
     if (indexMode) shown = def.id == 1 || def.id == 2;
     if (def.id == 1022) shown = false;
-    auto* button = new XButton(def.id, QString::fromUtf8(def.caption), this);
+    // Written left to right, so that a right-to-left window neither mirrors the arrows nor
+    // moves the plus of "OK+" in front.
+    const QString caption = QString::fromUtf8(def.caption);
+    auto* button = new XButton(def.id, caption.isEmpty() ? caption : Ltr(caption), this);
     if (*def.picture) {
       button->SetPicture(pics + def.picture, skin);
       button->setAccessibleName(QString::fromUtf8(def.caption));
@@ -257,6 +266,12 @@ const FormField* DataInsertionDlg::WishesField() const {
   return wishes ? form_.FindField(wishes->name) : nullptr;
 }
 
+void DataInsertionDlg::SetTyped(std::vector<FieldText>& typed, const std::string& column,
+                                std::string text) {
+  std::erase_if(typed, [&](const FieldText& t) { return EqualsNoCase(t.first, column); });
+  typed.emplace_back(column, std::move(text));
+}
+
 std::vector<FieldText> DataInsertionDlg::Typed() const {
   std::vector<FieldText> typed;
   const std::vector<FormField>& fields = form_.Fields();
@@ -323,9 +338,26 @@ void DataInsertionDlg::FocusFirstField() {
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     if (layout_.fields[i].section != section_) continue;
     if (controls_[i]->focusPolicy() == Qt::NoFocus) continue;
-    controls_[i]->setFocus();
+    controls_[i]->setFocus(Qt::TabFocusReason);
     return;
   }
+  // The wishes section has no fields of the form's own: its panel's first box takes the caret.
+  if (preferences_ && section_ == layout_.preferencesSection) {
+    for (QWidget* w = preferences_->nextInFocusChain(); w && w != preferences_;
+         w = w->nextInFocusChain()) {
+      if (preferences_->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+          (w->focusPolicy() & Qt::TabFocus)) {
+        w->setFocus(Qt::TabFocusReason);
+        return;
+      }
+    }
+  }
+}
+
+void DataInsertionDlg::ShowSection(int section) {
+  SelectSection(section);
+  // The caret follows: left in a hidden field, typing would go nowhere to be seen.
+  FocusFirstField();
 }
 
 // ---- saving ----
@@ -336,8 +368,7 @@ void DataInsertionDlg::Save(SaveAction action, int target) {
     // The wishes are the editor's text; refused (a ";"), they stay as they were loaded.
     std::string text = wishes->loadedValue;
     preferences_->Save(text);
-    std::erase_if(typed, [&](const FieldText& t) { return EqualsNoCase(t.first, wishes->name); });
-    typed.emplace_back(wishes->name, text);
+    SetTyped(typed, wishes->name, text);
   }
   const SaveResult result = form_.Save(action, typed, target);
   if (result.refused) return;
@@ -380,6 +411,16 @@ int DataInsertionDlg::exec() {
 }
 
 void DataInsertionDlg::reject() {
+  // Escape, "Cancel" and the window's close all come here: what was typed is not thrown away
+  // unasked.
+  std::vector<FieldText> typed = Typed();
+  bool otherEdits = false;
+  if (const FormField* wishes = preferences_ ? WishesField() : nullptr) {
+    const std::optional<std::string> edited = preferences_->EditedText();
+    SetTyped(typed, wishes->name, edited ? *edited : wishes->loadedValue);
+    otherEdits = preferences_->DefaultsEdited();
+  }
+  if (!form_.MayDiscard(typed, otherEdits)) return;
   resultCode_ = form_.SavedOnce() ? 1 : 0;
   QDialog::reject();
 }
@@ -510,7 +551,7 @@ void DataInsertionDlg::mousePressEvent(QMouseEvent* event) {
   if (layout_.HasStrip()) {
     for (int s = 0; s < static_cast<int>(layout_.sections.size()); ++s) {
       if (TabRect(s).contains(at)) {
-        SelectSection(s);
+        ShowSection(s);
         return;
       }
     }
@@ -544,7 +585,16 @@ void DataInsertionDlg::wheelEvent(QWheelEvent* event) {
     return;
   }
   if (layout_.HasStrip() && event->position().x() >= layout_.width - FormLayout::kStripWidth)
-    SelectSection(section_ + (down ? 1 : -1));
+    ShowSection(section_ + (down ? 1 : -1));
+}
+
+void DataInsertionDlg::keyPressEvent(QKeyEvent* event) {
+  // The section keys from a control the form does not watch, such as the boxes of the wishes.
+  if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F8) {
+    ShowSection(event->key() - Qt::Key_F1);
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 bool DataInsertionDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -577,8 +627,16 @@ bool DataInsertionDlg::HandleKey(QKeyEvent* event, QObject* watched) {
   const bool newForm = mode == FormMode::New && !form_.SavedOnce();
   const int key = event->key();
   if (key >= Qt::Key_F1 && key <= Qt::Key_F8) {
-    SelectSection(key - Qt::Key_F1);
+    ShowSection(key - Qt::Key_F1);
     return true;
+  }
+  // In a box of several lines the arrows go from line to line; only beyond its first or last
+  // line do they leave the record, as from any other field (with Control, at once).
+  if ((key == Qt::Key_Up || key == Qt::Key_Down) && !control) {
+    if (auto* text = qobject_cast<QPlainTextEdit*>(watched)) {
+      QTextCursor probe = text->textCursor();
+      if (probe.movePosition(key == Qt::Key_Up ? QTextCursor::Up : QTextCursor::Down)) return false;
+    }
   }
   if ((key == Qt::Key_S && control) || (key == Qt::Key_Down && (!inList || control))) {
     if (newForm)
@@ -597,8 +655,10 @@ bool DataInsertionDlg::HandleKey(QKeyEvent* event, QObject* watched) {
     StepList(list, key == Qt::Key_Down ? 1 : -1);
     return true;
   }
-  // Enter never closes the form; in a multi-line box it breaks the line.
-  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit*>(watched))
+  // Enter never closes the form; in a multi-line box it breaks the line, on a value button it
+  // opens the button's dialog.
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit*>(watched) &&
+      !qobject_cast<ValueButton*>(watched))
     return true;
   return false;
 }

@@ -80,6 +80,7 @@ class DataInsertionDlg final : public QDialog {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void reject() override;
 
@@ -91,6 +92,10 @@ class DataInsertionDlg final : public QDialog {
   // Places the entries of the proposal lists along the bottom.
   void LayOutProposalLinks();
   void FocusFirstField();
+  // text becomes the typed text of column, in place of what its control holds.
+  static void SetTyped(std::vector<FieldText>& typed, const std::string& column, std::string text);
+  // Selects section as the user does, the caret going to its first field.
+  void ShowSection(int section);
   // The field of the person's wishes column, or nullptr.
   const FormField* WishesField() const;
   bool HandleKey(QKeyEvent* event, QObject* watched);

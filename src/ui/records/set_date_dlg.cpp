@@ -173,8 +173,13 @@ std::optional<std::string> SetDateDialog::Ask(QWidget* parent, std::string_view 
 
 void SetDateDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  // Once the window is up, the caret goes where typing usually starts.
-  QTimer::singleShot(100, this, [this] { (ageAllowed_ ? age_ : day_)->setFocus(); });
+  // Once the window is up, the caret goes where typing usually starts, the text there selected
+  // so that what is typed replaces it.
+  QTimer::singleShot(100, this, [this] {
+    QLineEdit* first = ageAllowed_ ? age_ : day_;
+    first->setFocus();
+    first->selectAll();
+  });
 }
 
 QLineEdit* SetDateDialog::AddEdit(int id) {

@@ -577,6 +577,36 @@ TEST_F(RecordFormTest, IndexModesShowThePresetsAndHandBackTheTextsWithoutSaving)
   EXPECT_EQ(exportForm.FindField("Age")->currentValue, "7");
 }
 
+// Leaving without a save asks only when a typed text, trimmed as a save would, differs from what
+// the record was read with; once saved, the saved texts are what nothing differs from.
+TEST_F(RecordFormTest, LeavingAsksOnlyWhenATypedTextDiffersFromTheRecord) {
+  const int rowid = Add("man", {T("Name", "אשר"), T("Family", "כץ"), T("Notes", "א\r\nב")});
+  ASSERT_GT(rowid, 0);
+  RecordForm form(db, tables["man"], FormMode::Update, rowid, options);
+  struct Case {
+    std::vector<FieldText> typed;
+    bool otherEdits, asks;
+  };
+  const Case cases[] = {
+      {{T("Name", "אשר"), T("Notes", "א\r\nב")}, false, false},
+      {{T("Name", " אשר  "), T("Unknown", "x")}, false, false},
+      {{}, true, true},
+      {{T("Name", "אשרי")}, false, true},
+      {{T("Notes", "א\r\nג")}, false, true},
+  };
+  for (const Case& c : cases) {
+    ui.messages.clear();
+    ui.answers = {Answer::No};
+    EXPECT_EQ(form.MayDiscard(c.typed, c.otherEdits), !c.asks);
+    ASSERT_EQ(ui.messages.size(), c.asks ? 1u : 0u);
+    if (c.asks) EXPECT_EQ(U(ui.messages[0].text), "לצאת בלי לשמור את השינויים?");
+  }
+  ui.answers = {Answer::Yes};
+  EXPECT_TRUE(form.MayDiscard({T("Name", "אשרי")}));
+  EXPECT_TRUE(form.Save(SaveAction::SaveAndStay, {T("Name", "אשרי")}).updated);
+  EXPECT_FALSE(form.Differs({T("Name", "אשרי")}));
+}
+
 TEST(NumberText, ReadsSignedDecimalsOnly) {
   for (const char* yes : {"0", "175", "-3", "+4", "1.5", ".5", "5."})
     EXPECT_TRUE(IsNumberText(yes)) << yes;
