@@ -689,8 +689,9 @@ TEST_F(DataPageTest, ListColumnsAreWideEnoughForTheirTexts) {
 TEST_F(DataPageTest, AColumnWidthTheUserDragsSurvivesARestart) {
   window->resize(1024, 700);
   window->SelectTab(0);
-  QApplication::processEvents();
+  // The page lays its panels out on its own timer.
   QHeaderView* header = PageOf("View_0")->List()->List()->horizontalHeader();
+  QTRY_VERIFY_WITH_TIMEOUT(header->viewport()->width() > 300, 5000);
   const int section = 2;  // the family name
   const int before = header->sectionSize(section);
   // The grip at the column's end edge: its left in a right-to-left list.

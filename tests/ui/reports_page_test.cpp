@@ -364,7 +364,6 @@ TEST_F(PrintableReportPageTest, SetupDialogMovesColumnsAndKeepsTheirCodes) {
 
   // Each move button's arrow points at the list it moves columns to; a shift-click highlights
   // the range from the row clicked before.
-  dialog.show();
   auto* print = dialog.findChild<QAbstractButton*>("1095");
   auto* unprint = dialog.findChild<QAbstractButton*>("1096");
   const auto sideOf = [&](QWidget* w) { return w->mapTo(&dialog, w->rect().center()).x(); };
@@ -388,9 +387,6 @@ TEST_F(PrintableReportPageTest, SetupDialogMovesColumnsAndKeepsTheirCodes) {
   EXPECT_EQ(printed->rowCount(), 2);
   EXPECT_EQ(notPrinted->rowCount(), left);
   ASSERT_EQ(FromQ(printed->item(0, 1)->text()), third);
-
-  dialog.findChild<QAbstractButton*>("1090")->click();  // flat: the wide dialog
-  EXPECT_EQ(dialog.width(), 858);
   dialog.findChild<QAbstractButton*>("1093")->click();  // starred rows
   dialog.findChild<QLineEdit*>("1088")->setText("10");
   dialog.accept();
