@@ -143,6 +143,8 @@ const Shot kShots[] = {
        // The men's view, its filter panel down the right-hand edge.
        auto window = std::make_unique<qv::MainDlg>(app);
        qv::OpenView(app.config, *window, 0, nullptr, 2, {});
+       // A page opens with no row chosen; the user's first pick shows in the zoom panel.
+       if (auto* men = DataPage(*window, "View_0")) men->List()->SelectRowid(1);
        return window;
      }},
     {"print_setup", QSize(), [](qv::Program& app) { return PrintSetupShot(app, false); }},
@@ -266,6 +268,7 @@ const Shot kShots[] = {
        auto window = std::make_unique<qv::MainDlg>(app);
        app.preferenceMarks = false;
        window->SelectTab(0);
+       if (auto* men = DataPage(*window, "View_0")) men->List()->SelectRowid(1);
        qv::OfferPageLink("#open_sub_table=4,1,1");
        return window;
      }},

@@ -154,7 +154,7 @@ void PreferencesDlg::Build() {
     defaults_[i] = e;
   }
   // The title alone reads like this person's settings: the box says plainly whom they touch.
-  auto* everybody = new QLabel(Q("שינוי כאן חל על כל הנרשמים, לא רק על רשומה זו"), box);
+  auto* everybody = new QLabel(Q("שינוי כאן חל על כל הנרשמים"), box);
   everybody->setObjectName("everybody");
   everybody->setGeometry(8, 22 + 5 * 26, 244, 20);
   everybody->setAlignment(Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute);
