@@ -123,7 +123,8 @@ class Dbase {
   // failure); a failure to prepare or at any later Fetch is kept in LastError and the query,
   // and told to the user in Hebrew when showErrors is set. Without: runs every statement of
   // sql and returns 1 on success, 0 on failure, kept and told the same way. A caller that
-  // passes showErrors false takes over telling the user. Empty sql returns 0.
+  // passes showErrors false takes over telling the user. Empty sql returns 0. On the server a
+  // prepared statement has run already: its first row came with its column names.
   int Execute(std::string_view sql, Query* query = nullptr, bool showErrors = true);
   // One statement with params bound to its "?" in order. With a query: prepares it for Fetch and
   // returns its column count (0 on failure). Without: runs it to its end and returns 1 on
