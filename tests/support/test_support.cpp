@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -127,6 +129,44 @@ int PdfPageCount(const std::string& path) {
   static const std::regex page("/Type\\s*/Page[^s]");
   return static_cast<int>(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page),
                                         std::sregex_iterator()));
+}
+
+namespace {
+
+std::string ServerBase() {
+  const char* base = std::getenv("QV_TEST_SERVER");
+  return base ? base : "";
+}
+
+}  // namespace
+
+bool ServerDatabase::Configured() {
+  return !ServerBase().empty();
+}
+
+ServerDatabase::ServerDatabase() {
+  static std::atomic<int> made{0};
+  name_ = "qv_test_" + std::to_string(::getpid()) + "_" + std::to_string(made++);
+  Dbase admin;
+  if (!admin.OpenServer(ServerBase())) {
+    ADD_FAILURE() << "the test server does not answer: " << admin.LastError();
+    return;
+  }
+  if (!admin.Execute("drop database if exists " + name_ + " with (force)", nullptr, false) ||
+      !admin.Execute("create database " + name_ + " encoding 'UTF8'", nullptr, false)) {
+    ADD_FAILURE() << "cannot make a test database: " << admin.LastError();
+    return;
+  }
+  // A later keyword of a connection string overrides the same one before it.
+  connection_ = ServerBase() + " dbname=" + name_;
+}
+
+ServerDatabase::~ServerDatabase() {
+  if (connection_.empty()) return;
+  Dbase admin;
+  if (!admin.OpenServer(ServerBase()) ||
+      !admin.Execute("drop database if exists " + name_ + " with (force)", nullptr, false))
+    ADD_FAILURE() << "cannot drop the test database " << name_ << ": " << admin.LastError();
 }
 
 }  // namespace qv::test

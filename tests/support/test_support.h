@@ -90,6 +90,27 @@ class ExclusiveLock {
   std::thread releaser_;
 };
 
+// A database of its own, made fresh on the test run's PostgreSQL server and dropped with the
+// object, so that tests run side by side. The run names its server in the environment variable
+// QV_TEST_SERVER (a libpq key=value connection string); without one, Configured() is false and a
+// server test skips with kNoServer.
+class ServerDatabase {
+ public:
+  static constexpr const char* kNoServer =
+      "no PostgreSQL server for the tests (QV_TEST_SERVER is not set): the server half is skipped";
+  static bool Configured();
+  ServerDatabase();
+  ~ServerDatabase();
+  ServerDatabase(const ServerDatabase&) = delete;
+  ServerDatabase& operator=(const ServerDatabase&) = delete;
+  // The connection string of the fresh database; empty when it could not be made.
+  const std::string& Connection() const { return connection_; }
+
+ private:
+  std::string name_;
+  std::string connection_;
+};
+
 // The names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::filesystem::path& folder);
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <optional>
 
+#include "foundation/dbase_backend.h"
 #include "foundation/file_util.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
@@ -31,17 +32,6 @@ void TraceSql(std::string_view tag, std::string_view sql) {
   if (Trace()) Trace()(tag, sql);
 }
 
-// The column's value into out (reusing its buffer: rows are fetched into the same strings).
-void ColumnText(sqlite3_stmt* stmt, int i, std::string& out) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-  if (!text) {
-    out.clear();
-    return;
-  }
-  FromStorageText(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))),
-                  out);
-}
-
 // Pages copied per backup step: large enough to run at the speed of a plain file copy,
 // small enough to report progress several times a second.
 constexpr int kBackupPagesPerStep = 2048;
@@ -53,6 +43,7 @@ constexpr std::string_view kNotADatabase =
 constexpr std::string_view kCopyFailed = "העתקת הקובץ נכשלה - הנתונים הקיימים לא שונו!"_he;
 constexpr std::string_view kFailedCaption = "הפעולה נכשלה"_he;
 constexpr const char* kNotOpen = "the database is not open";
+constexpr std::string_view kNotOnServer = "הפעולה אינה זמינה עדיין בעבודה מול שרת"_he;
 
 int& BusyTimeoutSetting() {
   static int ms = Dbase::kDefaultBusyTimeoutMs;
@@ -115,36 +106,37 @@ void SetSqlTrace(SqlTraceFn trace) {
 
 // ---- Query ----
 
+Query::Query() = default;
+
+Query::~Query() {
+  Close();
+}
+
 bool Query::Step() {
-  if (!stmt_) return false;
-  resultCode_ = sqlite3_step(stmt_);
-  if (resultCode_ == SQLITE_ROW) return true;
-  // A statement that stops half-way (a malformed value, a busy or broken file) has not given
-  // all its rows: taken for the end, it would pass a part for the whole.
-  if (resultCode_ != SQLITE_DONE) Fail(FromStorageText(db_ ? sqlite3_errmsg(db_) : kNotOpen));
-  sqlite3_finalize(stmt_);
-  stmt_ = nullptr;
+  if (!rows_) return false;
+  backend::Failure failure;
+  if (rows_->Step(failure)) return true;
+  if (failure.failed) Fail(failure);
+  rows_.reset();
   return false;
 }
 
 void Query::Reset(Dbase* owner, bool showErrors) {
   Close();
   owner_ = owner;
-  db_ = owner ? owner->db_ : nullptr;
-  resultCode_ = SQLITE_OK;
   columnCount_ = 0;
   showErrors_ = showErrors;
   error_.clear();
 }
 
-void Query::Fail(std::string message) {
+void Query::Fail(const backend::Failure& failure) {
   if (owner_) {
-    // The connection words it (a busy file is told as such) and keeps it as its last error.
-    owner_->Fail(db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE, message, showErrors_);
+    // The connection words it (a busy database is told as such) and keeps it as its last error.
+    owner_->Fail(failure, showErrors_);
     error_ = owner_->lastError_;
     return;
   }
-  error_ = message.empty() ? "ERROR" : std::move(message);
+  error_ = failure.message.empty() ? "ERROR" : failure.message;
   if (showErrors_) ShowSqlError(error_);
 }
 
@@ -153,8 +145,8 @@ int Query::Fetch(std::string* values, std::string* names, int capacity) {
   if (!Step()) return 0;
   const int n = std::min(columnCount_, capacity);
   for (int i = 0; i < n; ++i) {
-    if (names) FromStorageText(sqlite3_column_name(stmt_, i), names[i]);
-    ColumnText(stmt_, i, values[i]);
+    if (names) names[i] = rows_->Name(i);
+    rows_->Text(i, values[i]);
   }
   return columnCount_;
 }
@@ -166,12 +158,12 @@ int Query::Fetch(std::vector<std::string>& values, std::vector<std::string>* nam
 }
 
 int Query::Fetch(std::vector<std::string>& values, const std::vector<bool>& wanted) {
-  assert(wanted.size() == static_cast<std::size_t>(columnCount_) || !stmt_);
+  assert(wanted.size() == static_cast<std::size_t>(columnCount_) || !rows_);
   if (!Step()) return 0;
   values.resize(static_cast<std::size_t>(columnCount_));
   for (int i = 0; i < columnCount_; ++i) {
     if (wanted[static_cast<std::size_t>(i)])
-      ColumnText(stmt_, i, values[static_cast<std::size_t>(i)]);
+      rows_->Text(i, values[static_cast<std::size_t>(i)]);
     else
       values[static_cast<std::size_t>(i)].clear();
   }
@@ -180,17 +172,21 @@ int Query::Fetch(std::vector<std::string>& values, const std::vector<bool>& want
 
 std::vector<std::string> Query::ColumnNames() const {
   std::vector<std::string> names;
-  for (int i = 0; stmt_ && i < columnCount_; ++i)
-    names.push_back(FromStorageText(sqlite3_column_name(stmt_, i)));
+  for (int i = 0; rows_ && i < columnCount_; ++i) names.push_back(rows_->Name(i));
   return names;
 }
 
 void Query::Close() {
-  if (stmt_) sqlite3_finalize(stmt_);
-  stmt_ = nullptr;
+  rows_.reset();
 }
 
 // ---- Dbase ----
+
+Dbase::Dbase() = default;
+
+Dbase::~Dbase() {
+  Close();
+}
 
 void Dbase::SetDefaultBusyTimeout(int ms) {
   BusyTimeoutSetting() = std::max(ms, 0);
@@ -202,14 +198,15 @@ int Dbase::DefaultBusyTimeout() {
 
 void Dbase::SetBusyTimeout(int ms) {
   busyTimeoutMs_ = std::max(ms, 0);
-  if (db_) sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  if (engine_) engine_->SetBusyTimeout(busyTimeoutMs_);
 }
 
-void Dbase::Fail(int rc, const std::string& message, bool show) {
-  const bool busy = (rc & 0xff) == SQLITE_BUSY;
-  std::string text = busy ? BusyText(path_) : message.empty() ? "ERROR" : message;
-  if (show && busy) UI().ShowMessage(kFailedCaption, text, BoxKind::Plain);
-  if (show && !busy) ShowSqlError(text);
+void Dbase::Fail(const backend::Failure& failure, bool show) {
+  std::string text = failure.busy              ? BusyText(server_ ? serverName_ : path_)
+                     : failure.message.empty() ? "ERROR"
+                                               : failure.message;
+  if (show && failure.busy) UI().ShowMessage(kFailedCaption, text, BoxKind::Plain);
+  if (show && !failure.busy) ShowSqlError(text);
   // Kept after the message: a statement run while it was shown must not take it away.
   lastError_ = std::move(text);
 }
@@ -217,60 +214,68 @@ void Dbase::Fail(int rc, const std::string& message, bool show) {
 bool Dbase::Open(const std::string& path) {
   Close();
   path_ = path;
-  sqlite3* db = nullptr;
-  if (sqlite3_open(ToStorageText(path).c_str(), &db) != SQLITE_OK) {
-    const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-    sqlite3_close(db);
-    AskUser("", "Can't open database: %s\n", FromStorageText(message).c_str());
+  busyTimeoutMs_ = DefaultBusyTimeout();
+  std::string error;
+  engine_ = backend::OpenFile(path, busyTimeoutMs_, error);
+  if (!engine_) {
+    AskUser("", "Can't open database: %s\n", error.c_str());
     return false;
   }
-  db_ = db;
+  return true;
+}
+
+bool Dbase::OpenServer(const std::string& connection) {
+  Close();
+  path_.clear();
   busyTimeoutMs_ = DefaultBusyTimeout();
-  sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  std::string error;
+  engine_ = backend::OpenServer(ToStorageText(connection), busyTimeoutMs_, error, serverName_);
+  server_ = engine_ != nullptr;
+  if (!engine_) {
+    lastError_ = error;
+    AskUser(kFailedCaption, "%s",
+            Format(std::string("לא ניתן להתחבר לשרת בסיס הנתונים %s:\r\n%s"_he).c_str(),
+                   serverName_.c_str(), error.c_str())
+                .c_str());
+    return false;
+  }
   return true;
 }
 
 void Dbase::Close() {
-  if (db_) sqlite3_close(db_);
-  db_ = nullptr;
+  engine_.reset();
+  server_ = false;
+}
+
+const SqlDialect& Dbase::Dialect() const {
+  return engine_ ? engine_->Dialect() : kSqliteDialect;
+}
+
+bool Dbase::InTransaction() const {
+  return engine_ && engine_->InTransaction();
+}
+
+int64_t Dbase::LastInsertRowid() const {
+  return engine_ ? engine_->LastInsertRowid() : 0;
+}
+
+sqlite3* Dbase::Handle() const {
+  return engine_ ? engine_->SqliteHandle() : nullptr;
 }
 
 int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
   lastError_.clear();
   if (sql.empty()) return 0;
-  if (query) {
-    TraceSql("Exec", sql);
-    const std::string stored = ToStorageText(sql);
-    query->Reset(this, showErrors);
-    if (!db_) {
-      query->resultCode_ = SQLITE_MISUSE;
-      query->Fail(kNotOpen);
-      return 0;
-    }
-    query->resultCode_ = sqlite3_prepare_v2(db_, stored.c_str(), static_cast<int>(stored.size()),
-                                            &query->stmt_, nullptr);
-    if (query->resultCode_ != SQLITE_OK) {
-      // A statement that cannot be prepared (a missing column, an expression too deep for
-      // SQLite) gives no rows: the caller and the user learn why rather than see none.
-      query->Fail(FromStorageText(sqlite3_errmsg(db_)));
-      query->Close();
-      return 0;
-    }
-    if (!query->stmt_) return 0;  // blanks or a comment: nothing to run, nothing failed
-    query->columnCount_ = sqlite3_column_count(query->stmt_);
-    return query->columnCount_;
-  }
+  if (query) return ExecuteBound(sql, {}, query, showErrors, false);
 
-  const std::string stored = ToStorageText(sql);
   TraceSql("Exec2", sql);
-  if (!db_) {
+  if (!engine_) {
     // After a failed open, an edit must not vanish without a word.
     if (showErrors) ShowSqlError(kNotOpen);
     lastError_ = kNotOpen;
     return 0;
   }
-  char* error = nullptr;
-  auto showRow = [](void*, int n, char** values, char** names) -> int {
+  auto showRow = [](int n, const char* const* values, const char* const* names) {
     std::string row;
     for (int i = 0; i < n; ++i) {
       if (i) row += ", ";
@@ -278,61 +283,46 @@ int Dbase::Execute(std::string_view sql, Query* query, bool showErrors) {
                     values[i] ? FromStorageText(values[i]).c_str() : "NULL");
     }
     UI().ShowMessage("", row, BoxKind::Plain);
-    return 0;
   };
-  const int rc = sqlite3_exec(db_, stored.c_str(), showRow, nullptr, &error);
-  if (rc != SQLITE_OK) Fail(rc, FromStorageText(error ? error : sqlite3_errmsg(db_)), showErrors);
-  sqlite3_free(error);
-  return rc == SQLITE_OK ? 1 : 0;
+  backend::Failure failure;
+  if (engine_->RunScript(ToStorageText(sql), showRow, failure)) return 1;
+  Fail(failure, showErrors);
+  return 0;
 }
 
 int Dbase::ExecuteBound(std::string_view sql, const std::vector<SqlValue>& params, Query* query,
                         bool showErrors) {
   lastError_.clear();
   if (sql.empty()) return 0;
+  return ExecuteBound(sql, params, query, showErrors, true);
+}
+
+int Dbase::ExecuteBound(std::string_view sql, const std::vector<SqlValue>& params, Query* query,
+                        bool showErrors, bool bound) {
   TraceSql(query ? "Exec" : "Exec2", sql);
   Query own;
   Query& q = query ? *query : own;
   q.Reset(this, showErrors);
-  auto fail = [&](const std::string& message) {
-    q.Fail(message);  // before the statement is finalized: its error code tells a busy file
-    q.Close();
+  backend::Failure failure;
+  if (!engine_) {
+    failure.Set(kNotOpen);
+    q.Fail(failure);
     return 0;
-  };
-  if (!db_) {
-    q.resultCode_ = SQLITE_MISUSE;
-    return fail(kNotOpen);
   }
-  const std::string stored = ToStorageText(sql);
-  q.resultCode_ =
-      sqlite3_prepare_v2(db_, stored.c_str(), static_cast<int>(stored.size()), &q.stmt_, nullptr);
-  if (q.resultCode_ != SQLITE_OK || !q.stmt_) return fail(FromStorageText(sqlite3_errmsg(db_)));
-  // Every "?" gets a value: a statement left with unbound ones would compare with NULL.
-  assert(sqlite3_bind_parameter_count(q.stmt_) == static_cast<int>(params.size()));
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    const SqlValue& v = params[i];
-    const int index = static_cast<int>(i) + 1;
-    int rc = SQLITE_OK;
-    switch (v.kind) {
-      case SqlValue::Kind::Null:
-        rc = sqlite3_bind_null(q.stmt_, index);
-        break;
-      case SqlValue::Kind::Integer:
-        rc = sqlite3_bind_int64(q.stmt_, index, v.integer);
-        break;
-      case SqlValue::Kind::Real:
-        rc = sqlite3_bind_double(q.stmt_, index, v.real);
-        break;
-      case SqlValue::Kind::Text: {
-        const std::string text = ToStorageText(v.text);
-        rc = sqlite3_bind_text(q.stmt_, index, text.data(), static_cast<int>(text.size()),
-                               SQLITE_TRANSIENT);
-        break;
-      }
-    }
-    if (rc != SQLITE_OK) return fail(FromStorageText(sqlite3_errmsg(db_)));
+  q.rows_ = engine_->Prepare(ToStorageText(sql), bound ? &params : nullptr, nullptr, failure);
+  if (failure.failed) {
+    q.rows_.reset();
+    q.Fail(failure);
+    return 0;
   }
-  q.columnCount_ = sqlite3_column_count(q.stmt_);
+  if (!q.rows_) {
+    // Blanks or a comment: nothing to run, nothing failed; a bound statement must have one.
+    if (!bound) return 0;
+    failure.Set("not an SQL statement");
+    q.Fail(failure);
+    return 0;
+  }
+  q.columnCount_ = q.rows_->ColumnCount();
   if (query) return q.columnCount_;
   while (q.Step()) {
   }
@@ -342,29 +332,28 @@ int Dbase::ExecuteBound(std::string_view sql, const std::vector<SqlValue>& param
 bool Dbase::ExecuteEach(std::string_view sql, const std::function<void(Query&)>& each) {
   lastError_.clear();
   TraceSql("Exec2", sql);
-  if (!db_) {
-    lastError_ = "the database is not open";
+  if (!engine_) {
+    lastError_ = kNotOpen;
     return false;
   }
-  // SQLite reads the statements of the converted text one at a time; its tail pointer says
-  // where the next one begins.
+  // The engine reads the statements of the converted text one at a time and says where the
+  // next one begins.
   const std::string stored = ToStorageText(sql);
-  const char* next = stored.c_str();
-  const char* const end = next + stored.size();
-  while (next < end) {
+  std::string_view rest = stored;
+  while (!rest.empty()) {
     Query query;
     query.Reset(this, false);  // the caller tells the user
-    const char* tail = nullptr;
-    query.resultCode_ =
-        sqlite3_prepare_v2(db_, next, static_cast<int>(end - next), &query.stmt_, &tail);
-    if (query.resultCode_ != SQLITE_OK) {
-      lastError_ = FromStorageText(sqlite3_errmsg(db_));
+    std::size_t consumed = 0;
+    backend::Failure failure;
+    query.rows_ = engine_->Prepare(rest, nullptr, &consumed, failure);
+    if (failure.failed) {
+      lastError_ = failure.message;
       return false;
     }
-    if (!tail || tail <= next) break;
-    next = tail;
-    if (!query.stmt_) continue;  // blanks, a comment or a lone ";"
-    query.columnCount_ = sqlite3_column_count(query.stmt_);
+    if (consumed == 0) break;
+    rest.remove_prefix(std::min(consumed, rest.size()));
+    if (!query.rows_) continue;  // blanks, a comment or a lone ";"
+    query.columnCount_ = query.rows_->ColumnCount();
     each(query);
     std::string scratch;
     while (query.Fetch(&scratch, nullptr, 0) > 0) {
@@ -391,10 +380,16 @@ bool Dbase::HasRows(std::string_view sql, const std::vector<SqlValue>& params) {
   return query.Fetch(&value, nullptr, 1) > 0;
 }
 
+bool Dbase::TableExists(std::string_view name) {
+  return HasRows(Dialect().tableExists, {SqlValue::Text(std::string(name))});
+}
+
 int Dbase::CheckUsable() {
-  if (!db_) return SQLITE_MISUSE;
+  if (!engine_) return SQLITE_MISUSE;
+  sqlite3* db = Handle();
+  if (!db) return SQLITE_OK;
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "select count(*) from sqlite_master", -1, &stmt, nullptr);
+  int rc = sqlite3_prepare_v2(db, "select count(*) from sqlite_master", -1, &stmt, nullptr);
   if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) rc = SQLITE_OK;
   sqlite3_finalize(stmt);
   return rc & 0xff;
@@ -403,8 +398,9 @@ int Dbase::CheckUsable() {
 bool Dbase::BackupTo(const std::string& destination, int busyTimeoutMs) {
   namespace fs = std::filesystem;
   lastError_.clear();
-  if (!db_) {
-    lastError_ = kNotOpen;
+  sqlite3* const db = Handle();
+  if (!db) {
+    lastError_ = engine_ ? std::string(kNotOnServer) : kNotOpen;
     return false;
   }
   // Like the copy tool: a link is followed to its file, and a file marked read-only is refused
@@ -443,9 +439,9 @@ bool Dbase::BackupTo(const std::string& destination, int busyTimeoutMs) {
   sqlite3* dest = nullptr;
   bool stopped = false, timedOut = false;
   // Each step would otherwise wait the connection's own while busy, besides the wait here.
-  sqlite3_busy_timeout(db_, 0);
+  sqlite3_busy_timeout(db, 0);
   if (sqlite3_open_v2(partial.c_str(), &dest, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    if (sqlite3_backup* backup = sqlite3_backup_init(dest, "main", db_, "main")) {
+    if (sqlite3_backup* backup = sqlite3_backup_init(dest, "main", db, "main")) {
       using Clock = std::chrono::steady_clock;
       bool busy = false;
       Clock::time_point busySince;
@@ -473,7 +469,7 @@ bool Dbase::BackupTo(const std::string& destination, int busyTimeoutMs) {
       sqlite3_backup_finish(backup);
     }
   }
-  sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  sqlite3_busy_timeout(db, busyTimeoutMs_);
   const int rc = dest ? sqlite3_errcode(dest) : SQLITE_NOMEM;
   if (timedOut) {
     lastError_ = Format(
@@ -499,13 +495,17 @@ bool Dbase::BackupTo(const std::string& destination, int busyTimeoutMs) {
 }
 
 bool Dbase::ReplaceWith(const std::string& source) {
+  if (server_) {
+    AskUser(kFailedCaption, "%s", std::string(kNotOnServer).c_str());
+    return false;
+  }
   // Look at the source before anything is touched: it must be a sound SQLite database.
   if (!IsSoundDatabase(source)) {
     AskUser(kFailedCaption, "%s", std::string(kNotADatabase).c_str());
     return false;
   }
   WaitCursor wait;
-  if (path_.empty() || !db_) return false;
+  if (path_.empty() || !Handle()) return false;
 
   // The copy is made beside the database file (beside the file a link names, so that the link
   // stays a link) and renamed over it: the database path always holds either the old file or

@@ -1,17 +1,27 @@
-// The database connection (Dbase) and a prepared SELECT walked row by row (Query).
-// Every value crosses as Windows-1255 text; the database holds UTF-8.
+// The database connection (Dbase) and a prepared SELECT walked row by row (Query), over the
+// embedded SQLite file or an office's PostgreSQL server. Every value crosses as Windows-1255
+// text; the database holds UTF-8.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "foundation/sql_dialect.h"
+
 namespace qv {
+
+namespace backend {
+class Engine;
+class Rows;
+struct Failure;
+}  // namespace backend
 
 // Receives every statement that Execute runs, with the tag "Exec" (queries) or "Exec2".
 using SqlTraceFn = std::function<void(std::string_view tag, std::string_view sql)>;
@@ -37,7 +47,7 @@ void ShowSqlError(const std::string& message);
 // Begins a transaction that writes. It takes the write lock at once, waiting for another
 // program's as any statement waits: a transaction that read first would ask for the lock only at
 // its first write, and fail there at once when another program wrote meanwhile, since neither
-// could go on.
+// could go on. The server reads it as its plain "begin" (SqlDialect::beginWrite).
 inline constexpr std::string_view kBeginWrite = "begin immediate transaction";
 // A file SQLite reads as a database whose every page is sound (pragma quick_check).
 bool IsSoundDatabase(const std::string& path);
@@ -46,8 +56,8 @@ class Dbase;
 
 class Query {
  public:
-  Query() = default;
-  ~Query() { Close(); }
+  Query();
+  ~Query();
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
@@ -63,11 +73,11 @@ class Query {
   int Fetch(std::vector<std::string>& values, const std::vector<bool>& wanted);
   void Close();
 
-  bool IsActive() const { return stmt_ != nullptr; }
+  bool IsActive() const { return rows_ != nullptr; }
   int ColumnCount() const { return columnCount_; }
   // Whether the statement failed, to prepare or at a step: the rows it gave are not all it has.
   bool Failed() const { return !error_.empty(); }
-  // SQLite's message when the statement failed, else empty.
+  // The database's message when the statement failed, else empty.
   std::string ErrorText() const { return error_; }
   // Column names of the prepared statement, available before the first Fetch.
   std::vector<std::string> ColumnNames() const;
@@ -78,13 +88,11 @@ class Query {
   bool Step();
   // Made ready for a statement of owner, failures told to the user when showErrors.
   void Reset(Dbase* owner, bool showErrors);
-  // Records message as the statement's failure, in the owner too, and tells it when asked.
-  void Fail(std::string message);
+  // Records the failure as the statement's, in the owner too, and tells it when asked.
+  void Fail(const backend::Failure& failure);
 
   Dbase* owner_ = nullptr;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* stmt_ = nullptr;
-  int resultCode_ = SQLITE_OK;
+  std::unique_ptr<backend::Rows> rows_;
   int columnCount_ = 0;
   bool showErrors_ = false;
   std::string error_;
@@ -92,8 +100,8 @@ class Query {
 
 class Dbase {
  public:
-  Dbase() = default;
-  ~Dbase() { Close(); }
+  Dbase();
+  ~Dbase();
   Dbase(const Dbase&) = delete;
   Dbase& operator=(const Dbase&) = delete;
 
@@ -101,14 +109,22 @@ class Dbase {
   // tells the user "Can't open database: ..." and returns false; the path is kept either way.
   // The connection waits for a lock another program holds as long as DefaultBusyTimeout says.
   bool Open(const std::string& path);
+  // Connects to the PostgreSQL server that connection names (a libpq connection string or URI:
+  // passwords come from libpq's own files), closing any open database first. On failure tells
+  // the user in one message with the server's reason and returns false.
+  bool OpenServer(const std::string& connection);
   void Close();
-  bool IsOpen() const { return db_ != nullptr; }
+  bool IsOpen() const { return engine_ != nullptr; }
+  bool IsServer() const { return IsOpen() && server_; }
+  // The texts of the open database's SQL that differ between the file and the server.
+  const SqlDialect& Dialect() const;
 
   // With a query: prepares the first statement of sql and returns its column count (0 on
   // failure); a failure to prepare or at any later Fetch is kept in LastError and the query,
   // and told to the user in Hebrew when showErrors is set. Without: runs every statement of
   // sql and returns 1 on success, 0 on failure, kept and told the same way. A caller that
-  // passes showErrors false takes over telling the user. Empty sql returns 0.
+  // passes showErrors false takes over telling the user. Empty sql returns 0. On the server a
+  // prepared statement has run already: its first row came with its column names.
   int Execute(std::string_view sql, Query* query = nullptr, bool showErrors = true);
   // One statement with params bound to its "?" in order. With a query: prepares it for Fetch and
   // returns its column count (0 on failure). Without: runs it to its end and returns 1 on
@@ -124,12 +140,16 @@ class Dbase {
   bool HasRows(std::string_view sql);
   // The same with params bound to its "?" in order.
   bool HasRows(std::string_view sql, const std::vector<SqlValue>& params);
+  // Whether the database has a table of that name, whatever the case of its letters.
+  bool TableExists(std::string_view name);
   // True while a transaction is open. SQLite ends one by itself on some failures (a full
-  // disk): a caller that began one learns here whether its changes are still pending.
-  bool InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+  // disk): a caller that began one learns here whether its changes are still pending. On the
+  // server a transaction a statement failed in stays open until it is rolled back.
+  bool InTransaction() const;
   std::string LastError() const { return lastError_; }
   // The rowid of the row the last successful INSERT made.
-  int64_t LastInsertRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+  int64_t LastInsertRowid() const;
+  // The database file; empty on the server.
   std::string Path() const { return path_; }
 
   // How long a statement waits for a lock another program holds before it fails as busy, told
@@ -138,12 +158,12 @@ class Dbase {
   static constexpr int kDefaultBusyTimeoutMs = 5000;
   static void SetDefaultBusyTimeout(int ms);
   static int DefaultBusyTimeout();
-  // The wait of this open connection, until it is opened again.
+  // The wait of this open connection, until it is opened again (on the server, its lock_timeout).
   void SetBusyTimeout(int ms);
 
   // The SQLite result of reading the schema of the open database: SQLITE_OK when it can be
   // used, SQLITE_BUSY or SQLITE_LOCKED while another program holds it, SQLITE_NOTADB for a
-  // file that is not a database, SQLITE_MISUSE when no database is open.
+  // file that is not a database, SQLITE_MISUSE when no database is open. On the server SQLITE_OK.
   int CheckUsable();
 
   // How long BackupTo waits, by default, while another program keeps the database busy. The
@@ -152,24 +172,31 @@ class Dbase {
   // Online copy of the open database into destination (never onto the database itself, nor
   // over a write-protected file). Reports progress through the user interface; gives up when
   // the database stays busy for busyTimeoutMs in a row. Returns true when the copy completed;
-  // otherwise LastError says why and the destination is as it was.
+  // otherwise LastError says why and the destination is as it was. A database file only, as yet.
   bool BackupTo(const std::string& destination, int busyTimeoutMs = kBackupBusyTimeoutMs);
   // Puts the SQLite database at source in place of the open one and reopens it (a database
   // path that is a symbolic link keeps pointing at the replaced file). A source that is not a
   // sound SQLite database is refused, and a copy that fails leaves the open database as it was.
+  // A database file only, as yet.
   bool ReplaceWith(const std::string& source);
 
-  sqlite3* Handle() const { return db_; }
+  // The SQLite connection; null on the server.
+  sqlite3* Handle() const;
 
  private:
   friend class Query;  // a failed step is the connection's last error too
 
-  // Sets the last error to message (SQLite's, for a statement with result code rc) and, when
-  // show is set, tells the user.
-  void Fail(int rc, const std::string& message, bool show);
+  // Sets the last error to the failure's message (in words of its own for a lock wait that ran
+  // out) and, when show is set, tells the user.
+  void Fail(const backend::Failure& failure, bool show);
+  // ExecuteBound, binding params only when bound (Execute binds none).
+  int ExecuteBound(std::string_view sql, const std::vector<SqlValue>& params, Query* query,
+                   bool showErrors, bool bound);
 
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<backend::Engine> engine_;
+  bool server_ = false;
   std::string path_;
+  std::string serverName_;  // host/database, for messages
   std::string lastError_;
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
 };

@@ -37,67 +37,12 @@ std::string PrettySql(std::string_view text) {
 
 namespace {
 
-// Where the string literal, quoted name or comment that starts at i ends (one past it), read as
-// SQLite reads them; i itself when none starts there. An unclosed one runs to the end.
-std::size_t SkipQuotedOrComment(std::string_view text, std::size_t i) {
-  const char c = text[i];
-  const bool twoChars = i + 1 < text.size();
-  if (c == '-' && twoChars && text[i + 1] == '-') {
-    const std::size_t end = text.find('\n', i + 2);
-    return end == std::string_view::npos ? text.size() : end + 1;
-  }
-  if (c == '/' && twoChars && text[i + 1] == '*') {
-    const std::size_t end = text.find("*/", i + 2);
-    return end == std::string_view::npos ? text.size() : end + 2;
-  }
-  if (c == '[') {
-    const std::size_t end = text.find(']', i + 1);
-    return end == std::string_view::npos ? text.size() : end + 1;
-  }
-  if (c != '\'' && c != '"' && c != '`') return i;
-  // A doubled quote stands for the quote itself and does not close.
-  for (std::size_t j = i + 1; j < text.size(); ++j) {
-    if (text[j] != c) continue;
-    if (j + 1 < text.size() && text[j + 1] == c)
-      ++j;
-    else
-      return j + 1;
-  }
-  return text.size();
-}
-
 bool IsNamePart(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
 
 }  // namespace
-
-std::vector<std::string> SplitStatements(std::string_view text, bool bySemicolon) {
-  std::vector<std::string> statements;
-  auto add = [&](std::string_view piece) {
-    if (piece.find_first_not_of(" \t\r\n") != std::string_view::npos)
-      statements.emplace_back(piece);
-  };
-  if (!bySemicolon) {
-    add(text);
-    return statements;
-  }
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t end = SkipQuotedOrComment(text, i); end != i) {
-      i = end;
-    } else {
-      if (text[i] == ';') {
-        add(text.substr(start, i - start));
-        start = i + 1;
-      }
-      ++i;
-    }
-  }
-  add(text.substr(start));
-  return statements;
-}
 
 std::string WithoutTraceTags(std::string_view text) {
   std::string out;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/sql_text.h"
+
 namespace qv {
 
 class Dbase;
@@ -17,9 +19,6 @@ class Query;
 // The statement as the log shows it: keywords on lines of their own, blanks after commas and
 // around parentheses. Plain, case-sensitive replacements: values change too.
 std::string PrettySql(std::string_view text);
-// The statements of text: split at every ";" outside string literals, quoted names ("", [],
-// ``) and comments (--, /* */) when bySemicolon, else the whole text; blank ones dropped.
-std::vector<std::string> SplitStatements(std::string_view text, bool bySemicolon);
 // text without the tags the log puts before the program's statements ("Exec: ", "Exec2: "),
 // so that lines copied from the log run again; the same letters inside a literal, a quoted
 // name or a comment are the user's and stay.

@@ -214,14 +214,14 @@ const ColumnDef* TableDef::FindColumnByAnyName(std::string_view columnName) cons
   return nullptr;
 }
 
-std::string CreateTableStatement(const ConfigFile& config, const std::string& tableSection) {
+std::string CreateTableStatement(const ConfigFile& config, const std::string& tableSection,
+                                 const SqlDialect& dialect) {
   const std::string name = config.GetString(tableSection, "Name", "???");
   const DeclaredColumns declared = ReadDeclaredColumns(config, tableSection);
   const std::string& cs = declared.section;
   if (config.GetInt(cs, "Columns", "0") == 0) return {};
-  std::string columns =
-      "rowid INTEGER PRIMARY KEY AUTOINCREMENT, star INTEGER, crtime INTEGER, modtime INTEGER, "
-      "creator TEXT";
+  std::string columns = std::string(dialect.rowidColumn) +
+                        ", star INTEGER, crtime INTEGER, modtime INTEGER, creator TEXT";
   for (const int c : declared.numbers) {
     if (config.GetInt(cs, Format("Col%d_Virtual", c), "0") != 0) continue;
     const std::string column = config.GetString(cs, Format("Col%d_Name", c));
@@ -237,13 +237,10 @@ void CreateAllTables(const ConfigFile& config, Dbase& db) {
   const int count = TableCount(config);
   for (int i = 0; i < count; ++i) {
     const std::string section = Format("Table%d", i);
-    const std::string statement = CreateTableStatement(config, section);
+    const std::string statement = CreateTableStatement(config, section, db.Dialect());
     if (statement.empty()) continue;
     // A table that exists already keeps its data; only new tables are made, silently.
-    const std::string name = config.GetString(section, "Name", "???");
-    if (db.HasRows("select 1 from sqlite_master where type='table' and name='" +
-                   ReplaceAll(name, "'", "''") + "' collate nocase"))
-      continue;
+    if (db.TableExists(config.GetString(section, "Name", "???"))) continue;
     db.Execute(statement);
   }
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/sql_dialect.h"
 #include "values/column_types.h"
 
 namespace qv {
@@ -116,8 +117,10 @@ std::string QualifiedColumnName(std::string_view tableName, std::string_view col
 
 // Runs one CREATE TABLE per declared table that has columns; existing tables are left alone.
 void CreateAllTables(const ConfigFile& config, Dbase& db);
-// The CREATE TABLE statement of the table section, or empty when it declares no columns.
-std::string CreateTableStatement(const ConfigFile& config, const std::string& tableSection);
+// The CREATE TABLE statement of the table section, or empty when it declares no columns; its
+// rowid column as the dialect of the database it is for makes one.
+std::string CreateTableStatement(const ConfigFile& config, const std::string& tableSection,
+                                 const SqlDialect& dialect = kSqliteDialect);
 // "T.rowid rowid, T.star star" and every column: its selectExpr when virtual, else T.name.
 std::string DefaultSelectList(const TableDef& table);
 // The section the columns of a table section are read from: its InheritedTableSection, or itself.

@@ -1,4 +1,5 @@
-// The database layer: stored text, queries, errors, backups and replacing the database file.
+// The database layer: stored text, queries, errors, transactions, backups and replacing the
+// database file; what both engines do is tested on the file and on the server alike.
 #include "foundation/dbase.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "foundation/config_file.h"
 #include "foundation/file_util.h"
 #include "foundation/text_codec.h"
+#include "schema/table_def.h"
 #include "test_support.h"
 
 namespace qv {
@@ -63,18 +66,67 @@ class DbaseTest : public ::testing::Test {
   Dbase db;
 };
 
-TEST_F(DbaseTest, HebrewIsStoredAsUtf8AndReadBack) {
+// What runs alike on the database file and on the office's server, written once for both.
+enum class Engine { File, Server };
+void PrintTo(Engine engine, std::ostream* out) {
+  *out << (engine == Engine::File ? "file" : "server");
+}
+
+class DbaseOnBoth : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    if (OnServer()) {
+      if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
+      server.emplace();
+      ASSERT_FALSE(server->Connection().empty());
+      ASSERT_TRUE(db.OpenServer(server->Connection()));
+      ASSERT_TRUE(db.IsServer());
+    } else {
+      ASSERT_TRUE(db.Open(dir / "db.db"));
+      ASSERT_FALSE(db.IsServer());
+    }
+    ASSERT_TRUE(db.Execute("create table t(" + std::string(db.Dialect().rowidColumn) +
+                           ", a text unique, b text, n numeric)"));
+  }
+  bool OnServer() const { return GetParam() == Engine::Server; }
+  // The engine's own words where the two differ.
+  std::string Either(const std::string& file, const std::string& server) const {
+    return OnServer() ? server : file;
+  }
+  std::vector<std::string> Column(const std::string& sql) {
+    std::vector<std::string> values, row;
+    Query q;
+    EXPECT_GT(db.Execute(sql, &q), 0) << db.LastError();
+    while (q.Fetch(row) > 0) values.push_back(row[0]);
+    EXPECT_FALSE(q.Failed()) << q.ErrorText();
+    return values;
+  }
+  TempDir dir;
+  FakeUI ui;
+  std::optional<test::ServerDatabase> server;
+  Dbase db;  // closed before its server database is dropped
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, DbaseOnBoth, ::testing::Values(Engine::File, Engine::Server),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return info.param == Engine::File ? "File" : "Server";
+                         });
+
+TEST_P(DbaseOnBoth, HebrewIsStoredAsUtf8AndReadBack) {
   const std::string shalom(std::string("שלום"_he));
   ASSERT_TRUE(db.Execute("insert into t(a) values('" + shalom + "')"));
-  EXPECT_EQ(First(db, "select hex(a) from t"), "D7A9D79CD795D79D");
+  EXPECT_EQ(First(db, Either("select hex(a) from t",
+                             "select upper(encode(convert_to(a, 'UTF8'), 'hex')) from t")),
+            "D7A9D79CD795D79D");
   EXPECT_EQ(First(db, "select a from t"), shalom);
   EXPECT_EQ(First(db, "select length(a) from t"), "4");
 }
 
-TEST_F(DbaseTest, FetchDeliversNamesNullsAndRespectsCapacity) {
+TEST_P(DbaseOnBoth, FetchDeliversNamesNullsAndRespectsCapacity) {
   ASSERT_TRUE(db.Execute("insert into t(a, b) values('x', null)"));
   Query q;
   ASSERT_EQ(db.Execute("select a, b, 3 as c from t", &q), 3);
+  EXPECT_EQ(q.ColumnNames(), (std::vector<std::string>{"a", "b", "c"})) << "before any row";
   std::string values[2] = {"?", "?"}, names[2];
   EXPECT_EQ(q.Fetch(values, names, 2), 3);
   EXPECT_EQ(values[0], "x");
@@ -85,30 +137,99 @@ TEST_F(DbaseTest, FetchDeliversNamesNullsAndRespectsCapacity) {
   EXPECT_FALSE(q.IsActive());
   EXPECT_TRUE(db.HasRows("select * from t"));
   EXPECT_FALSE(db.HasRows("select * from t where a = 'nothing'"));
+
+  // A mask reads the marked columns alone; a query that gives no rows still names its columns.
+  ASSERT_TRUE(db.Execute("update t set b = 'y', n = 7"));
+  ASSERT_EQ(db.Execute("select a, b, n from t", &q), 3);
+  std::vector<std::string> row = {"old", "old", "old"};
+  ASSERT_EQ(q.Fetch(row, std::vector<bool>{true, false, true}), 3);
+  EXPECT_EQ(row, (std::vector<std::string>{"x", "", "7"}));
+  EXPECT_EQ(q.Fetch(row, std::vector<bool>{true, true, true}), 0);
+  ASSERT_EQ(db.Execute("select a as first, n from t where 1 = 0", &q), 2);
+  EXPECT_EQ(q.ColumnNames(), (std::vector<std::string>{"first", "n"}));
+  EXPECT_EQ(q.Fetch(row), 0);
+  EXPECT_FALSE(q.Failed());
+  EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(DbaseTest, EmptyAndFailingStatements) {
+// Values are bound, never read as SQL: quotes and "?" inside them stay text, and a "?" inside a
+// literal, a quoted name or a comment of the statement is no placeholder.
+TEST_P(DbaseOnBoth, BoundValuesCrossAsTheyAre) {
+  const std::string hebrew = std::string("דוד 'הקטן' \"בן\" ישי?"_he);
+  struct Case {
+    SqlValue a, b, n;
+    std::string shownN;
+  } const cases[] = {
+      {SqlValue::Text(hebrew), SqlValue::Text("it's ? and ?? and '?'"), SqlValue::Integer(-7),
+       "-7"},
+      {SqlValue::Text("x'); drop table t; --"), SqlValue::Null(), SqlValue::Real(2.5), "2.5"},
+      {SqlValue::Text("big"), SqlValue::Text(""), SqlValue::Integer(9007199254740993),
+       "9007199254740993"},
+      {SqlValue::Text("none"), SqlValue::Text("?"), SqlValue::Null(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a.text);
+    ASSERT_TRUE(db.ExecuteBound("insert into t(a, b, n) values(?, ?, ?)", {c.a, c.b, c.n}))
+        << db.LastError();
+    Query q;
+    ASSERT_EQ(db.ExecuteBound("select a, b, n, '?' as \"q?\" from t /* ? */ where a = ? -- ?\n",
+                              {c.a}, &q),
+              4)
+        << db.LastError();
+    std::vector<std::string> row, names;
+    ASSERT_EQ(q.Fetch(row, &names), 4);
+    EXPECT_EQ(row, (std::vector<std::string>{c.a.text, c.b.text, c.shownN, "?"}));
+    EXPECT_EQ(names[3], "q?");
+    EXPECT_EQ(q.Fetch(row), 0);
+  }
+  // Numbered placeholders as SQLite numbers them: a bare one follows the largest so far.
+  EXPECT_EQ(Column("select count(*) from t"), (std::vector<std::string>{"4"}));
+  Query q;
+  ASSERT_EQ(db.ExecuteBound("select ?2 || ?1 || ?, ?1",
+                            {SqlValue::Text("a"), SqlValue::Text("b"), SqlValue::Text("c")}, &q),
+            2);
+  std::vector<std::string> row;
+  ASSERT_EQ(q.Fetch(row), 2);
+  EXPECT_EQ(row, (std::vector<std::string>{"bac", "a"}));
+  // A number compares with a numeric column, a text with a text column.
+  EXPECT_TRUE(db.HasRows("select 1 from t where n = ? and a = ?",
+                         {SqlValue::Integer(-7), SqlValue::Text(hebrew)}));
+  EXPECT_TRUE(db.HasRows("select 1 from t where n > ?", {SqlValue::Real(2.4)}));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_P(DbaseOnBoth, EmptyAndFailingStatements) {
   EXPECT_EQ(db.Execute(""), 0);
   EXPECT_TRUE(ui.messages.empty());
 
+  const std::string duplicate =
+      Either("UNIQUE constraint failed: t.a",
+             "duplicate key value violates unique constraint \"t_a_key\"");
   ASSERT_TRUE(db.Execute("insert into t(a) values('dup')"));
   EXPECT_EQ(db.Execute("insert into t(a) values('dup')"), 0);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].caption, "הפעולה נכשלה"_he);
-  EXPECT_NE(ui.messages[0].text.find("SQL error: UNIQUE constraint failed: t.a"),
-            std::string::npos);
+  EXPECT_NE(ui.messages[0].text.find("SQL error: " + duplicate), std::string::npos)
+      << ui.messages[0].text;
   EXPECT_EQ(ui.messages[0].text.find("אירעה שגיאה כללית"_he), 0u);
-  EXPECT_EQ(db.LastError(), "UNIQUE constraint failed: t.a");
+  EXPECT_EQ(db.LastError(), duplicate);
 
   EXPECT_EQ(db.Execute("insert into t(a) values('dup')", nullptr, false), 0);
+  EXPECT_EQ(db.ExecuteBound("insert into t(a) values(?)", {SqlValue::Text("dup")}, nullptr, false),
+            0);
+  EXPECT_EQ(db.LastError(), duplicate);
   EXPECT_EQ(ui.messages.size(), 1u) << "no message when errors are not shown";
-  EXPECT_TRUE(db.Execute("select 1"));
+  EXPECT_TRUE(db.Execute("select 1 where 1 = 0"));
   EXPECT_EQ(db.LastError(), "");
 }
 
-TEST_F(DbaseTest, AFailedQueryIsNeverTakenForOneWithoutRows) {
-  // json() refuses the second value: the first row comes, then the failure, never an end.
-  const std::string halfWay = "select json(v) from (select '1' v union all select '{')";
+TEST_P(DbaseOnBoth, AFailedQueryIsNeverTakenForOneWithoutRows) {
+  // The second value is refused: the first row comes, then the failure, never an end.
+  const std::string halfWay = Either("select json(v) from (select '1' v union all select '{')",
+                                     "select 10 / (2 - x) from (values (1), (2), (3)) v(x)");
+  const std::string halfWayError = Either("malformed JSON", "division by zero");
+  const std::string noTable =
+      Either("no such table: nowhere", "relation \"nowhere\" does not exist");
   struct Case {
     std::string sql;
     std::vector<SqlValue> params;
@@ -116,17 +237,17 @@ TEST_F(DbaseTest, AFailedQueryIsNeverTakenForOneWithoutRows) {
     int rows;
     std::string error;  // empty for a query that runs to its end
   } const cases[] = {
-      {"select x from nowhere", {}, false, true, 0, "no such table: nowhere"},
-      {"select x from nowhere", {}, false, false, 0, "no such table: nowhere"},
-      {"select x from nowhere where a=?",
-       {SqlValue::Integer(1)},
+      {"select x from nowhere", {}, false, true, 0, noTable},
+      {"select x from nowhere", {}, false, false, 0, noTable},
+      {"select x from nowhere where a=?", {SqlValue::Integer(1)}, true, true, 0, noTable},
+      {halfWay, {}, false, true, 1, halfWayError},
+      {halfWay, {}, true, false, 1, halfWayError},
+      {Either("select json(?)", "select cast(? as json)"),
+       {SqlValue::Text("{")},
        true,
        true,
        0,
-       "no such table: nowhere"},
-      {halfWay, {}, false, true, 1, "malformed JSON"},
-      {halfWay, {}, true, false, 1, "malformed JSON"},
-      {"select json(?)", {SqlValue::Text("{")}, true, true, 0, "malformed JSON"},
+       Either("malformed JSON", "invalid input syntax for type json")},
       {"select 1 union all select 2", {}, false, true, 2, ""},
   };
   for (const Case& c : cases) {
@@ -156,6 +277,121 @@ TEST_F(DbaseTest, AFailedQueryIsNeverTakenForOneWithoutRows) {
   EXPECT_EQ(ui.messages.size(), 1u);
   EXPECT_FALSE(db.HasRows("select x from nowhere"));
   EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+TEST_P(DbaseOnBoth, StatementsAndValuesOfAnyLength) {
+  const std::string big(200000, "א"_he[0]);
+  // Into a column without an index: the server's index entries are bounded.
+  ASSERT_TRUE(db.Execute("insert into t(b) values('" + big + "')")) << db.LastError();
+  EXPECT_EQ(First(db, "select b from t"), big);
+}
+
+// Another statement may run while a query is half read (a list reading its rows while a record
+// is saved): the query goes on with the rows it had, neither losing nor repeating any.
+TEST_P(DbaseOnBoth, StatementsRunWhileAQueryIsHalfRead) {
+  ASSERT_TRUE(db.Execute(
+      "insert into t(a, n) " +
+      Either("with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000) "
+             "select 'r' || x, x from c",
+             "select 'r' || x, x from generate_series(1, 3000) x")));
+  Query q;
+  ASSERT_EQ(db.Execute("select n from t order by n", &q), 1);
+  std::vector<std::string> row;
+  long sum = 0, rows = 0;
+  while (q.Fetch(row) > 0) {
+    sum += std::stol(row[0]);
+    if (++rows % 1000 == 1) {
+      EXPECT_TRUE(db.ExecuteBound("update t set b = ? where n = ?",
+                                  {SqlValue::Text("seen"), SqlValue::Integer(rows)}));
+      EXPECT_EQ(Column("select count(*) from t where b = 'seen'"),
+                (std::vector<std::string>{std::to_string(rows / 1000 + 1)}));
+    }
+  }
+  EXPECT_FALSE(q.Failed()) << q.ErrorText();
+  EXPECT_EQ(rows, 3000);
+  EXPECT_EQ(sum, 3000L * 3001 / 2);
+  // A query left half read gives the connection back.
+  ASSERT_EQ(db.Execute("select n from t", &q), 1);
+  ASSERT_GT(q.Fetch(row), 0);
+  q.Close();
+  EXPECT_EQ(Column("select count(*) from t"), (std::vector<std::string>{"3000"}));
+}
+
+TEST_P(DbaseOnBoth, ScriptsRunStatementByStatement) {
+  // One text of several statements, a ";" inside a literal and a comment among them.
+  ASSERT_TRUE(
+      db.Execute("insert into t(a) values('a;1'); -- ; comment\n"
+                 "insert into t(a) values('b'); update t set b = a"));
+  EXPECT_EQ(Column("select b from t order by a"), (std::vector<std::string>{"a;1", "b"}));
+
+  std::vector<std::vector<std::string>> seen;
+  EXPECT_TRUE(
+      db.ExecuteEach("select a from t order by a; /* ; */ insert into t(a) values('c;'); ;"
+                     "select count(*) as n from t",
+                     [&](Query& q) {
+                       std::vector<std::string> names = q.ColumnNames(), row;
+                       while (q.Fetch(row) > 0) names.insert(names.end(), row.begin(), row.end());
+                       seen.push_back(names);
+                     }));
+  EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"a", "a;1", "b"}, {}, {"n", "3"}}));
+
+  // The first failure stops the script, nothing is shown, and it says why.
+  seen.clear();
+  EXPECT_FALSE(db.ExecuteEach("delete from t where a = 'b'; select x from nowhere; delete from t",
+                              [&](Query&) { seen.push_back({}); }));
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_NE(db.LastError().find("nowhere"), std::string::npos) << db.LastError();
+  EXPECT_EQ(Column("select count(*) from t"), (std::vector<std::string>{"2"}));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_P(DbaseOnBoth, TransactionsCommitOrRollBack) {
+  EXPECT_FALSE(db.InTransaction());
+  ASSERT_TRUE(db.Execute(kBeginWrite));
+  EXPECT_TRUE(db.InTransaction());
+  ASSERT_TRUE(db.ExecuteBound("insert into t(a) values(?)", {SqlValue::Text("gone")}));
+  ASSERT_TRUE(db.Execute("rollback"));
+  EXPECT_FALSE(db.InTransaction());
+  EXPECT_EQ(Column("select count(*) from t"), (std::vector<std::string>{"0"}));
+
+  ASSERT_TRUE(db.Execute(db.Dialect().beginWrite));
+  ASSERT_TRUE(db.Execute("insert into t(a) values('kept')"));
+  Query q;  // a transaction stays open while a query of it is half read
+  ASSERT_EQ(db.Execute("select a from t", &q), 1);
+  EXPECT_TRUE(db.InTransaction());
+  ASSERT_TRUE(db.Execute("commit"));
+  EXPECT_FALSE(db.InTransaction());
+  std::vector<std::string> row;
+  EXPECT_EQ(q.Fetch(row), 1);
+  EXPECT_EQ(row[0], "kept");
+}
+
+TEST_P(DbaseOnBoth, TablesMadeFromTheConfigurationNumberTheirRows) {
+  WriteFile(dir / "c.txt",
+            "[General]\nTablesCount=1\n[Table0]\nName=Man\nColumns=1\nCol0_Name=Name\n");
+  ConfigFile config;
+  ASSERT_TRUE(config.Load(dir / "c.txt"));
+  EXPECT_FALSE(db.TableExists("man"));
+  CreateAllTables(config, db);
+  CreateAllTables(config, db);  // a table that exists is left alone
+  for (const char* name : {"man", "Man", "MAN"}) EXPECT_TRUE(db.TableExists(name)) << name;
+  EXPECT_TRUE(db.TableExists("t"));
+  EXPECT_FALSE(db.TableExists("woman"));
+
+  for (const int expected : {1, 2, 3}) {
+    ASSERT_TRUE(db.ExecuteBound("insert into man(Name) values(?)",
+                                {SqlValue::Text(std::to_string(expected))}));
+    EXPECT_EQ(db.LastInsertRowid(), expected);
+    EXPECT_EQ(db.LastInsertRowid(), expected) << "asked again";
+  }
+  // Within a transaction too, and a read in between changes nothing.
+  ASSERT_TRUE(db.Execute(kBeginWrite));
+  ASSERT_TRUE(db.Execute("insert into man(Name) values('four')"));
+  EXPECT_EQ(Column("select count(*) from man"), (std::vector<std::string>{"4"}));
+  EXPECT_EQ(db.LastInsertRowid(), 4);
+  ASSERT_TRUE(db.Execute("commit"));
+  EXPECT_EQ(Column("select rowid from man where Name = 'four'"), (std::vector<std::string>{"4"}));
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 // A write while another program holds the database waits for it; past the wait it fails with
@@ -219,12 +455,6 @@ TEST_F(DbaseTest, ConnectionsOpenedLaterWaitAsLongAsTheSettingSays) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(300));
   EXPECT_LT(took, std::chrono::milliseconds(3000));
-}
-
-TEST_F(DbaseTest, StatementsAndValuesOfAnyLength) {
-  const std::string big(200000, "א"_he[0]);
-  ASSERT_TRUE(db.Execute("insert into t(a) values('" + big + "')"));
-  EXPECT_EQ(First(db, "select a from t"), big);
 }
 
 TEST_F(DbaseTest, BackupCopiesEverythingAndReportsProgress) {
@@ -403,6 +633,51 @@ TEST(DbaseClosed, StatementsOnAClosedDatabaseFailAloud) {
   TempDir dir;
   EXPECT_FALSE(db.BackupTo(dir / "copy.db"));
   EXPECT_FALSE(fs::exists(dir / "copy.db"));
+}
+
+// A login the server refuses is told once, with the server's own reason.
+TEST(DbaseServer, ARefusedConnectionSaysWhyInOneMessage) {
+  if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
+  test::ServerDatabase server;
+  FakeUI ui;
+  Dbase db;
+  EXPECT_FALSE(db.OpenServer(server.Connection() + " dbname=qv_no_such_database"));
+  EXPECT_FALSE(db.IsOpen());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  const std::string& text = ui.messages[0].text;
+  EXPECT_EQ(text.find("לא ניתן להתחבר לשרת בסיס הנתונים"_he), 0u) << Cp1255ToUtf8(text);
+  EXPECT_NE(text.find("database \"qv_no_such_database\" does not exist"), std::string::npos)
+      << Cp1255ToUtf8(text);
+  EXPECT_NE(db.LastError().find("qv_no_such_database"), std::string::npos);
+  EXPECT_EQ(db.Execute("select 1", nullptr, false), 0);
+}
+
+// A row another user holds is waited for as long as the busy wait says, then told in the words
+// of a busy database; the statement changes nothing.
+TEST(DbaseServer, ALockWaitThatRunsOutIsToldAsBusy) {
+  if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
+  using std::chrono::milliseconds;
+  test::ServerDatabase server;
+  FakeUI ui;
+  Dbase other, db;
+  ASSERT_TRUE(other.OpenServer(server.Connection()));
+  ASSERT_TRUE(db.OpenServer(server.Connection()));
+  ASSERT_TRUE(other.Execute("create table t(a text); insert into t values('x')"));
+  ASSERT_TRUE(other.Execute(kBeginWrite));
+  ASSERT_TRUE(other.Execute("update t set a = 'other'"));
+  db.SetBusyTimeout(300);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(db.Execute("update t set a = 'mine'"));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, milliseconds(300));
+  EXPECT_LT(took, milliseconds(3000));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("תפוס כרגע בידי תכנית אחרת"_he), std::string::npos)
+      << Cp1255ToUtf8(ui.messages[0].text);
+  EXPECT_EQ(db.LastError(), ui.messages[0].text);
+  EXPECT_FALSE(db.InTransaction());
+  ASSERT_TRUE(other.Execute("commit"));
+  EXPECT_EQ(First(db, "select a from t"), "other");
 }
 
 // Every operation that writes into a folder clears away the temporaries killed runs left there,
