@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build run test screenshots install-desktop bench clean
+.PHONY: deps configure build run test screenshots install-desktop bench format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -40,6 +40,17 @@ install-desktop: build
 bench: configure
 	@bash scripts/install-deps.sh --bench
 	@cmake --build $(BUILD_DIR) --target quorvane-bench quorvane-cli
+
+# Every C++ source of the project in the format of its .clang-format; format-check only names the
+# files that differ.
+FORMAT_FILES = git ls-files -- '*.cpp' '*.h'
+
+format: deps
+	@$(FORMAT_FILES) | xargs -r clang-format -i
+
+format-check: deps
+	@$(FORMAT_FILES) | while read -r f; do \
+	  clang-format "$$f" | cmp -s - "$$f" || echo "$$f"; done
 
 clean:
 	rm -rf $(BUILD_DIR)

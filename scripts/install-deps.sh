@@ -13,6 +13,7 @@ packages=(
   fonts-liberation2 culmus
   oxygen-icon-theme
   poppler-utils  # pdftoppm: make screenshots draws the printed pages
+  clang-format   # make format
 )
 
 # The print bench compares our PDF with headless Chromium's print of the same page.
