@@ -129,6 +129,38 @@ TEST_F(RecordsCommandTest, SetKeepsAProposalJoinedToItsPeople) {
   EXPECT_EQ(Stored("pairs", "Handler || ifnull(Notes, '') || Status", 1), "hהצעה חדשה");
 }
 
+// A caller that read a record earlier names the modification time it read: a record saved by
+// someone else since then is not written over unless --yes.
+TEST_F(RecordsCommandTest, SetRefusesARecordSavedSinceTheCallerReadItUnlessYes) {
+  ASSERT_EQ(Cli("add man Name=משה Family=כהן Status=רווק City=צפת").code, 0);
+  Dbase db;
+  ASSERT_TRUE(db.Open(dir / "data/dbase.db"));
+  ASSERT_TRUE(db.Execute("update man set modtime=1000 where rowid=1"));
+  ASSERT_EQ(Cli("set man 1 City=עכו").code, 0);  // another user's save
+
+  Result r = Cli("set man 1 --expect-modtime 1000 City=חיפה");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  for (const char* told : {"משתמש אחר שינה את הרשומה מספר 1 מאז שנקראה", "(answered no; pass --yes",
+                           "not saved: the record changed since it was read"})
+    EXPECT_NE(r.err.find(told), std::string::npos) << r.err;
+  EXPECT_EQ(Stored("man", "City", 1), "עכו");
+
+  r = Cli("set man 1 --expect-modtime 1000 City=חיפה --yes");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n");
+  EXPECT_EQ(Stored("man", "City", 1), "חיפה");
+
+  // The modification time as now stored is no refusal; a value that is not one is refused.
+  r = Cli("set man 1 City=לוד --expect-modtime " + Stored("man", "modtime", 1));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Stored("man", "City", 1), "לוד");
+  r = Cli("set man 1 --expect-modtime soon City=צפת");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("not a modification time after --expect-modtime: soon"), std::string::npos);
+  EXPECT_EQ(Stored("man", "City", 1), "לוד");
+}
+
 // Another program's write is waited for; one that outlasts the wait is told as such, naming the
 // file, and nothing of the record is written.
 TEST_F(RecordsCommandTest, AddWaitsForAnotherProgramAndSaysWhenTheDatabaseStaysBusy) {

@@ -337,6 +337,63 @@ TEST_F(RecordFormTest, ASaveWaitsForAnotherProgramAndKeepsTheFormWhenItStaysBusy
   EXPECT_EQ(SelectValue(app.db, "Name", "man", rowid), std::string("זבולון"_he));
 }
 
+// Another matchmaker saves the person while the form is open: the save asks, "No" shows the
+// record as the other one saved it (the list's row too), "Yes" writes what was typed over it.
+TEST_F(RecordFormTest, ASaveOverAnotherUsersChangeAsksAndReloadsOrSavesAnyway) {
+  window_ = std::make_unique<MainDlg>(app);
+  auto* page = qobject_cast<DataQueryDlg*>(window_->Page(0));
+  DataListDlg* list = page->List();
+  const int rowid = page->Page().Rowid(0);
+  list->SelectRowid(rowid);
+  DataInsertionDlg::Opener opener;
+  opener.list = list;
+  DataInsertionDlg form(app, men, FormMode::Update, rowid, Options(), opener);
+  form.show();
+  // The city is typed into a list's line, as a person does.
+  auto* cities = qobject_cast<QComboBox*>(form.Control("City"));
+  ASSERT_NE(cities, nullptr);
+  QLineEdit* city = cities->lineEdit();
+  ASSERT_NE(city, nullptr);
+
+  // The other program: its own connection to the same file.
+  Dbase other;
+  ASSERT_TRUE(other.Open(app.dbasePath));
+  RecordForm theirs(other, men, FormMode::Update, rowid, Options());
+  ASSERT_TRUE(
+      theirs.Save(SaveAction::SaveAndStay, {FieldText("City", std::string("טבריה"_he))}).updated);
+
+  city->setFocus();
+  Key(city, Qt::Key_A, Qt::ControlModifier);
+  TypeKeys(city, QString::fromUtf8("צפת"));
+  ui.answers = {Answer::No};
+  form.Button(1)->click();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].kind, BoxKind::Question);
+  EXPECT_TRUE(ui.messages[0].text.starts_with(
+      Format(std::string("משתמש אחר שינה את הרשומה מספר %d מאז שנקראה לטופס"_he).c_str(), rowid)))
+      << Cp1255ToUtf8(ui.messages[0].text);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(FromQ(city->text()), "טבריה"_he);
+  EXPECT_EQ(SelectValue(app.db, "City", "man", rowid), std::string("טבריה"_he));
+  const int row = page->Page().FindRowid(rowid);
+  ASSERT_GE(row, 0);
+  bool listed = false;
+  for (int column = 0; column < page->Page().ShownColumnCount(); ++column)
+    listed = listed || page->Page().Cell(row, column) == "טבריה"_he;
+  EXPECT_TRUE(listed);
+
+  // Typed again over a further change of the other's; "Yes" saves it, the form closes.
+  ASSERT_TRUE(
+      theirs.Save(SaveAction::SaveAndStay, {FieldText("City", std::string("עכו"_he))}).updated);
+  Key(city, Qt::Key_A, Qt::ControlModifier);
+  TypeKeys(city, QString::fromUtf8("צפת"));
+  ui.answers = {Answer::Yes};
+  form.Button(1)->click();
+  EXPECT_EQ(ui.messages.size(), 2u);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(SelectValue(app.db, "City", "man", rowid), std::string("צפת"_he));
+}
+
 TEST_F(RecordFormTest, AProposalWarnsWhenItsManIsBusyElsewhere) {
   window_ = std::make_unique<MainDlg>(app);
   auto* page = qobject_cast<DataQueryDlg*>(window_->Page(2));

@@ -1,5 +1,8 @@
 // quorvane-cli add and set: one record written as the record form writes it, with its checks.
+#include <charconv>
+#include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,8 +97,24 @@ int RunAdd(Context& ctx) {
 }
 
 int RunSet(Context& ctx) {
+  // --expect-modtime N: the caller read the record earlier, when its modification time was N.
+  std::optional<int64_t> expected;
+  for (std::size_t i = 2; i < ctx.args.size(); ++i) {
+    if (ctx.args[i] != "--expect-modtime") continue;
+    const std::string value = i + 1 < ctx.args.size() ? ctx.args[i + 1] : std::string();
+    int64_t modtime = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), modtime);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
+      std::cerr << "not a modification time after --expect-modtime: " << value << "\n";
+      return 2;
+    }
+    expected = modtime;
+    ctx.args.erase(ctx.args.begin() + static_cast<std::ptrdiff_t>(i),
+                   ctx.args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    break;
+  }
   if (ctx.args.size() < 3) {
-    std::cerr << "usage: set TABLE ROWID COLUMN=VALUE...\n";
+    std::cerr << "usage: set TABLE ROWID [--expect-modtime N] COLUMN=VALUE...\n";
     return 2;
   }
   const std::string& rowArg = ctx.args[1];
@@ -109,9 +128,13 @@ int RunSet(Context& ctx) {
   // The form opens in Update mode on the row, refusing one it cannot read as the window does.
   RecordForm update(ctx.app->db, table, FormMode::Update, rowid, OptionsOf(*ctx.app));
   if (update.RefusedUnread()) return 1;
+  if (expected) update.ExpectModtime(*expected);
   std::vector<FieldText> typed;
   if (const int code = ReadFieldArguments(update, ctx.args, 2, typed)) return code;
+  // A row saved by someone else since it was read is not written over, unless --yes answers
+  // the form's question.
   const SaveResult r = update.Save(SaveAction::Ok, typed);
+  if (r.conflict) std::cerr << "not saved: the record changed since it was read\n";
   if (r.refused) return 1;
   std::cout << rowid << "\n";
   return 0;
@@ -125,10 +148,15 @@ RegisterCommand addCommand(
      "Prints the new rowid; a refusal prints the form's message and exits 1.\n"
      "A suspicious duplicate is added only with --yes",
      &RunAdd});
-RegisterCommand setCommand({"set", CommandGroup::Data, "TABLE ROWID COLUMN=VALUE...",
-                            "change one record as the record form's Update mode and \"OK\" would;\n"
-                            "the columns not named keep their values. Prints the rowid",
-                            &RunSet});
+RegisterCommand setCommand(
+    {"set", CommandGroup::Data, "TABLE ROWID [--expect-modtime N] COLUMN=VALUE...",
+     "change one record as the record form's Update mode and \"OK\" would;\n"
+     "the columns not named keep their values. Prints the rowid.\n"
+     "The record is read when set starts; a change someone saved before set\n"
+     "writes is not written over. --expect-modtime N (the record's modtime\n"
+     "as the caller read it, e.g. with sql) refuses when it was saved since.\n"
+     "Either refusal exits 1 and says who changed it and when; --yes saves anyway",
+     &RunSet});
 
 }  // namespace
 }  // namespace qv::cli

@@ -19,6 +19,9 @@ struct SqlDialect {
   std::string_view jsonValues;
   // Gives a row when the table (or view) named by its "?" exists, whatever the case of the name.
   std::string_view tableExists;
+  // Compares the expression before it with the one after it as equal also when both are NULL
+  // (a save's check that a column still holds the value read: "Notes <is> ?").
+  std::string_view isSame;
 };
 
 inline constexpr SqlDialect kSqliteDialect{
@@ -27,6 +30,7 @@ inline constexpr SqlDialect kSqliteDialect{
     "begin immediate transaction",
     "json_each(?)",
     "select 1 from sqlite_master where type='table' and name=? collate nocase",
+    "is",
 };
 
 // The server has no database-wide write lock to take first: rows are locked as they are
@@ -37,6 +41,7 @@ inline constexpr SqlDialect kServerDialect{
     "begin",
     "json_array_elements_text(?::json)",
     "select 1 where to_regclass(?) is not null",
+    "is not distinct from",
 };
 
 }  // namespace qv

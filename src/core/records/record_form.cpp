@@ -2,6 +2,7 @@
 #include "records/record_form.h"
 
 #include <cassert>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -30,6 +31,41 @@ void Tell(std::string_view caption, const std::string& text) {
 
 std::string Filled(std::string_view format, const std::string& value) {
   return Format(std::string(format).c_str(), value.c_str());
+}
+
+// Tells that the record rowid cannot be read, and what that means for what the user did.
+void TellUnread(int rowid, std::string_view outcome) {
+  Tell(kFailed, Format(std::string("לא ניתן לקרוא את הרשומה מספר %d: ייתכן שנמחקה, או שהיא מקושרת "
+                                   "לשורה שאינה קיימת.\r\n\r\n%s"_he)
+                           .c_str(),
+                       rowid, std::string(outcome).c_str()));
+}
+
+// A stored modification time as the user reads it, in local time.
+std::string ModtimeText(const SqlValue& modtime) {
+  const std::time_t seconds =
+      modtime.kind == SqlValue::Kind::Null
+          ? 0
+          : static_cast<std::time_t>(std::strtoll(modtime.text.c_str(), nullptr, 10));
+  std::tm local{};
+  char text[32] = "";
+  if (seconds <= 0 || !localtime_r(&seconds, &local) ||
+      std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &local) == 0)
+    return std::string("שעת השמירה אינה ידועה"_he);
+  return Format(std::string("נשמרה ב-%s"_he).c_str(), text);
+}
+
+// The user name of a creator stamp ("name-tick-seconds", the two last 8 hexadecimal digits).
+std::string CreatorName(std::string_view stamp) {
+  auto hexTail = [&](std::size_t end) {
+    if (end < 9 || stamp[end - 9] != '-') return false;
+    for (std::size_t i = end - 8; i < end; ++i)
+      if (!std::isxdigit(static_cast<unsigned char>(stamp[i]))) return false;
+    return true;
+  };
+  if (hexTail(stamp.size()) && hexTail(stamp.size() - 9) && stamp.size() > 18)
+    return std::string(stamp.substr(0, stamp.size() - 18));
+  return stamp.empty() ? std::string("משתמש לא ידוע"_he) : std::string(stamp);
 }
 
 // The expression a key column is compared with: its source for a column read from another
@@ -165,9 +201,13 @@ bool RecordForm::ReadRecord(int rowid) {
   // record of several source tables would be read with the first row of each.
   Query query;
   std::vector<std::string> values, names;
-  recordRead_ = db_.Execute(RowStatement(table_, DefaultSelectList(table_), rowid), &query) &&
-                query.Fetch(values, &names) > 0;
+  // The stored columns come last, read in the same statement: what the form shows is what the
+  // next save requires the row to still hold.
+  const std::string list = DefaultSelectList(table_) + "," + StoredSelectList();
+  recordRead_ =
+      db_.Execute(RowStatement(table_, list, rowid), &query) && query.Fetch(values, &names) > 0;
   if (!recordRead_) return false;
+  KeepAsRead(ReadStored(values));
   const bool woman = table_.name == words::kWomanTable;
   for (FormField& field : fields_) {
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -184,10 +224,7 @@ bool RecordForm::ReadRecord(int rowid) {
 
 bool RecordForm::RefusedUnread() const {
   if (mode_ != FormMode::Update || recordRead_) return false;
-  Tell(kFailed, Format(std::string("לא ניתן לקרוא את הרשומה מספר %d: ייתכן שנמחקה, או שהיא מקושרת "
-                                   "לשורה שאינה קיימת.\r\n\r\nהרשומה לא נפתחה ולא שונתה."_he)
-                           .c_str(),
-                       rowid_));
+  TellUnread(rowid_, "הרשומה לא נפתחה ולא שונתה."_he);
   return true;
 }
 
@@ -230,8 +267,86 @@ bool RecordForm::MayDiscard(const std::vector<FieldText>& typed, bool otherEdits
                           BoxKind::Question) == Answer::Yes;
 }
 
-void RecordForm::TakeCurrentAsLoaded() {
-  for (FormField& field : fields_) field.loadedValue = field.currentValue;
+void RecordForm::TakeCurrentAsLoaded(int64_t savedAt) {
+  overwriting_ = false;
+  readModtime_ = SqlValue::Integer(savedAt);
+  for (FormField& field : fields_) {
+    field.loadedValue = field.currentValue;
+    if (IsSaved(field)) field.storedValue = StoredValue(field, field.currentValue);
+  }
+}
+
+std::string RecordForm::StoredSelectList() const {
+  std::string list;
+  auto add = [&](const std::string& name) {
+    const std::string column = table_.name + "." + name;
+    list += (list.empty() ? "" : ",") + column + ",case when " + column + " is null then 1 end";
+  };
+  add("modtime");
+  list += "," + table_.name + ".creator";
+  for (const FormField& field : fields_)
+    if (IsSaved(field)) add(field.name);
+  return list;
+}
+
+RecordForm::StoredRow RecordForm::ReadStored(const std::vector<std::string>& values) const {
+  std::size_t count = 3;
+  for (const FormField& field : fields_) count += IsSaved(field) ? 2 : 0;
+  assert(values.size() >= count);
+  std::size_t at = values.size() - count;
+  auto next = [&] {
+    const SqlValue value = values[at + 1] == "1" ? SqlValue::Null() : SqlValue::Text(values[at]);
+    at += 2;
+    return value;
+  };
+  StoredRow row;
+  row.modtime = next();
+  row.creator = values[at++];
+  while (at < values.size()) row.values.push_back(next());
+  return row;
+}
+
+void RecordForm::KeepAsRead(const StoredRow& row) {
+  overwriting_ = false;
+  readModtime_ = row.modtime;
+  std::size_t i = 0;
+  for (FormField& field : fields_)
+    if (IsSaved(field)) field.storedValue = row.values[i++];
+}
+
+RecordForm::ConflictChoice RecordForm::ResolveConflict() {
+  Query query;
+  std::vector<std::string> values;
+  // A read that fails was told by the database layer; the typed values stay in the form.
+  if (db_.ExecuteBound("select " + StoredSelectList() + " from " + table_.name + " where rowid=?",
+                       {SqlValue::Integer(rowid_)}, &query) <= 0)
+    return ConflictChoice::Back;
+  if (query.Fetch(values) <= 0) {
+    if (!query.Failed()) TellUnread(rowid_, "מה שהוקלד לא נשמר."_he);
+    return ConflictChoice::Back;
+  }
+  query.Close();
+  const StoredRow now = ReadStored(values);
+  // The row keeps who made it, never who changed it last: the message says no more than that.
+  const std::string text =
+      Format(std::string("משתמש אחר שינה את הרשומה מספר %d מאז שנקראה לטופס (%s).\r\n"
+                         "הרשומה נוצרה על ידי %s; מי ששינה אותה אינו נשמר.\r\n\r\n"
+                         "כן - לשמור בכל זאת את מה שהוקלד, במקום השינוי של המשתמש האחר\r\n"
+                         "לא - לטעון מחדש את הרשומה כפי שנשמרה (מה שהוקלד יאבד)\r\n"
+                         "ביטול - לחזור לטופס בלי לשמור"_he)
+                 .c_str(),
+             rowid_, ModtimeText(now.modtime).c_str(), CreatorName(now.creator).c_str());
+  switch (UI().ShowMessage(kAttention, text, BoxKind::Question)) {
+    case Answer::Yes:
+      KeepAsRead(now);
+      overwriting_ = true;
+      return ConflictChoice::SaveAnyway;
+    case Answer::No:
+      if (!ReadRecord(rowid_)) RefusedUnread();
+      return ConflictChoice::Reloaded;
+    default:
+      return ConflictChoice::Back;
+  }
 }
 
 bool RecordForm::ValidateRecord(bool withSuspicious) {
@@ -329,10 +444,9 @@ BoundCondition RecordForm::KeyCondition(std::string_view key, bool onlyChanged) 
   return c;
 }
 
-BoundStatement RecordForm::BuildSaveSql() const {
+BoundStatement RecordForm::BuildSaveSql(int64_t now) const {
   BoundStatement s;
   if (mode_ != FormMode::New && mode_ != FormMode::Update) return s;
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
   std::vector<const FormField*> saved;
   for (const FormField& field : fields_)
     if (IsSaved(field)) saved.push_back(&field);
@@ -361,6 +475,15 @@ BoundStatement RecordForm::BuildSaveSql() const {
   }
   s.sql += " where rowid=?";
   s.params.push_back(SqlValue::Integer(rowid_));
+  // Checked in the same statement as the write, no other user's save can come in between.
+  const std::string same = " " + std::string(db_.Dialect().isSame) + " ?";
+  s.sql += " and modtime" + same;
+  s.params.push_back(readModtime_);
+  for (const FormField* field : overwriting_ ? std::vector<const FormField*>() : saved) {
+    s.sql += " and " + field->name + same;
+    s.params.push_back(field->storedValue);
+  }
+  s.sql += " returning rowid";
   return s;
 }
 
@@ -374,9 +497,19 @@ bool RecordForm::RefusedMarried() const {
   return true;
 }
 
-bool RunInTransaction(Dbase& db, const BoundStatement& statement, int* newRowid) {
+bool RunInTransaction(Dbase& db, const BoundStatement& statement, int* newRowid,
+                      int* rowsReturned) {
   if (!db.Execute(kBeginWrite)) return false;
-  bool ok = db.ExecuteBound(statement.sql, statement.params) != 0;
+  bool ok;
+  if (rowsReturned) {
+    Query query;
+    std::vector<std::string> row;
+    ok = db.ExecuteBound(statement.sql, statement.params, &query) != 0;
+    for (*rowsReturned = 0; ok && query.Fetch(row) > 0;) ++*rowsReturned;
+    ok = ok && !query.Failed();
+  } else {
+    ok = db.ExecuteBound(statement.sql, statement.params) != 0;
+  }
   if (ok && newRowid) *newRowid = static_cast<int>(db.LastInsertRowid());
   ok = ok && db.Execute("commit transaction");
   // A failed statement must not leave the transaction open: the next save would run inside it.
@@ -421,20 +554,34 @@ SaveResult RecordForm::Save(SaveAction action, const std::vector<FieldText>& typ
     return r;
   }
   if (changed && !index) {
-    const BoundStatement statement = BuildSaveSql();
-    if (statement.sql.empty()) {
-      Tell(kFailed, std::string("פעולת בניית הרשומה נכשלה"_he));
-      r.refused = true;
-      return r;
-    }
     int newRowid = rowid_;
-    if (!RunInTransaction(db_, statement, update ? nullptr : &newRowid)) {
-      r.refused = true;
+    int64_t now = 0;
+    for (;;) {
+      now = static_cast<int64_t>(std::time(nullptr));
+      const BoundStatement statement = BuildSaveSql(now);
+      if (statement.sql.empty()) {
+        Tell(kFailed, std::string("פעולת בניית הרשומה נכשלה"_he));
+        r.refused = true;
+        return r;
+      }
+      int written = 0;
+      if (!RunInTransaction(db_, statement, update ? nullptr : &newRowid,
+                            update ? &written : nullptr)) {
+        r.refused = true;
+        return r;
+      }
+      if (!update || written > 0) break;
+      // Another user changed the row (or deleted it) since it was read: never written over
+      // unasked. Saving anyway is checked again, against the row as now read.
+      const ConflictChoice choice = ResolveConflict();
+      if (choice == ConflictChoice::SaveAnyway && ValidateRecord(false)) continue;
+      r.refused = r.conflict = true;
+      r.reloaded = choice == ConflictChoice::Reloaded;
       return r;
     }
     // What was saved is the new baseline: pressing a button again saves nothing more and
     // asks nothing again.
-    TakeCurrentAsLoaded();
+    TakeCurrentAsLoaded(now);
     r.rowid = newRowid;
     r.inserted = !update;
     r.updated = update;

@@ -47,6 +47,9 @@ struct FormField {
   std::string defaultText;   // the expanded Col%d_Default
   std::string loadedValue;   // as the record was read or the form reset
   std::string currentValue;  // as last handed to Save, trimmed
+  // As the database held it when the record was read or last saved (a saved field only): an
+  // update writes only over a row that still holds it, so as not to undo another user's change.
+  SqlValue storedValue;
 };
 
 // A column's name and the text typed into its field (Windows-1255).
@@ -83,6 +86,10 @@ struct SaveResult {
   bool inserted = false, updated = false;
   int rowid = 0;
   int target = -1;  // the rowid Save was given, -1 when none
+  // The record changed (or went) since the form read it, and nothing was saved: the user was
+  // told and chose to go back, or to reload it (reloaded: the fields hold the record as it is
+  // now, and the list's row may show it again).
+  bool conflict = false, reloaded = false;
 };
 
 // A WHERE text with "?" for every value, the values, and what it says to the user.
@@ -163,8 +170,15 @@ class RecordForm {
   // comma-separated list); columns without a field or with an empty value are left out, and
   // with onlyChanged, in an update, the columns whose value did not change.
   BoundCondition KeyCondition(std::string_view key, bool onlyChanged) const;
-  // The INSERT (New, not saved yet) or UPDATE of the current values; empty in index modes.
-  BoundStatement BuildSaveSql() const;
+  // The INSERT (New, not saved yet) or UPDATE of the current values, stamped now; empty in
+  // index modes. The UPDATE changes the row only while it holds what the form read (its
+  // modification time and every column it writes; once the user chose to save over another
+  // user's change, the modification time alone), and gives its rowid back when it did.
+  BoundStatement BuildSaveSql(int64_t now) const;
+  // The modification time the record was read with, as the next update requires it: a caller
+  // that read the record earlier than the form (the tool's set, told by its user) sets it, so
+  // that a change made since then is found.
+  void ExpectModtime(int64_t modtime) { readModtime_ = SqlValue::Integer(modtime); }
 
  private:
   void MakeFields();
@@ -173,7 +187,26 @@ class RecordForm {
   bool IsSaved(const FormField& field) const;
   bool Changed() const;
   bool RefusedMarried() const;
-  void TakeCurrentAsLoaded();
+  // The values saved now are what the form shows as loaded and what the next save requires.
+  void TakeCurrentAsLoaded(int64_t savedAt);
+
+  // The stored columns an update requires, as the database holds them.
+  struct StoredRow {
+    SqlValue modtime;
+    std::string creator;
+    std::vector<SqlValue> values;  // one per saved field, in field order
+  };
+  // The select list that reads them from the table: modtime, creator, then each saved field;
+  // each value is followed by a mark of a NULL, which reads as empty text otherwise.
+  std::string StoredSelectList() const;
+  // The row of that select list, the last columns of values.
+  StoredRow ReadStored(const std::vector<std::string>& values) const;
+  void KeepAsRead(const StoredRow& row);
+  // What to do when an update found its row changed since it was read.
+  enum class ConflictChoice { SaveAnyway, Reloaded, Back };
+  // Reads the row again; tells the user that it is gone, or who changed it and when, and asks
+  // whether to save over that change or to reload the record.
+  ConflictChoice ResolveConflict();
 
   Dbase& db_;
   const TableDef& table_;
@@ -183,13 +216,19 @@ class RecordForm {
   bool recordRead_ = false;
   FormOptions options_;
   std::vector<FormField> fields_;
+  SqlValue readModtime_;  // as the record was read or last saved
+  // The user chose to save over another user's change: the update requires the modification
+  // time just read, not every column (a value that reads back rounded would never match).
+  bool overwriting_ = false;
 };
 
 // Whether text reads as a number a numeric column can hold (NumberValue reads it).
 bool IsNumberText(std::string_view text);
 // Runs the statement in a transaction of its own, rolled back when it fails; sets newRowid, when
-// given, to the row an insert made. False when it failed.
-bool RunInTransaction(Dbase& db, const BoundStatement& statement, int* newRowid = nullptr);
+// given, to the row an insert made, and rowsReturned, when given, to the count of rows the
+// statement gave (an update's "returning": the rows it changed). False when it failed.
+bool RunInTransaction(Dbase& db, const BoundStatement& statement, int* newRowid = nullptr,
+                      int* rowsReturned = nullptr);
 // The number text reads as, to be stored exactly: an optional sign, digits and at most one
 // decimal point with digits on at least one side. Without a point an integer of the 64-bit
 // range; with one a real of at most 15 significant digits, as many as a real keeps and shows

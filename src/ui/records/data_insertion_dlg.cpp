@@ -371,6 +371,11 @@ void DataInsertionDlg::Save(SaveAction action, int target) {
     SetTyped(typed, wishes->name, text);
   }
   const SaveResult result = form_.Save(action, typed, target);
+  if (result.reloaded) {
+    // The record as another user saved it, in the fields and in the list's row.
+    ShowValues();
+    if (opener_.list) opener_.list->RefreshRow(form_.Rowid());
+  }
   if (result.refused) return;
   if ((result.inserted || result.updated) && opener_.list) opener_.list->RefreshRow(result.rowid);
   switch (result.next) {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "foundation/config_file.h"
@@ -33,10 +34,8 @@ GroupLink Link(const char* table, const char* title, int open, int selected, int
   return {table, Utf8ToCp1255(title), open, selected, rowid};
 }
 
-class RecordFormTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(R"([General]
+// A person's tables and a proposal's, with each kind of field a form has.
+constexpr const char* kConfig = R"([General]
 TablesCount=3
 [Table0]
 Name=man
@@ -101,7 +100,12 @@ Col3_Readonly=1
 Col4_Name=Status
 Col4_Default=הצעה חדשה
 Col5_Name=Notes
-)"));
+)";
+
+class RecordFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
     ASSERT_TRUE(config.Load(dir / "c.txt"));
     ASSERT_TRUE(db.Open(dir / "db.db"));
     CreateAllTables(config, db);
@@ -605,6 +609,172 @@ TEST_F(RecordFormTest, LeavingAsksOnlyWhenATypedTextDiffersFromTheRecord) {
   EXPECT_TRUE(form.MayDiscard({T("Name", "אשרי")}));
   EXPECT_TRUE(form.Save(SaveAction::SaveAndStay, {T("Name", "אשרי")}).updated);
   EXPECT_FALSE(form.Differs({T("Name", "אשרי")}));
+}
+
+// Two matchmakers on one database, each program with its own connection: to the same file, or
+// to the office's server.
+enum class Engine { File, Server };
+void PrintTo(Engine engine, std::ostream* out) {
+  *out << (engine == Engine::File ? "file" : "server");
+}
+
+class TwoUsersTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
+    ASSERT_TRUE(config.Load(dir / "c.txt"));
+    if (OnServer()) {
+      if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
+      server.emplace();
+      ASSERT_FALSE(server->Connection().empty());
+      ASSERT_TRUE(mine.OpenServer(server->Connection()));
+      ASSERT_TRUE(theirs.OpenServer(server->Connection()));
+    } else {
+      ASSERT_TRUE(mine.Open(dir / "db.db"));
+      ASSERT_TRUE(theirs.Open(dir / "db.db"));
+    }
+    CreateAllTables(config, mine);
+    ASSERT_TRUE(man.Read(config, "man", false));
+    options.creator = "rivka-0001a2b3-6553f100";
+  }
+  bool OnServer() const { return GetParam() == Engine::Server; }
+  // A person added by the form of the first user; the rowid.
+  int AddPerson(const char* family, const char* notes) {
+    RecordForm form(mine, man, FormMode::New, 0, options);
+    const SaveResult r =
+        form.Save(SaveAction::Ok, {T("Name", "משה"), T("Family", family), T("Notes", notes)});
+    EXPECT_TRUE(r.inserted);
+    return r.rowid;
+  }
+  std::string Stored(const char* columns, int rowid) {
+    return U(test::Rows(mine, Format("select %s from man where rowid=%d", columns, rowid)));
+  }
+
+  test::TempDir dir;
+  test::FakeUI ui;
+  ConfigFile config;
+  TableDef man;
+  FormOptions options;
+  std::optional<test::ServerDatabase> server;
+  Dbase mine, theirs;  // closed before their server database is dropped
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, TwoUsersTest, ::testing::Values(Engine::File, Engine::Server),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return info.param == Engine::File ? "File" : "Server";
+                         });
+
+// The second of two forms open on one person is told of the first one's save and chooses: back
+// to the form, reload the record, or save over the change; never a silent overwrite.
+TEST_P(TwoUsersTest, ASaveOverAnotherUsersChangeIsToldAndWritesOnlyWhenAsked) {
+  const int rowid = AddPerson("כהן", "א");
+  RecordForm form(mine, man, FormMode::Update, rowid, options);
+  RecordForm other(theirs, man, FormMode::Update, rowid, options);
+  ASSERT_TRUE(other.Save(SaveAction::Ok, {T("Family", "לוי")}).updated);
+  ASSERT_TRUE(theirs.Execute(Format("update man set modtime=1699963200 where rowid=%d", rowid)));
+  std::tm local{};
+  const std::time_t modtime = 1699963200;
+  localtime_r(&modtime, &local);
+  char when[32];
+  std::strftime(when, sizeof when, "%d/%m/%Y %H:%M", &local);
+  const std::string question = "משתמש אחר שינה את הרשומה מספר " + std::to_string(rowid) +
+                               " מאז שנקראה לטופס (נשמרה ב-" + when +
+                               ").\r\nהרשומה נוצרה על ידי rivka; מי ששינה אותה אינו נשמר.\r\n\r\n"
+                               "כן - לשמור בכל זאת את מה שהוקלד, במקום השינוי של המשתמש האחר\r\n"
+                               "לא - לטעון מחדש את הרשומה כפי שנשמרה (מה שהוקלד יאבד)\r\n"
+                               "ביטול - לחזור לטופס בלי לשמור";
+
+  // Cancel: back to the form as typed, nothing written.
+  ui.answers = {Answer::Cancel};
+  SaveResult r = form.Save(SaveAction::Ok, {T("Notes", "ב")});
+  EXPECT_TRUE(r.refused && r.conflict);
+  EXPECT_FALSE(r.updated || r.reloaded);
+  EXPECT_EQ(r.next, AfterSave::Stay);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(U(ui.messages[0].caption), "שים לב");
+  EXPECT_EQ(U(ui.messages[0].text), question);
+  EXPECT_EQ(ui.messages[0].kind, BoxKind::Question);
+  EXPECT_EQ(Stored("Family, Notes", rowid), "לוי|א\n");
+  EXPECT_EQ(U(form.FindField("Notes")->currentValue), "ב");
+
+  // Asked again while the change is not taken; No reloads the record as the other user saved it.
+  ui.messages.clear();
+  ui.answers = {Answer::No};
+  r = form.Save(SaveAction::Ok, {T("Notes", "ב")});
+  EXPECT_TRUE(r.refused && r.conflict && r.reloaded);
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(U(form.FindField("Family")->currentValue), "לוי");
+  EXPECT_EQ(U(form.FindField("Notes")->currentValue), "א");
+  EXPECT_EQ(Stored("Family, Notes", rowid), "לוי|א\n");
+
+  // Reloaded, the form saves over what it now shows without asking.
+  ui.messages.clear();
+  EXPECT_TRUE(form.Save(SaveAction::SaveAndStay, {T("Notes", "ג")}).updated);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(Stored("Family, Notes", rowid), "לוי|ג\n");
+
+  // A change that left the modification time as it was is found by the columns the form
+  // writes; Yes saves what was typed over it.
+  ASSERT_TRUE(theirs.Execute(Format("update man set Family='x' where rowid=%d", rowid)));
+  ui.answers = {Answer::Yes};
+  r = form.Save(SaveAction::SaveAndStay, {T("Notes", "ד")});
+  EXPECT_TRUE(r.updated);
+  EXPECT_FALSE(r.refused || r.conflict);
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(Stored("Family, Notes", rowid), "לוי|ד\n");
+
+  // What a form saved is what its next save expects.
+  ui.messages.clear();
+  EXPECT_TRUE(form.Save(SaveAction::Ok, {T("Notes", "ה")}).updated);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(Stored("Family, Notes", rowid), "לוי|ה\n");
+}
+
+TEST_P(TwoUsersTest, ARecordAnotherUserDeletedIsToldAndNotWrittenAgain) {
+  const int rowid = AddPerson("כהן", "א");
+  RecordForm form(mine, man, FormMode::Update, rowid, options);
+  ASSERT_TRUE(theirs.Execute(Format("delete from man where rowid=%d", rowid)));
+  const SaveResult r = form.Save(SaveAction::Ok, {T("Notes", "ב")});
+  EXPECT_TRUE(r.refused && r.conflict);
+  EXPECT_FALSE(r.updated || r.reloaded);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(U(ui.messages[0].caption), "הפעולה נכשלה");
+  EXPECT_EQ(U(ui.messages[0].text), "לא ניתן לקרוא את הרשומה מספר " + std::to_string(rowid) +
+                                        ": ייתכן שנמחקה, או שהיא מקושרת לשורה שאינה קיימת."
+                                        "\r\n\r\nמה שהוקלד לא נשמר.");
+  EXPECT_EQ(Stored("count(*)", rowid), "0\n");
+  EXPECT_EQ(CountRows(mine, "man", ""), 0);
+}
+
+// Two users on different persons never hear of each other, whatever the rows hold: values
+// written outside the form (NULLs, numbers, a number-like text) compare as what was read.
+TEST_P(TwoUsersTest, DifferentRowsNeverConflictWhateverTheyHold) {
+  std::vector<std::string> rows = {
+      "insert into man(Name, Family) values('a', 'b')",
+      "insert into man(Name, Family, Height, Id, Notes, modtime) values('c', 'd', 1.75, '007', "
+      "'', 5)",
+      "insert into man(Name, Family, Height, Grade) values('e', 'f', 175, 3)",
+  };
+  // Only the file keeps a text in a numeric column (an old record).
+  if (!OnServer())
+    rows.push_back("insert into man(Name, Family, Height) values('g', 'h', '1.80m')");
+  for (const std::string& sql : rows) ASSERT_TRUE(mine.Execute(sql));
+  std::vector<std::unique_ptr<RecordForm>> forms;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    forms.push_back(std::make_unique<RecordForm>(i % 2 ? theirs : mine, man, FormMode::Update,
+                                                 static_cast<int>(i) + 1, options));
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      const std::string notes = "n" + std::to_string(round);
+      const SaveResult r = forms[i]->Save(SaveAction::SaveAndStay, {{"Notes", notes}});
+      EXPECT_TRUE(r.updated);
+      EXPECT_FALSE(r.conflict);
+      EXPECT_EQ(Stored("Notes", static_cast<int>(i) + 1), notes + "\n");
+    }
+  }
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(Stored("Name, Height, Id", 2), "c|1.75|007\n");
 }
 
 TEST(NumberText, ReadsSignedDecimalsOnly) {
