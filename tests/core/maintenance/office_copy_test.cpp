@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "demo/demo_data.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
@@ -222,6 +223,58 @@ TEST_P(OfficeCopyOnBoth, MigrateMovesAFileOntoAnEmptyDatabase) {
   EXPECT_EQ(Everything(target.db), after);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(Cp1255ToUtf8(ui.messages[0].text).find("man"), std::string::npos);
+}
+
+// Demonstration data with gaps in its numbers, moved as an office moves its file: every row of
+// every table with its rowid, and every counter.
+TEST_P(OfficeCopyOnBoth, MigrateOfDemoDataKeepsEveryRowidAndCounter) {
+  WriteFile(dir / "demo.txt", Utf8ToCp1255(R"([General]
+TablesCount=4
+[Table0]
+Name=man
+Columns=3
+Col0_Name=Name
+Col1_Name=Family
+Col2_Name=Status
+Col2_Type=LIST
+Col2_List=רווק|גרוש|אלמן|פרוד|נשוי
+[Table1]
+Name=woman
+InheritedTableSection=Table0
+[Table2]
+Name=pairs
+Columns=4
+Col0_Name=ManId
+Col0_Type=INTEGER
+Col1_Name=WomanId
+Col1_Type=INTEGER
+Col2_Name=Status
+Col3_Name=Important
+[Table3]
+Name=rabanim
+Columns=1
+Col0_Name=Name
+)"));
+  ASSERT_TRUE(config.Load(dir / "demo.txt"));
+  Dbase file;
+  ASSERT_TRUE(file.Open(dir / "demo.db"));
+  CreateAllTables(config, file);
+  std::string error;
+  ASSERT_TRUE(FillDemoData(file, config, "t", {300, 300, 400, 5, 3}, &error)) << error;
+  ASSERT_TRUE(
+      file.Execute("delete from man where rowid % 7 = 0; delete from pairs where rowid > 390"));
+  Side target;
+  ASSERT_NO_FATAL_FAILURE(OpenSide(target, "target.db"));
+  ASSERT_TRUE(MigrateToServer(Context(target.db), dir / "demo.db"));
+  for (const char* table : {"man", "woman", "pairs", "rabanim"}) {
+    SCOPED_TRACE(table);
+    const std::string all = std::string("select * from ") + table + " order by rowid";
+    EXPECT_EQ(test::Rows(target.db, all), test::Rows(file, all));
+    EXPECT_GT(file.Counter(table), 0);
+    EXPECT_EQ(target.db.Counter(table), file.Counter(table));
+  }
+  EXPECT_EQ(NextRowid(target.db, "pairs"), 401);
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 }  // namespace
