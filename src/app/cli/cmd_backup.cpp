@@ -51,7 +51,7 @@ int RunBackup(Context& ctx) {
   std::string target;
   if (!PathArgument(to, target)) return 2;
   Dbase& db = ctx.app->db;
-  if (!db.BackupTo(target, waitSeconds * 1000)) {
+  if (!CopyDatabaseTo(MaintenanceContextOf(*ctx.app), target, waitSeconds * 1000)) {
     std::cerr << "backup to " << to << " failed: " << Cp1255ToUtf8(db.LastError()) << "\n";
     return 1;
   }

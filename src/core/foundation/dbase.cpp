@@ -180,6 +180,27 @@ void Query::Close() {
   rows_.reset();
 }
 
+// ---- Statement ----
+
+Statement::Statement() = default;
+
+Statement::~Statement() {
+  Close();
+}
+
+void Statement::Close() {
+  prepared_.reset();
+}
+
+bool Statement::Run(const std::vector<SqlValue>& params) {
+  assert(prepared_ && owner_);
+  if (!prepared_) return false;
+  backend::Failure failure;
+  if (prepared_->Run(params, failure)) return true;
+  owner_->Fail(failure, showErrors_);
+  return false;
+}
+
 // ---- Dbase ----
 
 Dbase::Dbase() = default;
@@ -382,6 +403,39 @@ bool Dbase::HasRows(std::string_view sql, const std::vector<SqlValue>& params) {
 
 bool Dbase::TableExists(std::string_view name) {
   return HasRows(Dialect().tableExists, {SqlValue::Text(std::string(name))});
+}
+
+bool Dbase::Prepare(std::string_view sql, Statement& statement, bool showErrors) {
+  lastError_.clear();
+  TraceSql("Exec2", sql);
+  statement.Close();
+  statement.owner_ = this;
+  statement.showErrors_ = showErrors;
+  backend::Failure failure;
+  if (!engine_) failure.Set(kNotOpen);
+  if (engine_) statement.prepared_ = engine_->PrepareReusable(ToStorageText(sql), failure);
+  if (statement.prepared_) return true;
+  if (!failure.failed) failure.Set("not an SQL statement");
+  Fail(failure, showErrors);
+  return false;
+}
+
+int64_t Dbase::Counter(std::string_view table) {
+  lastError_.clear();
+  backend::Failure failure;
+  if (!engine_) return 0;
+  const int64_t counter = engine_->Counter(ToStorageText(table), failure);
+  if (failure.failed) Fail(failure, false);
+  return counter;
+}
+
+bool Dbase::SetCounter(std::string_view table, int64_t value) {
+  lastError_.clear();
+  backend::Failure failure;
+  if (!engine_) failure.Set(kNotOpen);
+  if (engine_ && engine_->SetCounter(ToStorageText(table), value, failure)) return true;
+  Fail(failure, false);
+  return false;
 }
 
 int Dbase::CheckUsable() {

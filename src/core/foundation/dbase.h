@@ -20,6 +20,7 @@ namespace qv {
 namespace backend {
 class Engine;
 class Rows;
+class Prepared;
 struct Failure;
 }  // namespace backend
 
@@ -98,6 +99,29 @@ class Query {
   std::string error_;
 };
 
+// One statement prepared once and run many times, each time with new values: an import of
+// 100,000 rows reads its statement once. Belongs to the Dbase that prepared it and must end
+// before that one closes.
+class Statement {
+ public:
+  Statement();
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool IsPrepared() const { return prepared_ != nullptr; }
+  // Runs the statement to its end with params bound to its "?" in order. A failure is kept in
+  // the Dbase's LastError and told to the user when the statement was prepared with showErrors.
+  bool Run(const std::vector<SqlValue>& params);
+  void Close();
+
+ private:
+  friend class Dbase;
+  Dbase* owner_ = nullptr;
+  std::unique_ptr<backend::Prepared> prepared_;
+  bool showErrors_ = false;
+};
+
 class Dbase {
  public:
   Dbase();
@@ -142,6 +166,17 @@ class Dbase {
   bool HasRows(std::string_view sql, const std::vector<SqlValue>& params);
   // Whether the database has a table of that name, whatever the case of its letters.
   bool TableExists(std::string_view name);
+  // Prepares one statement of sql into statement for Run; false (kept and told as Execute does)
+  // when it cannot be prepared.
+  bool Prepare(std::string_view sql, Statement& statement, bool showErrors = true);
+
+  // The counter of a table whose rows the database numbers: the largest rowid it gave (or was
+  // set to), which a new row's number is above. 0 when it has given none yet.
+  int64_t Counter(std::string_view table);
+  // Sets the counter of table to value. On the server the number is also kept at or above the
+  // table's largest rowid, since a new row there takes the counter's next number as it is.
+  // False, with LastError set and nothing told, when it cannot be set.
+  bool SetCounter(std::string_view table, int64_t value);
   // True while a transaction is open. SQLite ends one by itself on some failures (a full
   // disk): a caller that began one learns here whether its changes are still pending. On the
   // server a transaction a statement failed in stays open until it is rolled back.
@@ -185,6 +220,7 @@ class Dbase {
 
  private:
   friend class Query;  // a failed step is the connection's last error too
+  friend class Statement;
 
   // Sets the last error to the failure's message (in words of its own for a lock wait that ran
   // out) and, when show is set, tells the user.

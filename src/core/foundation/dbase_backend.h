@@ -41,6 +41,13 @@ class Rows {
   virtual std::string Name(int column) const = 0;
 };
 
+// One statement prepared once, run to its end with new values each time.
+class Prepared {
+ public:
+  virtual ~Prepared() = default;
+  virtual bool Run(const std::vector<SqlValue>& params, Failure& failure) = 0;
+};
+
 // A row of a script, handed over as the engine's text (UTF-8; null for NULL).
 using ScriptRowFn = std::function<void(int n, const char* const* values, const char* const* names)>;
 
@@ -55,6 +62,12 @@ class Engine {
                                         std::size_t* consumed, Failure& failure) = 0;
   // Runs every statement of sql, handing each row a statement gives to row.
   virtual bool RunScript(std::string_view sql, const ScriptRowFn& row, Failure& failure) = 0;
+  // Prepares the one statement of sql (UTF-8) for runs with values; null with failure set when
+  // it cannot be prepared.
+  virtual std::unique_ptr<Prepared> PrepareReusable(std::string_view sql, Failure& failure) = 0;
+  // The counter of table (UTF-8) by the engine's own book-keeping; 0 when it has none.
+  virtual int64_t Counter(std::string_view table, Failure& failure) = 0;
+  virtual bool SetCounter(std::string_view table, int64_t value, Failure& failure) = 0;
   virtual bool InTransaction() const = 0;
   virtual int64_t LastInsertRowid() = 0;
   virtual void SetBusyTimeout(int ms) = 0;

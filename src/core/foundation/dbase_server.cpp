@@ -39,6 +39,39 @@ void SetFailure(Failure& failure, PGconn* conn, const PGresult* result) {
   failure.Set(FromStorageText(message), state && std::strcmp(state, kLockNotAvailable) == 0);
 }
 
+// The texts params are sent as (NULL as a null pointer), and with types the type of each: its own
+// for a number, none for a text or NULL.
+void ServerValues(const std::vector<SqlValue>& params, std::vector<std::string>& values,
+                  std::vector<const char*>& pointers, std::vector<Oid>* types) {
+  values.resize(params.size());
+  pointers.clear();
+  if (types) types->clear();
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const SqlValue& v = params[i];
+    Oid type = 0;
+    switch (v.kind) {
+      case SqlValue::Kind::Null:
+        break;
+      case SqlValue::Kind::Integer:
+        type = kInt8Oid;
+        values[i] = std::to_string(v.integer);
+        break;
+      case SqlValue::Kind::Real: {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.17g", v.real);
+        type = kFloat8Oid;
+        values[i] = buffer;
+        break;
+      }
+      case SqlValue::Kind::Text:
+        ToStorageText(v.text, values[i]);
+        break;
+    }
+    if (types) types->push_back(type);
+    pointers.push_back(v.kind == SqlValue::Kind::Null ? nullptr : values[i].c_str());
+  }
+}
+
 bool IsWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -129,31 +162,7 @@ class ServerEngine final : public Engine {
       text = NumberedPlaceholders(text, count);
       // Every "?" gets a value, as on the file.
       assert(count == static_cast<int>(params->size()));
-      values.resize(params->size());
-      for (std::size_t i = 0; i < params->size(); ++i) {
-        const SqlValue& v = (*params)[i];
-        switch (v.kind) {
-          case SqlValue::Kind::Null:
-            types.push_back(0);
-            break;
-          case SqlValue::Kind::Integer:
-            types.push_back(kInt8Oid);
-            values[i] = std::to_string(v.integer);
-            break;
-          case SqlValue::Kind::Real: {
-            char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "%.17g", v.real);
-            types.push_back(kFloat8Oid);
-            values[i] = buffer;
-            break;
-          }
-          case SqlValue::Kind::Text:
-            types.push_back(0);
-            values[i] = ToStorageText(v.text);
-            break;
-        }
-        pointers.push_back(v.kind == SqlValue::Kind::Null ? nullptr : values[i].c_str());
-      }
+      ServerValues(*params, values, pointers, &types);
     }
 
     Settle();
@@ -220,6 +229,27 @@ class ServerEngine final : public Engine {
     return !failure.failed;
   }
 
+  // Prepared under a name of its own on the server, its parameters typed by their places in the
+  // statement (a value's own type cannot be known before its first run), values sent as text.
+  std::unique_ptr<Prepared> PrepareReusable(std::string_view sql, Failure& failure) override;
+
+  int64_t Counter(std::string_view table, Failure& failure) override {
+    return FirstNumber(
+        "select coalesce(pg_sequence_last_value("
+        "pg_get_serial_sequence(?, 'rowid')::regclass), 0)",
+        {SqlValue::Text(FromStorageText(table))}, failure);
+  }
+
+  // setval(…, false) when nothing was numbered yet: the next row then gets 1.
+  bool SetCounter(std::string_view table, int64_t value, Failure& failure) override {
+    const std::string sql =
+        "select setval(s, greatest(v, 1), v > 0) from (select pg_get_serial_sequence(?, 'rowid') "
+        "as s, greatest(?::bigint, (select coalesce(max(rowid), 0) from " +
+        std::string(table) + ")) as v) as x";
+    FirstNumber(sql, {SqlValue::Text(FromStorageText(table)), SqlValue::Integer(value)}, failure);
+    return !failure.failed;
+  }
+
   bool InTransaction() const override {
     const PGTransactionStatusType status = PQtransactionStatus(conn_);
     if (status == PQTRANS_ACTIVE) return inTransaction_;  // rows still coming
@@ -257,6 +287,12 @@ class ServerEngine final : public Engine {
   }
 
   PGresult* NextResult() { return PQgetResult(conn_); }
+  PGconn* Connection() {
+    Settle();
+    stale_ = true;
+    return conn_;
+  }
+  void NoteRan() { NoteIdle(); }
   // The statement that was sending rows has given its last.
   void Finish() {
     while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
@@ -274,6 +310,19 @@ class ServerEngine final : public Engine {
     PQclear(PQexec(conn_, sql.c_str()));
     NoteIdle();
   }
+  // The first value of the first row of sql, as a whole number (0 when there is none).
+  int64_t FirstNumber(std::string_view sql, const std::vector<SqlValue>& params, Failure& failure) {
+    std::unique_ptr<Rows> rows = Prepare(sql, &params, nullptr, failure);
+    int64_t number = 0;
+    if (rows && rows->Step(failure)) {
+      std::string text;
+      rows->Text(0, text);
+      number = std::strtoll(text.c_str(), nullptr, 10);
+      while (rows->Step(failure)) {
+      }
+    }
+    return number;
+  }
   void NoteIdle() {
     const PGTransactionStatusType status = PQtransactionStatus(conn_);
     inTransaction_ = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
@@ -284,6 +333,7 @@ class ServerEngine final : public Engine {
   bool inTransaction_ = false;
   bool stale_ = false;  // statements ran since lastval() was read
   int64_t lastRowid_ = 0;
+  int prepared_ = 0;  // statements prepared so far, for their names
 };
 
 ServerRows::ServerRows(ServerEngine* engine, const PGresult* described) : engine_(engine) {
@@ -341,6 +391,54 @@ bool ServerRows::Step(Failure& failure) {
     late_ = {};
   }
   return false;
+}
+
+class ServerPrepared final : public Prepared {
+ public:
+  ServerPrepared(ServerEngine* engine, std::string name)
+      : engine_(engine), name_(std::move(name)) {}
+  ~ServerPrepared() override {
+    PGconn* conn = engine_->Connection();
+    PQclear(PQexec(conn, ("deallocate " + name_).c_str()));
+    engine_->NoteRan();
+  }
+
+  bool Run(const std::vector<SqlValue>& params, Failure& failure) override {
+    ServerValues(params, values_, pointers_, nullptr);
+    PGconn* conn = engine_->Connection();
+    PGresult* result =
+        PQexecPrepared(conn, name_.c_str(), static_cast<int>(pointers_.size()),
+                       pointers_.empty() ? nullptr : pointers_.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!ok) SetFailure(failure, conn, result);
+    PQclear(result);
+    engine_->NoteRan();
+    return ok;
+  }
+
+ private:
+  ServerEngine* engine_;
+  std::string name_;
+  std::vector<std::string> values_;
+  std::vector<const char*> pointers_;
+};
+
+std::unique_ptr<Prepared> ServerEngine::PrepareReusable(std::string_view sql, Failure& failure) {
+  std::string_view statement = sql.substr(0, FirstStatementLength(sql, SqlSyntax::Server));
+  if (statement.ends_with(';')) statement.remove_suffix(1);
+  if (IsBlankSql(statement, SqlSyntax::Server)) return nullptr;
+  int count = 0;
+  const std::string text = NumberedPlaceholders(std::string(statement), count);
+  const std::string name = "qv_prepared_" + std::to_string(++prepared_);
+  PGconn* conn = Connection();
+  PGresult* result = PQprepare(conn, name.c_str(), text.c_str(), 0, nullptr);
+  const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+  if (!ok) SetFailure(failure, conn, result);
+  PQclear(result);
+  NoteIdle();
+  if (!ok) return nullptr;
+  return std::make_unique<ServerPrepared>(this, name);
 }
 
 }  // namespace

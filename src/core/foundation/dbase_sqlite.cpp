@@ -53,6 +53,52 @@ class SqliteRows final : public Rows {
   int columnCount_;
 };
 
+// Values are converted into buffers of the statement's own and bound without a copy: a row of an
+// import binds dozens of them.
+class SqlitePrepared final : public Prepared {
+ public:
+  SqlitePrepared(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  ~SqlitePrepared() override { sqlite3_finalize(stmt_); }
+
+  bool Run(const std::vector<SqlValue>& params, Failure& failure) override {
+    assert(sqlite3_bind_parameter_count(stmt_) == static_cast<int>(params.size()));
+    texts_.resize(params.size());
+    int rc = SQLITE_OK;
+    for (std::size_t i = 0; i < params.size() && rc == SQLITE_OK; ++i) {
+      const SqlValue& v = params[i];
+      const int index = static_cast<int>(i) + 1;
+      switch (v.kind) {
+        case SqlValue::Kind::Null:
+          rc = sqlite3_bind_null(stmt_, index);
+          break;
+        case SqlValue::Kind::Integer:
+          rc = sqlite3_bind_int64(stmt_, index, v.integer);
+          break;
+        case SqlValue::Kind::Real:
+          rc = sqlite3_bind_double(stmt_, index, v.real);
+          break;
+        case SqlValue::Kind::Text:
+          ToStorageText(v.text, texts_[i]);
+          rc = sqlite3_bind_text(stmt_, index, texts_[i].data(), static_cast<int>(texts_[i].size()),
+                                 SQLITE_STATIC);
+          break;
+      }
+    }
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+      }
+    }
+    if (rc != SQLITE_DONE) failure.Set(FromStorageText(sqlite3_errmsg(db_)), IsBusy(rc));
+    sqlite3_reset(stmt_);
+    return rc == SQLITE_DONE;
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+  std::vector<std::string> texts_;
+};
+
 class SqliteEngine final : public Engine {
  public:
   explicit SqliteEngine(sqlite3* db) : db_(db) {}
@@ -93,6 +139,54 @@ class SqliteEngine final : public Engine {
       failure.Set(FromStorageText(error ? error : sqlite3_errmsg(db_)), IsBusy(rc));
     sqlite3_free(error);
     return rc == SQLITE_OK;
+  }
+
+  std::unique_ptr<Prepared> PrepareReusable(std::string_view sql, Failure& failure) override {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+        SQLITE_OK) {
+      failure.Set(FromStorageText(sqlite3_errmsg(db_)));
+      return nullptr;
+    }
+    if (!stmt) return nullptr;
+    return std::make_unique<SqlitePrepared>(db_, stmt);
+  }
+
+  // AUTOINCREMENT keeps each table's counter in sqlite_sequence, which exists once the first
+  // such table does.
+  int64_t Counter(std::string_view table, Failure&) override {
+    sqlite3_stmt* stmt = nullptr;
+    int64_t counter = 0;
+    if (sqlite3_prepare_v2(db_, "select seq from sqlite_sequence where name=?", -1, &stmt,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(stmt, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC) ==
+            SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      counter = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return counter;
+  }
+
+  // A table that never numbered a row has no line there yet; one that did has one: the line is
+  // written afresh either way.
+  bool SetCounter(std::string_view table, int64_t value, Failure& failure) override {
+    const std::string name(table);
+    const char* const steps[] = {"delete from sqlite_sequence where name=?1",
+                                 "insert into sqlite_sequence (name,seq) values (?1,?2)"};
+    for (const char* sql : steps) {
+      sqlite3_stmt* stmt = nullptr;
+      int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+        if (sqlite3_bind_parameter_count(stmt) == 2) sqlite3_bind_int64(stmt, 2, value);
+        rc = sqlite3_step(stmt);
+      }
+      const bool failed = rc != SQLITE_DONE && rc != SQLITE_OK;
+      if (failed) failure.Set(FromStorageText(sqlite3_errmsg(db_)), IsBusy(rc));
+      sqlite3_finalize(stmt);
+      if (failed) return false;
+    }
+    return true;
   }
 
   // SQLite ends a transaction by itself on some failures (a full disk).

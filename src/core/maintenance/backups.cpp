@@ -10,6 +10,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "maintenance/office_copy.h"
 
 namespace qv {
 namespace {
@@ -55,9 +56,22 @@ std::string Hex8(std::time_t now) {
 
 }  // namespace
 
-bool CopyDatabaseTo(const MaintenanceContext& ctx, const std::string& destination) {
+// The one place that tells the office's server from the database file for copies: the server's
+// rows travel through the interchange file, the file is copied as it is.
+bool CopyDatabaseTo(const MaintenanceContext& ctx, const std::string& destination,
+                    int busyTimeoutMs) {
+  if (ctx.db.IsServer()) return WriteServerCopy(ctx, destination);
   ProgressScope scope(ctx.progress);
-  return ctx.db.BackupTo(destination);
+  return ctx.db.BackupTo(destination, busyTimeoutMs);
+}
+
+bool ReplaceDatabaseWith(const MaintenanceContext& ctx, const std::string& source) {
+  if (!ctx.db.IsServer()) return ctx.db.ReplaceWith(source);
+  if (!IsSoundDatabase(source)) {
+    AskUser(kFailedCaption, "%s", std::string(kNotADatabase).c_str());
+    return false;
+  }
+  return LoadFileIntoServer(ctx, source, true);
 }
 
 std::string BackupPath(const std::string& folder, std::string_view prefix, std::time_t now) {
@@ -159,7 +173,7 @@ MaintenanceOutcome RestoreDatabaseFrom(const MaintenanceContext& ctx, const std:
   // The current data may be years of work: it is copied before anything replaces it.
   outcome.backupPath = BackupWithPrefix(ctx, backup_prefix::kBeforeRestore);
   if (outcome.backupPath.empty()) return outcome;
-  outcome.ok = ctx.db.ReplaceWith(source);
+  outcome.ok = ReplaceDatabaseWith(ctx, source);
   outcome.restartNeeded = restartAfter;
   return outcome;
 }

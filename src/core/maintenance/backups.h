@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/dbase.h"
 #include "maintenance/interchange_file.h"
 
 namespace qv {
 
 class ConfigFile;
-class Dbase;
 
 // What the maintenance operations need of the running program.
 struct MaintenanceContext {
@@ -39,9 +39,16 @@ inline constexpr std::string_view kBeforeRebuild = "BackupBeforeRebuild";
 // "<folder>/<prefix>_<time as 8 lower-case hex digits>.db": names sort by age, and two copies
 // with the same prefix in the same second share a name (the second replaces the first).
 std::string BackupPath(const std::string& folder, std::string_view prefix, std::time_t now);
-// An online copy of the database at destination, reporting to ctx.progress; false (LastError of
-// the database says why) when it failed. Says nothing to the user.
-bool CopyDatabaseTo(const MaintenanceContext& ctx, const std::string& destination);
+// A copy of the database at destination, reporting to ctx.progress: the online copy of the
+// file, or on the office's server a database file of its rows that the single-user program
+// opens. False when it failed: LastError of the database says why (the server's copy has told
+// the user). The file's copy waits busyTimeoutMs at most while another program keeps it busy.
+bool CopyDatabaseTo(const MaintenanceContext& ctx, const std::string& destination,
+                    int busyTimeoutMs = Dbase::kBackupBusyTimeoutMs);
+// Puts the database file source in place of the open database: the file swapped in, or on the
+// office's server every configured table emptied and filled from it, in one transaction. The
+// question before it is the caller's. False when it failed, which has been told.
+bool ReplaceDatabaseWith(const MaintenanceContext& ctx, const std::string& source);
 // Copies the database into the backups folder under prefix. Returns the copy's path, or empty
 // after telling the user that the backup failed.
 std::string BackupWithPrefix(const MaintenanceContext& ctx, std::string_view prefix);

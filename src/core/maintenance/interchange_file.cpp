@@ -1,7 +1,6 @@
 // Writing and reading the interchange file.
 #include "maintenance/interchange_file.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,24 +41,6 @@ enum SystemColumn { kRowid, kStar, kCrtime, kModtime, kCreator };
 constexpr int64_t kProgressBytes = 1 << 20;
 constexpr int64_t kProgressRows = 4096;
 
-struct Statement {
-  sqlite3_stmt* stmt = nullptr;
-  Statement() = default;
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement() { sqlite3_finalize(stmt); }
-  bool Prepare(sqlite3* db, std::string_view sql) {
-    const std::string stored = ToStorageText(sql);
-    return sqlite3_prepare_v2(db, stored.c_str(), static_cast<int>(stored.size()), &stmt,
-                              nullptr) == SQLITE_OK &&
-           stmt;
-  }
-};
-
-std::string ErrorOf(sqlite3* db) {
-  return FromStorageText(db ? sqlite3_errmsg(db) : "the database is not open");
-}
-
 // ---- writing ----
 
 // Output into a file descriptor through one large buffer.
@@ -82,44 +63,32 @@ class Writer {
   std::string buffer_;
 };
 
-// A stored value as the file holds it: Windows-1255, a tab as a space. A line break cannot be
-// in a value the program stored (it keeps them as "<>"), but one typed in the SQL console would
-// split the row in two; it is written as the program stores it.
-void AppendValue(std::string_view stored, std::string& out, std::string& scratch) {
-  bool plain = true;
-  for (const char c : stored) {
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '\t' || c == '\r' || c == '\n') {
-      plain = false;
-      break;
-    }
-  }
-  if (plain) {
-    out.append(stored);
+// A value as the file holds it: a tab as a space. A line break cannot be in a value the program
+// stored (it keeps them as "<>"), but one typed in the SQL console would split the row in two;
+// it is written as the program stores it.
+void AppendValue(std::string_view value, std::string& out) {
+  if (value.find_first_of("\t\r\n") == std::string_view::npos) {
+    out.append(value);
     return;
   }
-  FromStorageText(stored, scratch);
-  for (std::size_t i = 0; i < scratch.size(); ++i) {
-    const char c = scratch[i];
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
     if (c == '\t') {
       out += ' ';
     } else if (c == '\r' || c == '\n') {
       out += "<>";
-      if (c == '\r' && i + 1 < scratch.size() && scratch[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
     } else {
       out += c;
     }
   }
 }
 
-int64_t FirstInt(sqlite3* db, const std::string& sql, std::string_view bind = {}) {
-  Statement s;
-  if (!s.Prepare(db, sql)) return 0;
-  std::string stored;
-  if (!bind.empty()) {
-    stored = ToStorageText(bind);
-    sqlite3_bind_text(s.stmt, 1, stored.data(), static_cast<int>(stored.size()), SQLITE_STATIC);
-  }
-  return sqlite3_step(s.stmt) == SQLITE_ROW ? sqlite3_column_int64(s.stmt, 0) : 0;
+int64_t FirstInt(Dbase& db, const std::string& sql) {
+  Query query;
+  std::string value;
+  if (db.Execute(sql, &query, false) <= 0 || query.Fetch(&value, nullptr, 1) <= 0) return 0;
+  return std::strtoll(value.c_str(), nullptr, 10);
 }
 
 std::vector<std::string> ConfiguredTables(const ConfigFile& config) {
@@ -229,17 +198,16 @@ struct TargetTable {
   std::string name;
   std::vector<std::string> columns;  // the system columns, then the stored data columns
   std::vector<bool> numeric;
-  Statement insert;  // prepared at the first row, reused for every row of every block
+  // Prepared at the first row that needs it, reused for every row of every block: with the
+  // rowid the row brings, and without one, for a row the database numbers (the server's
+  // identity column takes no NULL for "the next number", as SQLite's rowid does).
+  Statement insert, insertNumbered;
 };
 
 class Reader {
  public:
   Reader(Dbase& target, const ConfigFile& config, const ImportOptions& options)
-      : target_(target),
-        db_(target.Handle()),
-        config_(config),
-        options_(options),
-        now_(std::time(nullptr)) {}
+      : target_(target), config_(config), options_(options), now_(std::time(nullptr)) {}
 
   ImportResult Run(const std::string& path);
 
@@ -247,6 +215,7 @@ class Reader {
   void StartBlock(std::string_view name);
   void ReadColumns(std::string_view names);
   bool ReadRow(std::string_view line);
+  bool EmptyEveryTable();
   bool RestoreCounters();
   TargetTable* Table(const std::string& name);
   bool Fail(const std::string& message) {
@@ -258,8 +227,7 @@ class Reader {
     return Format("(%s, line %lld)", table_->name.c_str(), static_cast<long long>(lineNumber_));
   }
 
-  Dbase& target_;  // begins and ends the transaction, telling the user when it cannot
-  sqlite3* db_;
+  Dbase& target_;
   const ConfigFile& config_;
   const ImportOptions& options_;
   const int64_t now_;
@@ -272,7 +240,7 @@ class Reader {
   int64_t counter_ = -1;
   bool emptied_ = false;  // replace mode: the current block has emptied its table
   std::vector<std::string_view> values_;
-  std::vector<std::string> bound_;  // converted texts, alive until the row is inserted
+  std::vector<SqlValue> bound_, boundNumbered_;  // reused from row to row, buffers and all
   ImportResult result_;
 };
 
@@ -333,60 +301,44 @@ bool Reader::ReadRow(std::string_view line) {
 
   TargetTable& t = *table_;
   if (options_.mode == ImportMode::Replace && !emptied_) {
-    const std::string sql = ToStorageText("delete from " + t.name);
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!target_.Execute("delete from " + t.name, nullptr, false)) {
       UI().ShowMessage("", kDeleteFailed, BoxKind::Plain);
       return false;
     }
     emptied_ = true;
   }
-  if (!t.insert.stmt) {
-    std::string columns, marks;
-    for (std::size_t c = 0; c < t.columns.size(); ++c) {
-      columns += (c ? "," : "") + t.columns[c];
-      marks += c ? ",?" : "?";
-    }
-    if (!t.insert.Prepare(db_, Format("insert into %s (%s) values (%s);", t.name.c_str(),
-                                      columns.c_str(), marks.c_str())))
-      return Fail(Format("%s (%s)", ErrorOf(db_).c_str(), t.name.c_str()));
-  }
-  sqlite3_stmt* stmt = t.insert.stmt;
   bound_.resize(t.columns.size());
   for (std::size_t c = 0; c < t.columns.size(); ++c) {
     const int at = positions_[c];
     const std::string_view value =
         at >= 0 && static_cast<std::size_t>(at) < values_.size() ? values_[at] : std::string_view();
-    const int param = static_cast<int>(c + 1);
+    SqlValue& v = bound_[c];
     if (value.empty()) {
       // An empty rowid lets the database number the row; the times and the creator say when
       // and by whom it came in; an unknown number stays unknown, as the record form keeps it.
       switch (c) {
         case kRowid:
-          sqlite3_bind_null(stmt, param);
+          v.kind = SqlValue::Kind::Null;
           break;
         case kStar:
-          sqlite3_bind_int(stmt, param, 0);
+          v.kind = SqlValue::Kind::Integer, v.integer = 0;
           break;
         case kCrtime:
         case kModtime:
-          sqlite3_bind_int64(stmt, param, now_);
+          v.kind = SqlValue::Kind::Integer, v.integer = now_;
           break;
         case kCreator:
-          ToStorageText(options_.creator, bound_[c]);
-          sqlite3_bind_text(stmt, param, bound_[c].data(), static_cast<int>(bound_[c].size()),
-                            SQLITE_STATIC);
+          v.kind = SqlValue::Kind::Text, v.text.assign(options_.creator);
           break;
         default:
-          if (t.numeric[c])
-            sqlite3_bind_null(stmt, param);
-          else
-            sqlite3_bind_text(stmt, param, "", 0, SQLITE_STATIC);
+          v.kind = t.numeric[c] ? SqlValue::Kind::Null : SqlValue::Kind::Text;
+          v.text.clear();
       }
       continue;
     }
     int64_t number = 0;
     if (t.numeric[c] && ReadInteger(value, number)) {
-      sqlite3_bind_int64(stmt, param, number);
+      v.kind = SqlValue::Kind::Integer, v.integer = number;
       continue;
     }
     // SQLite would keep a text in a numeric column and sort it after every number. The dump a
@@ -398,46 +350,58 @@ bool Reader::ReadRow(std::string_view line) {
     // number in a numeric column becomes a number), and no value can change the statement.
     // Quotes of a hand-made file take the form the program stores them in, as a typed value
     // would; a file the program wrote has none.
-    if (!t.numeric[c] && value.find_first_of("'\"") != std::string_view::npos) {
-      ToStorageText(EncodeForStorage(value), bound_[c]);
-    } else {
-      ToStorageText(value, bound_[c]);
-    }
-    sqlite3_bind_text(stmt, param, bound_[c].data(), static_cast<int>(bound_[c].size()),
-                      SQLITE_STATIC);
+    v.kind = SqlValue::Kind::Text;
+    if (!t.numeric[c] && value.find_first_of("'\"") != std::string_view::npos)
+      v.text = EncodeForStorage(value);
+    else
+      v.text.assign(value);
   }
-  const int rc = sqlite3_step(stmt);
-  sqlite3_reset(stmt);
-  if (rc != SQLITE_DONE) return Fail(ErrorOf(db_) + " " + Where());
+
+  const bool numbered = bound_[kRowid].kind == SqlValue::Kind::Null;
+  Statement& insert = numbered ? t.insertNumbered : t.insert;
+  if (!insert.IsPrepared()) {
+    std::string columns, marks;
+    for (std::size_t c = numbered ? 1 : 0; c < t.columns.size(); ++c) {
+      columns += (columns.empty() ? "" : ",") + t.columns[c];
+      marks += marks.empty() ? "?" : ",?";
+    }
+    if (!target_.Prepare(Format("insert into %s (%s) values (%s)", t.name.c_str(), columns.c_str(),
+                                marks.c_str()),
+                         insert, false))
+      return Fail(Format("%s (%s)", target_.LastError().c_str(), t.name.c_str()));
+  }
+  bool inserted;
+  if (numbered) {
+    boundNumbered_.resize(bound_.size() - 1);
+    for (std::size_t c = 1; c < bound_.size(); ++c) std::swap(boundNumbered_[c - 1], bound_[c]);
+    inserted = insert.Run(boundNumbered_);
+    for (std::size_t c = 1; c < bound_.size(); ++c) std::swap(boundNumbered_[c - 1], bound_[c]);
+  } else {
+    inserted = insert.Run(bound_);
+  }
+  if (!inserted) return Fail(target_.LastError() + " " + Where());
   ++result_.blocks.back().rows;
   ++result_.rows;
   return true;
 }
 
-bool Reader::RestoreCounters() {
-  if (result_.blocks.empty()) return true;
-  Statement update, insert;
-  if (!update.Prepare(db_, "update sqlite_sequence set seq=? where name=?") ||
-      !insert.Prepare(db_, "insert into sqlite_sequence (name,seq) values (?,?)")) {
-    UI().ShowMessage("", kCountersFailed, BoxKind::Plain);
-    return false;
-  }
-  // A table that received rows has its row in sqlite_sequence; one that received none may have
-  // none yet, or one already (an append): it is updated when there is one, else inserted.
-  for (const ImportResult::Block& b : result_.blocks) {
-    const std::string name = ToStorageText(b.table);
-    const int64_t counter = b.counter < 0 ? 0 : b.counter;
-    sqlite3_bind_int64(update.stmt, 1, counter);
-    sqlite3_bind_text(update.stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(update.stmt);
-    sqlite3_reset(update.stmt);
-    if (rc == SQLITE_DONE && sqlite3_changes(db_) == 0) {
-      sqlite3_bind_text(insert.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(insert.stmt, 2, counter);
-      rc = sqlite3_step(insert.stmt);
-      sqlite3_reset(insert.stmt);
+bool Reader::EmptyEveryTable() {
+  const int count = TableCount(config_);
+  for (int i = 0; i < count; ++i) {
+    const std::string name = config_.GetString(Format("Table%d", i), "Name");
+    if (!name.empty() && !target_.Execute("delete from " + name, nullptr, false)) {
+      UI().ShowMessage("", kDeleteFailed, BoxKind::Plain);
+      return false;
     }
-    if (rc != SQLITE_DONE) {
+  }
+  return true;
+}
+
+bool Reader::RestoreCounters() {
+  // A table that received rows has its counter; one that received none may have none yet, or one
+  // already (an append): it is set either way.
+  for (const ImportResult::Block& b : result_.blocks) {
+    if (!target_.SetCounter(b.table, b.counter < 0 ? 0 : b.counter)) {
       UI().ShowMessage("", kCountersFailed, BoxKind::Plain);
       return false;
     }
@@ -460,6 +424,7 @@ ImportResult Reader::Run(const std::string& path) {
   LineReader lines(file);
   std::string_view line;
   bool ok = ReportProgress(options_.progress, 0, size);
+  if (ok && options_.emptyTables) ok = EmptyEveryTable();
   int64_t reported = 0;
   while (ok && lines.Next(line)) {
     lineNumber_ = lines.Number();
@@ -487,12 +452,11 @@ ImportResult Reader::Run(const std::string& path) {
   }
   std::fclose(file);
   if (ok && options_.restoreCounters) ok = RestoreCounters();
-  tables_.clear();  // finalizes the statements before the transaction ends
+  tables_.clear();  // ends the statements before the transaction ends
   // A failed import keeps nothing: a retry after the fix must not find half of it in place,
   // nor a table that replace mode had emptied.
   if (ok && !target_.Execute("commit transaction")) ok = false;
-  if (!ok && !sqlite3_get_autocommit(db_))
-    sqlite3_exec(db_, "rollback transaction", nullptr, nullptr, nullptr);
+  if (!ok && target_.InTransaction()) target_.Execute("rollback transaction", nullptr, false);
   if (ok) ReportProgress(options_.progress, size, size);
   result_.ok = ok;
   if (!ok) result_.rows = 0;
@@ -512,58 +476,61 @@ bool ExportAllTables(const std::string& path, Dbase& db, const ConfigFile& confi
     AskUser(kAttention, "%s", std::string(kWriteFailed).c_str());
     return false;
   };
-  sqlite3* handle = db.Handle();
   const std::filesystem::path target = FollowLink(FsPath(path));
   // The file is renamed over its place: over the database itself it would put the text where
   // the data was.
   std::error_code same;
-  if (std::filesystem::equivalent(target, FsPath(db.Path()), same)) return failed();
+  if (!db.Path().empty() && std::filesystem::equivalent(target, FsPath(db.Path()), same))
+    return failed();
   RemoveStaleTempsBeside(target);
   std::filesystem::path temp;
   const int fd = CreateTempBeside(target, temp);
-  if (fd < 0 || !handle) {
+  if (fd < 0 || !db.IsOpen()) {
     if (fd >= 0) {
       ::close(fd);
       ::unlink(temp.c_str());
     }
     return failed();
   }
+  // Counts, counters and rows of one moment of the data, also while others write: a caller
+  // that holds a transaction already (the rebuild's write lock) has made it one.
+  const bool ownRead = !db.InTransaction() && db.Execute(db.Dialect().beginRead, nullptr, false);
 
   const std::vector<std::string> tables = ConfiguredTables(config);
+  std::vector<bool> exists;
   int64_t total = 0, done = 0;
-  for (const std::string& name : tables) total += FirstInt(handle, "select count(*) from " + name);
+  for (const std::string& name : tables) {
+    exists.push_back(db.TableExists(name));
+    if (exists.back()) total += FirstInt(db, "select count(*) from " + name);
+  }
   bool ok = ReportProgress(progress, 0, total);
 
   Writer out(fd);
   std::string& buffer = out.Buffer();
-  std::string scratch;
+  std::vector<std::string> values, names;
   for (std::size_t t = 0; ok && t < tables.size(); ++t) {
     const std::string& name = tables[t];
-    int64_t counter = FirstInt(handle, "select seq from sqlite_sequence where name=?", name);
-    if (counter == 0) counter = FirstInt(handle, "select MAX (rowid) FROM\t" + name);
+    int64_t counter = exists[t] ? db.Counter(name) : 0;
+    if (counter == 0 && exists[t]) counter = FirstInt(db, "select MAX (rowid) FROM\t" + name);
     buffer += Format("\r\n#table=%s\r\n#seq=%lld\r\n#cols=", name.c_str(),
                      static_cast<long long>(counter));
-    Statement select;
-    if (!select.Prepare(handle, "select * from " + name)) continue;
-    const int columns = std::min(sqlite3_column_count(select.stmt), kInterchangeMaxColumns);
+    Query select;
+    if (!exists[t] || db.Execute("select * from " + name, &select, false) <= 0) continue;
+    const int columns = std::min(select.ColumnCount(), kInterchangeMaxColumns);
     bool first = true;
-    int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+    while (ok && select.Fetch(values) > 0) {
       if (first) {
+        names = select.ColumnNames();
         for (int c = 0; c < columns; ++c) {
           if (c) buffer += '\t';
-          AppendValue(sqlite3_column_name(select.stmt, c), buffer, scratch);
+          AppendValue(names[static_cast<std::size_t>(c)], buffer);
         }
         buffer += "\r\n";
         first = false;
       }
       for (int c = 0; c < columns; ++c) {
         if (c) buffer += '\t';
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, c));
-        if (text)
-          AppendValue(std::string_view(
-                          text, static_cast<std::size_t>(sqlite3_column_bytes(select.stmt, c))),
-                      buffer, scratch);
+        AppendValue(values[static_cast<std::size_t>(c)], buffer);
       }
       buffer += "\r\n";
       ok = out.MaybeFlush();
@@ -571,8 +538,9 @@ bool ExportAllTables(const std::string& path, Dbase& db, const ConfigFile& confi
     }
     // A table that stops half way (a damaged page) must not pass for a whole one: the rebuild
     // would put the half in place of the whole.
-    if (ok && rc != SQLITE_DONE) ok = false;
+    if (ok && select.Failed()) ok = false;
   }
+  if (ownRead) db.Execute("rollback transaction", nullptr, false);
   // On disk before it takes the name, as a backup is: the export is a copy of everything.
   if (!CommitTempBeside(fd, temp, target, ok && out.Flush())) return failed();
   ReportProgress(progress, total, total);

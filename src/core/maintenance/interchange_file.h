@@ -29,9 +29,9 @@ inline constexpr int kInterchangeMaxColumns = 512;
 inline constexpr int kInterchangeMaxBlocks = 4096;
 
 // Writes every table of the configuration, all the columns the database holds for it, into
-// path (CR LF line ends). The file is written beside its place and renamed over it when whole,
-// so a failed export never leaves half a file under the name. On failure tells the user and
-// returns false.
+// path (CR LF line ends), all of one moment of the data. The file is written beside its place and
+// renamed over it when whole, so a failed export never leaves half a file under the name. On
+// failure tells the user and returns false.
 bool ExportAllTables(const std::string& path, Dbase& db, const ConfigFile& config,
                      const ProgressFn& progress = {});
 
@@ -45,8 +45,11 @@ struct ImportOptions {
   ImportMode mode = ImportMode::Append;
   std::string tableFilter;       // only the block of this table (ASCII case ignored); empty: all
   bool restoreCounters = false;  // give each table the counter of its block
-  std::string creator;           // the stamp an empty creator value gets
-  ProgressFn progress;           // bytes of the file read out of its size
+  // Empty every configured table first, in the import's transaction: the file then stands for
+  // the whole data (a copy put back onto the office's server).
+  bool emptyTables = false;
+  std::string creator;  // the stamp an empty creator value gets
+  ProgressFn progress;  // bytes of the file read out of its size
 };
 
 struct ImportResult {

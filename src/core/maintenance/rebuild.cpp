@@ -163,7 +163,7 @@ MaintenanceOutcome RebuildDatabase(const MaintenanceContext& ctx, const std::str
   if (!readOk) return outcome;
 
   // 9. The swap: the database path holds the old file or the new one, whole, at every moment.
-  outcome.ok = ctx.db.ReplaceWith(fresh);
+  outcome.ok = ReplaceDatabaseWith(ctx, fresh);
   outcome.restartNeeded = true;
   // The swap copied it: a second full copy of the data has no use until the next rebuild.
   if (outcome.ok) RemoveFile(fresh);
