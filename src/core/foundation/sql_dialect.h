@@ -19,6 +19,12 @@ struct SqlDialect {
   std::string_view jsonValues;
   // Gives a row when the table (or view) named by its "?" exists, whatever the case of the name.
   std::string_view tableExists;
+  // Makes the SQLite functions the configuration's SQL may use that the database lacks, when it
+  // lacks them (a script, run before the tables are made); empty when it has them all.
+  std::string_view helperFunctions;
+  // Whether rows come in no lasting order unless asked: a list then ends its order with the
+  // rowid of its table, so that it reads in the order (and ties in the order) the file gives.
+  bool unorderedScans;
 };
 
 inline constexpr SqlDialect kSqliteDialect{
@@ -27,6 +33,8 @@ inline constexpr SqlDialect kSqliteDialect{
     "begin immediate transaction",
     "json_each(?)",
     "select 1 from sqlite_master where type='table' and name=? collate nocase",
+    "",
+    false,
 };
 
 // The server has no database-wide write lock to take first: rows are locked as they are
@@ -37,6 +45,17 @@ inline constexpr SqlDialect kServerDialect{
     "begin",
     "json_array_elements_text(?::json)",
     "select 1 where to_regclass(?) is not null",
+    // Made once per database by its first start; ifnull takes any two values of one kind, as
+    // coalesce does.
+    "DO $$ BEGIN "
+    "IF to_regprocedure('ifnull(anycompatible,anycompatible)') IS NULL THEN "
+    "CREATE FUNCTION ifnull(anycompatible, anycompatible) RETURNS anycompatible "
+    "LANGUAGE sql IMMUTABLE AS 'select coalesce($1, $2)'; END IF; "
+    "IF to_regprocedure('instr(text,text)') IS NULL THEN "
+    "CREATE FUNCTION instr(text, text) RETURNS integer "
+    "LANGUAGE sql IMMUTABLE AS 'select strpos($1, $2)'; END IF; "
+    "END $$",
+    true,
 };
 
 }  // namespace qv
