@@ -30,6 +30,13 @@ namespace qv {
 namespace {
 using namespace demo;
 
+// The SQL value of a modtime set to when unless the row holds a later one; the scalar max() of
+// the file's SQL is not the server's.
+std::string LaterModtime(int64_t when) {
+  return Format("case when modtime > %lld then modtime else %lld end", static_cast<long long>(when),
+                static_cast<long long>(when));
+}
+
 // ---------------------------------------------------------------------------------------------
 // A small generator of our own (splitmix64), so that a seed gives the same data with every
 // compiler and standard library.
@@ -564,9 +571,12 @@ std::vector<Candidate> UnmarriedPersons(Dbase& db, const ConfigFile& config, Dat
   def.Read(config, table, false);
   auto column = [&](const char* name) { return def.FindColumn(name) ? name : "''"; };
   Query query;
-  if (db.Execute(Format("select rowid, Status, crtime, %s, %s, %s, %s from %s", column("Age"),
-                        column("Spirit"), column("Lineage"), column("Convert"), table),
-                 &query, false) <= 0)
+  // In the order of their rows, which the server keeps only when asked: a seed makes the same
+  // proposals on either database.
+  if (db.Execute(
+          Format("select rowid, Status, crtime, %s, %s, %s, %s from %s order by rowid",
+                 column("Age"), column("Spirit"), column("Lineage"), column("Convert"), table),
+          &query, false) <= 0)
     return persons;
   const std::string kohen = EncodeForStorage(kKohen), yes = EncodeForStorage(kYes);
   std::vector<std::string> row;
@@ -720,9 +730,8 @@ bool AddPairs(Dbase& db, const ConfigFile& config, TableWriter& out, Rng& rng, D
     const int64_t when = std::max(man == manEngaged.end() ? 0 : man->second,
                                   woman == womanEngaged.end() ? 0 : woman->second);
     if (!db.Execute(
-            Format("update pairs set Important='%s', modtime=max(ifnull(modtime,0),%lld) "
-                   "where rowid=%lld;",
-                   archive.c_str(), static_cast<long long>(when), static_cast<long long>(h.rowid)),
+            Format("update pairs set Important='%s', modtime=%s where rowid=%lld;", archive.c_str(),
+                   LaterModtime(when).c_str(), static_cast<long long>(h.rowid)),
             nullptr, false)) {
       *error = Format("archiving proposal %lld failed: %s", static_cast<long long>(h.rowid),
                       db.LastError().c_str());
@@ -733,11 +742,9 @@ bool AddPairs(Dbase& db, const ConfigFile& config, TableWriter& out, Rng& rng, D
   for (const auto& [table, ids] :
        {std::pair{"man", &engagedMen}, std::pair{"woman", &engagedWomen}})
     for (const auto& [id, when] : *ids)
-      if (!db.Execute(
-              Format(
-                  "update %s set Status='%s', modtime=max(ifnull(modtime,0),%lld) where rowid=%d;",
-                  table, married.c_str(), static_cast<long long>(when), id),
-              nullptr, false)) {
+      if (!db.Execute(Format("update %s set Status='%s', modtime=%s where rowid=%d;", table,
+                             married.c_str(), LaterModtime(when).c_str(), id),
+                      nullptr, false)) {
         *error = Format("marking %s %d as married failed: %s", table, id, db.LastError().c_str());
         return false;
       }
@@ -804,7 +811,7 @@ bool FillDemoData(Dbase& db, const ConfigFile& config, const std::string& creato
   DemoCounts written;
   if (ok && options.pairs > 0) {
     // Proposals may go to any rabbi of the table, old ones included.
-    rabbiNames = ColumnValues(db, "select Name from rabanim");
+    rabbiNames = ColumnValues(db, "select Name from rabanim order by rowid");
     ok = AddPairs(db, config, pairs, rng, dates, options.pairs, rabbiNames, written, error);
   }
   for (Added& a : added)

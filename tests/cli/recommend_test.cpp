@@ -15,17 +15,21 @@
 namespace qv {
 namespace {
 
-class RecommendCommandTest : public test::ShippedCliTest {
+class RecommendCommandTest : public test::BothBackendsCliTest {
  protected:
   // Runs statements (UTF-8) on the database the command uses.
   void Sql(const std::string& utf8) {
     Dbase db;
-    ASSERT_TRUE(db.Open(dir / "data/dbase.db"));
+    ASSERT_TRUE(OpenDatabase(db));
     ASSERT_TRUE(db.Execute(Utf8ToCp1255(utf8)));
   }
 };
 
-TEST_F(RecommendCommandTest, PrintsTheRecommendedPartnersBestFirst) {
+INSTANTIATE_TEST_SUITE_P(Backends, RecommendCommandTest,
+                         ::testing::Values(test::Backend::File, test::Backend::Server),
+                         test::BackendName);
+
+TEST_P(RecommendCommandTest, PrintsTheRecommendedPartnersBestFirst) {
   ASSERT_EQ(Cli("tables").code, 0);  // makes the database and its tables
   Sql("insert into man(rowid,Status,Eda,Height,Pref) values "
       "(1,'רווק','A','175','$Height;r;160;175;5;5;$Eda;e;A;4;B;0;*;2;'),"

@@ -64,12 +64,15 @@ class TerminalInterface final : public UserInterface {
 
 void PrintHelp() {
   std::cout
-      << "usage: quorvane-cli [--program-dir DIR] [--data-dir DIR] [-n NAME] [-debug] [--yes] "
-         "COMMAND [ARGS...]\n\n"
+      << "usage: quorvane-cli [--program-dir DIR] [--data-dir DIR] [-n NAME] [--server CONN] "
+         "[-debug] [--yes] COMMAND [ARGS...]\n\n"
          "  --program-dir DIR  folder of QuorvaneConfig.txt and the pictures (default: the\n"
          "                     folder of this program)\n"
          "  --data-dir DIR     the data folder (default: ~/Documents/<ProjectName>)\n"
          "  -n NAME            use the database file NAME in the data folder\n"
+         "  --server CONN      work on the office's PostgreSQL server (a libpq connection\n"
+         "                     string or URI; default: $QUORVANE_SERVER, else DatabaseServer\n"
+         "                     of the runtime settings, else the database file)\n"
          "  -debug             debug mode\n"
          "  --yes              answer yes to every question\n\n"
          "commands:\n";
@@ -176,6 +179,8 @@ int main(int argc, char** argv) {
         options.dataDir = value;
       else
         options.dbName = value;
+    } else if (arg == "--server" && i + 1 < argc) {
+      options.server = Utf8ToCp1255(argv[++i]);
     } else if (arg.starts_with("-n") && arg.size() > 2) {
       std::string value;
       if (!cli::PathArgument(arg.substr(2), value)) return 2;

@@ -69,6 +69,68 @@ bool LooksLikeSqliteFile(const std::string& path) {
 
 // The header and the schema alone would pass a file whose data pages are garbage; quick_check
 // reads them all (without the slower index cross-checks of integrity_check).
+std::string ConnectionWithoutPassword(std::string_view connection) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  std::string out;
+  if (connection.starts_with("postgresql://") || connection.starts_with("postgres://")) {
+    const std::size_t start = connection.find("//") + 2;
+    std::size_t end = connection.find_first_of("/?", start);
+    if (end == std::string_view::npos) end = connection.size();
+    const std::size_t at = connection.substr(0, end).rfind('@');
+    // user:password@ keeps the user.
+    std::string_view rest = connection;
+    if (at != std::string_view::npos && at > start) {
+      const std::size_t colon = connection.substr(0, at).find(':', start);
+      if (colon != std::string_view::npos) {
+        out = std::string(connection.substr(0, colon));
+        rest = connection.substr(at);
+      }
+    }
+    // The parameters after "?": every password=... goes, with the "&" before it.
+    const std::size_t query = rest.find('?');
+    if (query == std::string_view::npos) return out + std::string(rest);
+    out += rest.substr(0, query);
+    char separator = '?';
+    std::string_view params = rest.substr(query + 1);
+    while (!params.empty()) {
+      const std::size_t amp = params.find('&');
+      const std::string_view param = params.substr(0, amp);
+      if (!param.starts_with("password=") && param != "password") {
+        out += separator;
+        out += param;
+        separator = '&';
+      }
+      params.remove_prefix(amp == std::string_view::npos ? params.size() : amp + 1);
+    }
+    return out;
+  }
+  // keyword = value pairs; a value is a word or quoted with backslash escapes.
+  std::size_t i = 0;
+  const std::size_t n = connection.size();
+  while (i < n) {
+    const std::size_t begin = i;
+    while (i < n && isBlank(connection[i])) ++i;
+    const std::size_t keyStart = i;
+    while (i < n && connection[i] != '=' && !isBlank(connection[i])) ++i;
+    const std::string_view key = connection.substr(keyStart, i - keyStart);
+    while (i < n && isBlank(connection[i])) ++i;
+    if (i < n && connection[i] == '=') {
+      ++i;
+      while (i < n && isBlank(connection[i])) ++i;
+      if (i < n && connection[i] == '\'') {
+        for (++i; i < n && connection[i] != '\''; ++i)
+          if (connection[i] == '\\') ++i;
+        if (i < n) ++i;
+      } else {
+        while (i < n && !isBlank(connection[i])) ++i;
+      }
+    }
+    if (key != "password") out += connection.substr(begin, i - begin);
+  }
+  while (!out.empty() && isBlank(out.front())) out.erase(out.begin());
+  return out;
+}
+
 bool IsSoundDatabase(const std::string& path) {
   if (!LooksLikeSqliteFile(path)) return false;
   sqlite3* probe = nullptr;

@@ -52,6 +52,9 @@ void ShowSqlError(const std::string& message);
 inline constexpr std::string_view kBeginWrite = "begin immediate transaction";
 // A file SQLite reads as a database whose every page is sound (pragma quick_check).
 bool IsSoundDatabase(const std::string& path);
+// A libpq connection string or URI as it may be shown to the user or written to a log: any
+// password it carries (password=..., a URI's user:password@ or ?password=) is taken out.
+std::string ConnectionWithoutPassword(std::string_view connection);
 
 class Dbase;
 
@@ -186,6 +189,8 @@ class Dbase {
   int64_t LastInsertRowid() const;
   // The database file; empty on the server.
   std::string Path() const { return path_; }
+  // The server as host/dbname; empty on a file.
+  std::string ServerName() const { return server_ ? serverName_ : std::string(); }
 
   // How long a statement waits for a lock another program holds before it fails as busy, told
   // in words of its own that name the file. Every connection opened afterwards waits this long;

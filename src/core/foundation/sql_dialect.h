@@ -25,6 +25,12 @@ struct SqlDialect {
   // Compares the expression before it with the one after it as equal also when both are NULL
   // (a save's check that a column still holds the value read: "Notes <is> ?").
   std::string_view isSame;
+  // Makes the SQLite functions the configuration's SQL may use that the database lacks, when it
+  // lacks them (a script, run before the tables are made); empty when it has them all.
+  std::string_view helperFunctions;
+  // Whether rows come in no lasting order unless asked: a list then ends its order with the
+  // rowid of its table, so that it reads in the order (and ties in the order) the file gives.
+  bool unorderedScans;
 };
 
 inline constexpr SqlDialect kSqliteDialect{
@@ -35,6 +41,8 @@ inline constexpr SqlDialect kSqliteDialect{
     "json_each(?)",
     "select 1 from sqlite_master where type='table' and name=? collate nocase",
     "is",
+    "",
+    false,
 };
 
 // The server has no database-wide write lock to take first: rows are locked as they are
@@ -47,6 +55,17 @@ inline constexpr SqlDialect kServerDialect{
     "json_array_elements_text(?::json)",
     "select 1 where to_regclass(?) is not null",
     "is not distinct from",
+    // Made once per database by its first start; ifnull takes any two values of one kind, as
+    // coalesce does.
+    "DO $$ BEGIN "
+    "IF to_regprocedure('ifnull(anycompatible,anycompatible)') IS NULL THEN "
+    "CREATE FUNCTION ifnull(anycompatible, anycompatible) RETURNS anycompatible "
+    "LANGUAGE sql IMMUTABLE AS 'select coalesce($1, $2)'; END IF; "
+    "IF to_regprocedure('instr(text,text)') IS NULL THEN "
+    "CREATE FUNCTION instr(text, text) RETURNS integer "
+    "LANGUAGE sql IMMUTABLE AS 'select strpos($1, $2)'; END IF; "
+    "END $$",
+    true,
 };
 
 }  // namespace qv

@@ -130,7 +130,8 @@ bool ReadRabbiFlags(Dbase& db, bool man, const std::vector<std::string>& rabbis,
     else
       names.push_back(name);
   }
-  std::string condition = "Harav in (select value from json_each(?1))";
+  std::string condition =
+      "Harav in (select value from " + std::string(db.Dialect().jsonValues) + ")";
   if (anyRabbi) condition += " or Harav!=''";
   Query query;
   std::vector<std::string> row;

@@ -194,10 +194,12 @@ bool MarkPersons(Dbase& db, std::string_view table, const std::vector<int>& ids,
   bool ok = true;
   for (const bool listed : {false, true}) {
     const int value = listed != invert ? 1 : 0;
-    ok = ok && db.ExecuteBound(Format("update %s set %s=%d where %s is not %d and rowid %s "
-                                      "(select value from json_each(?1))",
+    // The items are read as numbers: the server compares a number with a text as neither.
+    ok = ok && db.ExecuteBound(Format("update %s set %s=%d where %s is distinct from %d and rowid "
+                                      "%s (select cast(value as bigint) from %s)",
                                       std::string(table).c_str(), words::kRecomColumn.data(), value,
-                                      words::kRecomColumn.data(), value, listed ? "in" : "not in"),
+                                      words::kRecomColumn.data(), value, listed ? "in" : "not in",
+                                      db.Dialect().jsonValues.data()),
                                {SqlValue::Text(list)}) != 0;
   }
   if (own && db.InTransaction()) db.Execute("commit transaction", nullptr, false);

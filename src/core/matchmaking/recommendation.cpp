@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <map>
 #include <unordered_map>
 
 #include "foundation/dbase.h"
@@ -131,12 +132,15 @@ int PreferenceColumnIndex(const TableDef& table, const std::vector<std::string>&
   const ColumnDef* wishes = WishesColumn(table);
   int found = -1;
   for (std::size_t k = 0; wishes && k < names.size(); ++k)
-    if (names[k] == wishes->name) found = static_cast<int>(k);
+    if (EqualsNoCase(names[k], wishes->name)) found = static_cast<int>(k);
   return found;
 }
 
+// Column names are compared as SQL compares them, whatever the case of their letters: the server
+// gives the names of a "select *" in lower case.
 int IndexOf(const std::vector<std::string>& names, std::string_view name) {
-  const auto it = std::find(names.begin(), names.end(), name);
+  const auto it = std::find_if(names.begin(), names.end(),
+                               [&](const std::string& n) { return EqualsNoCase(n, name); });
   return it == names.end() ? -1 : static_cast<int>(it - names.begin());
 }
 
@@ -215,7 +219,7 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
   TransactionScope transaction(db);
   if (!transaction.began) return RecommendationResult::Unwritable;
   // Every row ends with Recom=0; rows that already hold it are not written again.
-  db.Execute(Format("UPDATE %s SET %s=0 where %s is not 0", candidates.c_str(),
+  db.Execute(Format("UPDATE %s SET %s=0 where %s is distinct from 0", candidates.c_str(),
                     words::kRecomColumn.data(), words::kRecomColumn.data()));
 
   // The person: every column of the row, as the zoom panel holds it.
@@ -239,17 +243,24 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
   const std::string edaValue =
       personEda >= 0 ? personValues[static_cast<std::size_t>(personEda)] : std::string();
   for (std::size_t k = 0; k < personNames.size(); ++k) {
-    if (personNames[k] == words::kEda2Column && personValues[k].empty()) personValues[k] = edaValue;
-    if (personNames[k] == words::kStatusColumn && IsMarried(personValues[k])) {
+    if (EqualsNoCase(personNames[k], words::kEda2Column) && personValues[k].empty())
+      personValues[k] = edaValue;
+    if (EqualsNoCase(personNames[k], words::kStatusColumn) && IsMarried(personValues[k])) {
       AskUser("הפעולה נכשלה"_he, "%s",
               std::string("לא ניתן לבצע את הפעולה על אנשים נשואים"_he).c_str());
       return RecommendationResult::Married;
     }
   }
   // The candidates' values are looked up by the names the person's own wishes give; the first
-  // column of a name counts.
+  // column of a name counts. Each name is found as written and in lower case (as the server
+  // gives it).
+  std::vector<std::string> loweredNames(personNames.size());
   std::unordered_map<std::string_view, std::size_t> personColumn;
-  for (std::size_t k = 0; k < personNames.size(); ++k) personColumn.emplace(personNames[k], k);
+  for (std::size_t k = 0; k < personNames.size(); ++k) {
+    loweredNames[k] = ToLowerAscii(personNames[k]);
+    personColumn.emplace(personNames[k], k);
+  }
+  for (std::size_t k = 0; k < personNames.size(); ++k) personColumn.emplace(loweredNames[k], k);
 
   // The partners already proposed to the person, read once instead of once per candidate. A
   // read that fails (told to the user) stops the pass: it would recommend them again.
@@ -289,24 +300,17 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
     if (wishColumn[i] >= 0) wanted[static_cast<std::size_t>(wishColumn[i])] = true;
   }
 
-  // Grade and Recom of a candidate in one statement, its numbers bound.
-  sqlite3_stmt* mark = nullptr;
-  const std::string markSql =
-      ToStorageText(Format("UPDATE %s SET %s=?1, %s=1 where rowid=?2", candidates.c_str(),
-                           words::kGradeColumn.data(), words::kRecomColumn.data()));
-  if (sqlite3_prepare_v2(db.Handle(), markSql.c_str(), -1, &mark, nullptr) != SQLITE_OK) {
-    ShowSqlError(FromStorageText(sqlite3_errmsg(db.Handle())));
-    sqlite3_finalize(mark);
-    return RecommendationResult::Stopped;
-  }
-
+  // The marked candidates by grade, as JSON arrays of their rowids: a statement a grade writes
+  // them (grades are few), instead of one a candidate.
+  std::map<int, std::string> marked;
   std::vector<std::string> values;
   PreferenceSet theirWishes;
   const auto candidateValue = [&](std::size_t i, const PreferenceItem&) -> const std::string* {
     return wishColumn[i] < 0 ? nullptr : &values[static_cast<std::size_t>(wishColumn[i])];
   };
   const auto personValue = [&](std::size_t, const PreferenceItem& item) -> const std::string* {
-    const auto it = personColumn.find(item.name);
+    auto it = personColumn.find(item.name);
+    if (it == personColumn.end()) it = personColumn.find(ToLowerAscii(item.name));
     return it == personColumn.end() ? nullptr : &personValues[it->second];
   };
   while (rows.Fetch(values, wanted) > 0) {
@@ -323,16 +327,18 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
       if (theirs == kRuledOut) continue;
       grade = std::min(grade, theirs);
     }
-    sqlite3_bind_int(mark, 1, grade);
-    sqlite3_bind_int(mark, 2, id);
-    if (sqlite3_step(mark) != SQLITE_DONE) {
-      ShowSqlError(FromStorageText(sqlite3_errmsg(db.Handle())));
-      sqlite3_finalize(mark);
-      return RecommendationResult::Stopped;
-    }
-    sqlite3_reset(mark);
+    std::string& list = marked[grade];
+    list += list.empty() ? '[' : ',';
+    list += std::to_string(id);
   }
-  sqlite3_finalize(mark);
+  const std::string markSql =
+      Format("UPDATE %s SET %s=?, %s=1 where rowid in (select cast(value as bigint) from %s)",
+             candidates.c_str(), words::kGradeColumn.data(), words::kRecomColumn.data(),
+             std::string(db.Dialect().jsonValues).c_str());
+  for (auto& [grade, list] : marked) {
+    if (!db.ExecuteBound(markSql, {SqlValue::Integer(grade), SqlValue::Text(list + ']')}))
+      return RecommendationResult::Stopped;
+  }
   // Candidates the read did not reach were never graded: the marks are not the whole pass.
   return rows.Failed() ? RecommendationResult::Stopped : RecommendationResult::Done;
 }

@@ -158,8 +158,8 @@ std::string ViewPage::Statement() {
   const std::string condition =
       BuildFilterCondition(filter_.tokens, CollectFilterValues(filter_.inputs, typed_, table_.name),
                            DateInputTitles(filter_.inputs));
-  lastStatement_ =
-      query_.BuildStatement(*config_, view_.section, table_, view_.filter, condition, toggles_);
+  lastStatement_ = query_.BuildStatement(*config_, view_.section, table_, view_.filter, condition,
+                                         toggles_, db_ ? db_->Dialect() : kSqliteDialect);
   return lastStatement_;
 }
 

@@ -46,6 +46,31 @@ std::string ColumnOrder(const TableDef& table, const std::string& column, bool a
   return s + " ";
 }
 
+// An ORDER BY clause (or none) as the server reads it in the file's order: NULL below every
+// value (first ascending, last descending) and ties in the order of last.
+std::string FileOrder(std::string_view order, const std::string& last) {
+  std::string_view terms = order;
+  while (!terms.empty() && terms.back() == ' ') terms.remove_suffix(1);
+  if (terms.size() >= 9 && EqualsNoCase(terms.substr(0, 9), "order by ")) terms.remove_prefix(9);
+  std::string out = "order by ";
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= terms.size(); ++i) {
+    const char c = i < terms.size() ? terms[i] : ',';
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c != ',' || depth > 0) continue;
+    std::string term(TrimValue(std::string(terms.substr(start, i - start))));
+    start = i + 1;
+    if (term.empty()) continue;
+    const std::string lower = ToLowerAscii(term);
+    if (lower.find(" nulls ") == std::string::npos)
+      term += lower.ends_with(" desc") ? " nulls last" : " nulls first";
+    out += term + ", ";
+  }
+  return out + last;
+}
+
 }  // namespace
 
 std::string ViewSelectList(const ConfigFile& config, const std::string& viewSection,
@@ -63,7 +88,8 @@ std::string RowStatement(const TableDef& table, const std::string& selectList, i
 
 std::string ViewQuery::BuildStatement(const ConfigFile& config, const std::string& viewSection,
                                       const TableDef& table, const ViewFilter& restriction,
-                                      const std::string& filter, const QueryToggles& toggles) {
+                                      const std::string& filter, const QueryToggles& toggles,
+                                      const SqlDialect& dialect) {
   selectList = ViewSelectList(config, viewSection, table);
   if (selectList.find("rowid") == std::string::npos) {
     AskUser("",
@@ -124,8 +150,10 @@ std::string ViewQuery::BuildStatement(const ConfigFile& config, const std::strin
     else if (order.find("star desc") == std::string::npos)
       order = ReplaceAll(order, "order by ", "order by star desc, ");
   }
-  if (!order.empty()) sql += " " + order;
   currentOrder = order;
+  // Such a database (the server) also sorts NULL above every value, where the file sorts it below.
+  if (dialect.unorderedScans) order = FileOrder(order, table.name + ".rowid");
+  if (!order.empty()) sql += " " + order;
   return sql;
 }
 

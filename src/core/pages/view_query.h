@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/sql_dialect.h"
+
 namespace qv {
 
 class ConfigFile;
@@ -33,10 +35,12 @@ class ViewQuery {
  public:
   // Builds the statement of the page: takes selectList from the view's RelevantColumns (or the
   // table's default list), combines filterCondition, the page's restriction and the table's join,
-  // adds the alarm and importance parts and the order, and keeps the pieces below.
+  // adds the alarm and importance parts and the order, and keeps the pieces below. For a
+  // database whose rows come in no lasting order the statement's order ends with the rowid.
   std::string BuildStatement(const ConfigFile& config, const std::string& viewSection,
                              const TableDef& table, const ViewFilter& restriction,
-                             const std::string& filterCondition, const QueryToggles& toggles);
+                             const std::string& filterCondition, const QueryToggles& toggles,
+                             const SqlDialect& dialect = kSqliteDialect);
   // Sets the order for a header click (mode 0), ascending (1) or descending (2) by column; an
   // empty column sorts by rowid. Returns the mark the column's header gets. The caller then
   // builds the statement again.

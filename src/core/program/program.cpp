@@ -189,21 +189,17 @@ void Program::Run(const ProgramOptions& options) {
   CreateFolder(backupsDir);
   CreateFolder(userPicsDir);
 
-  // 8-10: the database path, the browser, the creator stamp.
+  // 8-10: the database path (or the office's server), the browser, the creator stamp.
   nName = options.dbName ? *options.dbName : ParseDatabaseOption(options.commandLine);
-  ChooseDatabasePath();
+  serverConnection = ChooseServer(options);
+  // An office's first start makes the tables on its server: no file is copied for it.
+  if (serverConnection.empty()) ChooseDatabasePath();
   sqliteBrowserDir = Join(programDir, "SqliteBrowser");
   sqliteBrowserPath = Join(sqliteBrowserDir, "SQLite Database Browser 2.0 b1.exe");
   creator = BuildCreatorStamp(LoginName(), MonotonicMs(), static_cast<uint32_t>(time(nullptr)));
 
-  // 12-13: the database and its tables. A database another program holds, or a file that is
-  // not one, gets one message naming the cause instead of a failure for every table.
-  if (!shippedCopyFailed_) {
-    if (!db.Open(dbasePath))
-      AskUser("", "WARNING: Fail to open dbase '%s'!", dbasePath.c_str());
-    else if (ReportUnusableDatabase())
-      CreateAllTables(config, db);
-  }
+  // 12-13: the database and its tables.
+  OpenDatabase();
 
   // 15: the remembered state.
   ReadRuntimeSettings();
@@ -357,6 +353,32 @@ void Program::ChooseDatabasePath() {
       SyncFolderOf(dbasePath);
     }
   }
+}
+
+std::string Program::ChooseServer(const ProgramOptions& options) const {
+  if (options.server) return *options.server;
+  if (const char* env = std::getenv("QUORVANE_SERVER"); env && *env) return Utf8ToCp1255(env);
+  return runtime.GetString("General", "DatabaseServer", "");
+}
+
+void Program::OpenDatabase() {
+  if (!serverConnection.empty()) {
+    // A failed login was told with the server's reason; the run goes on without a database.
+    if (db.OpenServer(serverConnection)) CreateAllTables(config, db);
+    return;
+  }
+  // A database another program holds, or a file that is not one, gets one message naming the
+  // cause instead of a failure for every table.
+  if (shippedCopyFailed_) return;
+  if (!db.Open(dbasePath))
+    AskUser("", "WARNING: Fail to open dbase '%s'!", dbasePath.c_str());
+  else if (ReportUnusableDatabase())
+    CreateAllTables(config, db);
+}
+
+std::string Program::DatabaseName() const {
+  if (serverConnection.empty()) return dbasePath;
+  return db.IsServer() ? db.ServerName() : ConnectionWithoutPassword(serverConnection);
 }
 
 bool Program::ReportUnusableDatabase() {

@@ -70,7 +70,10 @@ struct ProgramOptions {
   std::optional<std::string> dataDir;  // replaces the documents-folder rule when given
   std::string commandLine;             // searched for -debug and -n
   std::optional<std::string> dbName;   // the database file named directly (the tool's -n)
-  bool controlAndShiftHeld = false;    // the program reads the keys at start; the tool never
+  // The office's server (a libpq connection string or URI), named directly (the tool's
+  // --server); before QUORVANE_SERVER and [General] DatabaseServer of the runtime settings.
+  std::optional<std::string> server;
+  bool controlAndShiftHeld = false;  // the program reads the keys at start; the tool never
 };
 
 struct Rgb {
@@ -94,6 +97,9 @@ class Program {
   // or, with FindSubstringsToo, contains one.
   bool IsAlreadyProcessed(const std::string& status) const;
   std::string WindowTitle() const;
+  // The database as the user is shown it: the file's path, or the server as host/dbname (the
+  // connection without its password while it is not open).
+  std::string DatabaseName() const;
   Rgb BackgroundColour() const;
 
   // Folders and paths, Windows-1255.
@@ -114,6 +120,8 @@ class Program {
   bool preferenceMarks = false;
   bool debugMode = false;
   std::string nName;  // the -n database name, empty when not given
+  // The office's server this run works on; empty for the database file.
+  std::string serverConnection;
   std::string creator;
   int reportsViewIndex = -1;
   std::string reportsViewSection;
@@ -124,6 +132,11 @@ class Program {
   void ReadDebugSettings();  // all 0 outside debug mode
   void ReadRuntimeSettings();
   void ChooseDatabasePath();
+  // The server of --server, QUORVANE_SERVER or the runtime settings, in that order; empty for
+  // none.
+  std::string ChooseServer(const ProgramOptions& options) const;
+  // Opens the database (file or server) and makes the configured tables it lacks.
+  void OpenDatabase();
   // True when the open database can be read; otherwise tells the user why not, once.
   bool ReportUnusableDatabase();
   void CopyImportOrderFiles();

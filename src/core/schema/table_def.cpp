@@ -234,6 +234,9 @@ std::string CreateTableStatement(const ConfigFile& config, const std::string& ta
 }
 
 void CreateAllTables(const ConfigFile& config, Dbase& db) {
+  // Another copy starting at the same moment may make them first: its functions serve as well.
+  if (const std::string_view functions = db.Dialect().helperFunctions; !functions.empty())
+    db.Execute(functions, nullptr, false);
   const int count = TableCount(config);
   for (int i = 0; i < count; ++i) {
     const std::string section = Format("Table%d", i);

@@ -83,7 +83,7 @@ MainDlg::MainDlg(Program& app, QWidget* parent) : QMainWindow(parent), app_(app)
   dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* database =
       new QLabel(ToQ(app_.db.IsOpen() ? "בסיס הנתונים: "_he : "בסיס הנתונים לא נפתח: "_he) +
-                     Ltr(ToQ(app_.dbasePath)),
+                     Ltr(ToQ(app_.DatabaseName())),
                  this);
   database->setObjectName("Database");
   statusBar()->addWidget(dataFolder);

@@ -635,6 +635,26 @@ TEST(DbaseClosed, StatementsOnAClosedDatabaseFailAloud) {
   EXPECT_FALSE(fs::exists(dir / "copy.db"));
 }
 
+// What the user is shown of a connection never holds its password, in either form libpq reads.
+TEST(DbaseServer, AConnectionIsShownWithoutItsPassword) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"host=office dbname=shidduchim user=rivka", "host=office dbname=shidduchim user=rivka"},
+      {"host=office password=s3cret dbname=x", "host=office dbname=x"},
+      {"password = 's3 cr\\'et' host=office", "host=office"},
+      {"host=office password=", "host=office"},
+      {"postgresql://rivka:s3cret@office:5432/shidduchim",
+       "postgresql://rivka@office:5432/shidduchim"},
+      {"postgres://office/x?password=s3cret&sslmode=require",
+       "postgres://office/x?sslmode=require"},
+      {"postgresql://rivka@office/x?sslmode=require&password=s3cret",
+       "postgresql://rivka@office/x?sslmode=require"},
+      {"postgresql:///x", "postgresql:///x"},
+      {"service=office", "service=office"},
+  };
+  for (const auto& [connection, shown] : cases)
+    EXPECT_EQ(ConnectionWithoutPassword(connection), shown) << connection;
+}
+
 // A login the server refuses is told once, with the server's own reason.
 TEST(DbaseServer, ARefusedConnectionSaysWhyInOneMessage) {
   if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;

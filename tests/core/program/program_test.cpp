@@ -31,6 +31,7 @@ class StartupTest : public ::testing::Test {
     setenv("HOME", (dir / "home").c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
     unsetenv("XDG_CONFIG_HOME");
+    unsetenv("QUORVANE_SERVER");
     options.programDir = dir / "prog";
   }
   void Config(const std::string& text) { WriteFile(dir / "prog/QuorvaneConfig.txt", text); }
@@ -297,6 +298,75 @@ TEST_F(StartupTest, AFailedFirstCopyLeavesNoDatabaseAndIsTriedAgain) {
   EXPECT_EQ(again.dbasePath, app.dbasePath);
   EXPECT_TRUE(again.db.HasRows("select * from shipped"));
   EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// The tool's --server comes before QUORVANE_SERVER, which comes before the runtime settings;
+// the connection is shown without its password even where it cannot be opened.
+TEST_F(StartupTest, TheServerComesFromTheOptionThenTheEnvironmentThenTheSettings) {
+  options.dataDir = dir / "data";
+  fs::create_directories(dir.Path() / "data");
+  WriteFile(dir / "data/RuntimeConfig.cfg",
+            "[General]\r\nDatabaseServer=host=/qv-none dbname=settings password=s3cret\r\n");
+  struct Case {
+    std::optional<std::string> option;
+    const char* environment;
+    std::string chosen, shown;
+  } const cases[] = {
+      {std::nullopt, nullptr, "host=/qv-none dbname=settings password=s3cret",
+       "host=/qv-none dbname=settings"},
+      {std::nullopt, "host=/qv-none dbname=env", "host=/qv-none dbname=env",
+       "host=/qv-none dbname=env"},
+      {"host=/qv-none dbname=option", "host=/qv-none dbname=env", "host=/qv-none dbname=option",
+       "host=/qv-none dbname=option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    if (c.environment)
+      setenv("QUORVANE_SERVER", c.environment, 1);
+    else
+      unsetenv("QUORVANE_SERVER");
+    options.server = c.option;
+    ui.messages.clear();
+    Program started;
+    started.Run(options);
+    EXPECT_EQ(started.serverConnection, c.chosen);
+    EXPECT_EQ(started.DatabaseName(), c.shown);
+    EXPECT_FALSE(started.db.IsOpen());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text.find("s3cret"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.Path() / "data/dbase.db")) << "no file is made for a server";
+  }
+  unsetenv("QUORVANE_SERVER");
+}
+
+// An office's first start makes the configured tables in the empty server database instead of
+// copying the shipped file, and shows the server as host/dbname.
+TEST_F(StartupTest, TheFirstStartOnAServerMakesTheTables) {
+  if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
+  test::ServerDatabase server;
+  Config("[General]\r\nTablesCount=1\r\n[Table0]\r\nName=a\r\nColumns=1\r\nCol0_Name=x\r\n");
+  {
+    Dbase shipped;
+    ASSERT_TRUE(shipped.Open(dir / "prog/dbase.db"));
+    ASSERT_TRUE(shipped.Execute("create table shipped(a)"));
+  }
+  options.dataDir = dir / "data";
+  options.server = server.Connection();
+  app.Run(options);
+  ASSERT_TRUE(app.db.IsServer());
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(app.db.TableExists("a"));
+  EXPECT_FALSE(app.db.TableExists("shipped"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "data/dbase.db"));
+  EXPECT_EQ(test::Rows(app.db, "select ifnull(null, 'x'), instr('abc', 'c')"), "x|3\n");
+  EXPECT_EQ(app.DatabaseName(), app.db.ServerName());
+  const std::string name = app.DatabaseName();
+  EXPECT_EQ(name.substr(name.rfind('/') + 1),
+            server.Connection().substr(server.Connection().rfind("dbname=") + 7));
+
+  Program again;  // the tables and functions are there: a second start makes nothing
+  again.Run(options);
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 // A restore or a first copy killed half way left its temporary beside the database: the next
