@@ -197,9 +197,11 @@ TEST_F(ShippedMainDlgTest, EveryToolbarButtonStaysWithinReachInASmallWindow) {
       EXPECT_TRUE(button->isVisible()) << def.caption;
       EXPECT_TRUE(free.contains(at)) << def.caption << " at " << at.y() << ".." << at.bottom();
       EXPECT_FALSE(at.intersects(tabArea)) << def.caption;
-      for (const auto& [other, rect] : placed)
-        if (!IsImportanceButton(def.id) || !IsImportanceButton(other))  // they touch by design
+      for (const auto& [other, rect] : placed) {
+        if (!IsImportanceButton(def.id) || !IsImportanceButton(other)) {  // they touch by design
           EXPECT_FALSE(at.intersects(rect)) << def.caption << " on " << other;
+        }
+      }
       placed.emplace_back(def.id, at);
     }
     EXPECT_EQ(placed.size(), 15u);

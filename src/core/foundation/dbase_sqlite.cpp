@@ -53,6 +53,37 @@ class SqliteRows final : public Rows {
   int columnCount_;
 };
 
+// Binds params to the "?" of stmt in order, the texts in their stored form kept in texts (they
+// must outlive the run when bound SQLITE_STATIC). Every "?" gets a value: a statement left with
+// unbound ones would compare with NULL.
+int BindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& params,
+            std::vector<std::string>& texts, sqlite3_destructor_type keep) {
+  assert(sqlite3_bind_parameter_count(stmt) == static_cast<int>(params.size()));
+  texts.resize(params.size());
+  int rc = SQLITE_OK;
+  for (std::size_t i = 0; i < params.size() && rc == SQLITE_OK; ++i) {
+    const SqlValue& v = params[i];
+    const int index = static_cast<int>(i) + 1;
+    switch (v.kind) {
+      case SqlValue::Kind::Null:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
+      case SqlValue::Kind::Integer:
+        rc = sqlite3_bind_int64(stmt, index, v.integer);
+        break;
+      case SqlValue::Kind::Real:
+        rc = sqlite3_bind_double(stmt, index, v.real);
+        break;
+      case SqlValue::Kind::Text:
+        ToStorageText(v.text, texts[i]);
+        rc = sqlite3_bind_text(stmt, index, texts[i].data(), static_cast<int>(texts[i].size()),
+                               keep);
+        break;
+    }
+  }
+  return rc;
+}
+
 // Values are converted into buffers of the statement's own and bound without a copy: a row of an
 // import binds dozens of them.
 class SqlitePrepared final : public Prepared {
@@ -61,29 +92,8 @@ class SqlitePrepared final : public Prepared {
   ~SqlitePrepared() override { sqlite3_finalize(stmt_); }
 
   bool Run(const std::vector<SqlValue>& params, Failure& failure) override {
-    assert(sqlite3_bind_parameter_count(stmt_) == static_cast<int>(params.size()));
-    texts_.resize(params.size());
-    int rc = SQLITE_OK;
-    for (std::size_t i = 0; i < params.size() && rc == SQLITE_OK; ++i) {
-      const SqlValue& v = params[i];
-      const int index = static_cast<int>(i) + 1;
-      switch (v.kind) {
-        case SqlValue::Kind::Null:
-          rc = sqlite3_bind_null(stmt_, index);
-          break;
-        case SqlValue::Kind::Integer:
-          rc = sqlite3_bind_int64(stmt_, index, v.integer);
-          break;
-        case SqlValue::Kind::Real:
-          rc = sqlite3_bind_double(stmt_, index, v.real);
-          break;
-        case SqlValue::Kind::Text:
-          ToStorageText(v.text, texts_[i]);
-          rc = sqlite3_bind_text(stmt_, index, texts_[i].data(), static_cast<int>(texts_[i].size()),
-                                 SQLITE_STATIC);
-          break;
-      }
-    }
+    // The texts stay in texts_ while the statement runs: bound without a copy.
+    int rc = BindAll(stmt_, params, texts_, SQLITE_STATIC);
     if (rc == SQLITE_OK) {
       while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
       }
@@ -197,32 +207,8 @@ class SqliteEngine final : public Engine {
 
  private:
   static bool Bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
-    // Every "?" gets a value: a statement left with unbound ones would compare with NULL.
-    assert(sqlite3_bind_parameter_count(stmt) == static_cast<int>(params.size()));
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      const SqlValue& v = params[i];
-      const int index = static_cast<int>(i) + 1;
-      int rc = SQLITE_OK;
-      switch (v.kind) {
-        case SqlValue::Kind::Null:
-          rc = sqlite3_bind_null(stmt, index);
-          break;
-        case SqlValue::Kind::Integer:
-          rc = sqlite3_bind_int64(stmt, index, v.integer);
-          break;
-        case SqlValue::Kind::Real:
-          rc = sqlite3_bind_double(stmt, index, v.real);
-          break;
-        case SqlValue::Kind::Text: {
-          const std::string text = ToStorageText(v.text);
-          rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
-                                 SQLITE_TRANSIENT);
-          break;
-        }
-      }
-      if (rc != SQLITE_OK) return false;
-    }
-    return true;
+    std::vector<std::string> texts;
+    return BindAll(stmt, params, texts, SQLITE_TRANSIENT) == SQLITE_OK;
   }
 
   sqlite3* db_;

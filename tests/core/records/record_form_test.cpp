@@ -603,7 +603,9 @@ TEST_F(RecordFormTest, LeavingAsksOnlyWhenATypedTextDiffersFromTheRecord) {
     ui.answers = {Answer::No};
     EXPECT_EQ(form.MayDiscard(c.typed, c.otherEdits), !c.asks);
     ASSERT_EQ(ui.messages.size(), c.asks ? 1u : 0u);
-    if (c.asks) EXPECT_EQ(U(ui.messages[0].text), "לצאת בלי לשמור את השינויים?");
+    if (c.asks) {
+      EXPECT_EQ(U(ui.messages[0].text), "לצאת בלי לשמור את השינויים?");
+    }
   }
   ui.answers = {Answer::Yes};
   EXPECT_TRUE(form.MayDiscard({T("Name", "אשרי")}));
