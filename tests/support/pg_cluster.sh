@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts (start) or stops (stop) the private PostgreSQL cluster a test run uses, in FOLDER (the
 # build folder's pg/), listening on a Unix socket in that folder only. The server refuses to run
-# as root: run by root, the cluster belongs to the postgres user the Debian package makes.
+# as root: run by root, the cluster belongs to the postgres user the Debian package makes, and
+# lives in a folder of /tmp that user can reach (the build folder may sit below a folder only root
+# may enter, as mktemp makes them); FOLDER is then a link to it.
 # Usage: pg_cluster.sh start|stop FOLDER
 set -euo pipefail
 
@@ -24,8 +26,13 @@ as_owner() {
 }
 
 stop() {
-  if [ -f "$folder/data/postmaster.pid" ]; then
-    (cd "$folder" && as_owner "$bin/pg_ctl" -D "$folder/data" -m fast -w -t 60 stop) || true
+  local real
+  real=$(readlink -f "$folder" 2>/dev/null || echo "$folder")
+  if [ -f "$real/data/postmaster.pid" ]; then
+    (cd "$real" && as_owner "$bin/pg_ctl" -D "$real/data" -m fast -w -t 60 stop) || true
+  fi
+  if [ -L "$folder" ]; then
+    rm -rf "$real" "$folder"
   fi
 }
 
@@ -33,9 +40,15 @@ case "$action" in
   start)
     stop  # what a killed run left
     rm -rf "$folder"
-    mkdir -p "$folder"
     if [ "$(id -u)" -eq 0 ]; then
-      chown postgres: "$folder"
+      real=$(mktemp -d /tmp/quorvane-pg.XXXXXX)
+      chmod 755 "$real"
+      chown postgres: "$real"
+      mkdir -p "$(dirname "$folder")"
+      ln -s "$real" "$folder"
+      folder=$real
+    else
+      mkdir -p "$folder"
     fi
     cd "$folder"
     if ! as_owner "$bin/initdb" -D "$folder/data" -U "$user" -A trust -E UTF8 --locale=C \
