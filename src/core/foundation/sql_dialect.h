@@ -2,6 +2,7 @@
 // everything above the connection asks these instead of which of the two it talks to.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "foundation/sql_text.h"
@@ -31,7 +32,15 @@ struct SqlDialect {
   // Whether rows come in no lasting order unless asked: a list then ends its order with the
   // rowid of its table, so that it reads in the order (and ties in the order) the file gives.
   bool unorderedScans;
+  // Put before a configured table's name where a statement must reach the stored table itself
+  // (changing its columns, its counter) and not a per-connection view of the same name.
+  std::string_view storedTablePrefix;
 };
+
+// The name that reaches the stored table itself (see storedTablePrefix).
+inline std::string StoredTable(const SqlDialect& dialect, std::string_view table) {
+  return std::string(dialect.storedTablePrefix) + std::string(table);
+}
 
 inline constexpr SqlDialect kSqliteDialect{
     SqlSyntax::Sqlite,
@@ -43,6 +52,7 @@ inline constexpr SqlDialect kSqliteDialect{
     "is",
     "",
     false,
+    "",
 };
 
 // The server has no database-wide write lock to take first: rows are locked as they are
@@ -66,6 +76,7 @@ inline constexpr SqlDialect kServerDialect{
     "LANGUAGE sql IMMUTABLE AS 'select strpos($1, $2)'; END IF; "
     "END $$",
     true,
+    "public.",
 };
 
 }  // namespace qv
