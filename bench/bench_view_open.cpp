@@ -254,10 +254,17 @@ int Run(int argc, char** argv) {
     if (fetched == 0) return 1;
     std::printf("on the server %s: %d rows listed, %d fetched (%d one at a time)\n",
                 Cp1255ToUtf8(office.db.ServerName()).c_str(), onIt.listed, fetched, fetchedSingly);
-    std::printf("%-40s %10.3f s\n", "plain libpq fetch, single-row mode", single);
     std::printf("server / file, opening the view: %.3f\n",
                 ours.seconds > 0 ? onIt.seconds / ours.seconds : 0.0);
-    Report("open the men's view on the server", onIt.seconds, "plain libpq fetch (PQexec)", whole);
+    // Against the faster of the two plain fetches: holding every row at once costs libpq more
+    // than taking them one at a time, or less, by the machine.
+    const bool singleFaster = single < whole;
+    std::printf("%-40s %10.3f s\n",
+                singleFaster ? "plain libpq fetch (PQexec)" : "plain libpq fetch, single-row mode",
+                singleFaster ? whole : single);
+    Report("open the men's view on the server", onIt.seconds,
+           singleFaster ? "plain libpq fetch, single-row mode" : "plain libpq fetch (PQexec)",
+           singleFaster ? single : whole);
     office.db.Close();
   }
 
