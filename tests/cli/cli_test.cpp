@@ -279,13 +279,69 @@ TEST_F(CliTest, BackupGivesUpOnABusyDatabaseAfterWaitSeconds) {
 }
 
 TEST_F(CliTest, HelpVersionAndUsageErrors) {
-  EXPECT_EQ(Run("--version").code, 0);
+  const Result version = Run("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "quorvane-cli " QV_VERSION "\n");
   const Result help = Run("--help");
   EXPECT_EQ(help.code, 0);
   for (const char* command : {"sql", "backup", "config"})
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   EXPECT_EQ(Run("nosuchcommand").code, 2);
   EXPECT_EQ(Run("config lock").code, 2);
+}
+
+// The program tells the project's version as the tool does, without a display and without
+// starting up (no folder is made).
+TEST(Version, TheProgramTellsItWithoutStarting) {
+  TempDir dir;
+  const std::string command = "cd '" + dir.Path().string() + "' && env -u DISPLAY -u " +
+                              "WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" + (dir / "home") +
+                              "' timeout 20 " QV_BIN_DIR "/quorvane --version >'" + (dir / "out") +
+                              "' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(dir / "out");
+  EXPECT_EQ(ReadFile(dir / "out"), "quorvane " QV_VERSION "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "home"));
+}
+
+// An installed tool: in <prefix>/bin it finds its files in <prefix>/share/quorvane from any
+// folder, reads the user's copy of the configuration first, and leaves the installed one alone,
+// saying where the copy goes.
+TEST(InstalledCli, FindsItsProgramFolderAndReadsTheUsersCopyFirst) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  for (const char* folder : {"usr/bin", "usr/share/quorvane", "home", "elsewhere"})
+    fs::create_directories(dir.Path() / folder);
+  fs::copy_file(QV_BIN_DIR "/quorvane-cli", dir.Path() / "usr/bin/quorvane-cli");
+  const std::string installed = dir / "usr/share/quorvane/QuorvaneConfig.txt";
+  const std::string shipped = "[General]\r\nProjectName=Installed\r\n";
+  WriteFile(installed, shipped);
+  const auto run = [&](const std::string& args) {
+    const std::string command = "cd '" + (dir / "elsewhere") + "' && env -u XDG_CONFIG_HOME " +
+                                "-u XDG_DOCUMENTS_DIR HOME='" + (dir / "home") + "' '" +
+                                (dir / "usr/bin/quorvane-cli") + "' " + args + " >'" +
+                                (dir / "out") + "' 2>'" + (dir / "err") + "'";
+    const int status = std::system(command.c_str());
+    return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"),
+                  ReadFile(dir / "err")};
+  };
+  EXPECT_EQ(run("sql \"select 1\"").code, 0);
+  EXPECT_TRUE(fs::exists(dir.Path() / "home/Documents/Installed/dbase.db"));
+
+  const std::string copy = dir / "home/.config/quorvane/QuorvaneConfig.txt";
+  for (const char* command : {"config renumber ", "config lock "}) {
+    const Result r = run(command + ("'" + installed + "'"));
+    EXPECT_EQ(r.code, 1) << command;
+    EXPECT_NE(r.err.find("cp '" + installed + "' '" + copy + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(installed), shipped) << command;
+  }
+
+  fs::create_directories(dir.Path() / "home/.config/quorvane");
+  WriteFile(copy, "[General]\r\nProjectName=Mine\r\n");
+  EXPECT_EQ(run("config lock '" + copy + "'").code, 0);
+  EXPECT_EQ(run("config unlock '" + copy + "'").code, 0);
+  EXPECT_EQ(run("sql \"select 1\"").code, 0);
+  EXPECT_TRUE(fs::exists(dir.Path() / "home/Documents/Mine/dbase.db"));
 }
 
 }  // namespace
