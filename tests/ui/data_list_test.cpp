@@ -11,6 +11,7 @@
 #include <QTest>
 #include <chrono>
 
+#include "configured_database.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
@@ -25,10 +26,7 @@
 namespace qv {
 namespace {
 
-class DataListTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(R"([General]
+constexpr char kConfig[] = R"([General]
 TablesCount=2
 ViewsSize=1
 [Table0]
@@ -47,9 +45,13 @@ Columns=0
 Name=גברים
 DbName=man
 Type=0
-)"));
-    ASSERT_TRUE(config.Load(dir / "c.txt"));
-    ASSERT_TRUE(db.Open(dir / "db.db"));
+)";
+
+class DataListTest : public test::ConfiguredDatabase {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LoadConfig(kConfig));
+    ASSERT_NO_FATAL_FAILURE(OpenDatabase());
     ASSERT_TRUE(db.Execute(
         "create table man(rowid integer primary key, star, crtime, modtime, creator, Name, "
         "City);" +
@@ -77,10 +79,7 @@ Type=0
     QApplication::sendEvent(viewport, &release);
   }
 
-  test::TempDir dir;
-  test::FakeUI ui;
-  ConfigFile config, runtime;
-  Dbase db;
+  ConfigFile runtime;
   ViewPage page;
 };
 

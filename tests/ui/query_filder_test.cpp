@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "configured_database.h"
 #include "controls/value_button.h"
 #include "controls/x_button.h"
 #include "foundation/config_file.h"
@@ -24,10 +25,7 @@
 namespace qv {
 namespace {
 
-class QueryFilderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(R"([General]
+constexpr char kConfig[] = R"([General]
 TablesCount=3
 ViewsSize=2
 [Table0]
@@ -54,9 +52,13 @@ Filter=Name like {שם} and City = {עיר} and Height between {מגובה} and 
 [View_1]
 DbName=shul
 Filter=Name like {שם}
-)"));
-    ASSERT_TRUE(config.Load(dir / "c.txt"));
-    ASSERT_TRUE(db.Open(dir / "db.db"));
+)";
+
+class QueryFilderTest : public test::ConfiguredDatabase {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LoadConfig(kConfig));
+    ASSERT_NO_FATAL_FAILURE(OpenDatabase());
     ASSERT_TRUE(db.Execute(
         "create table man(rowid integer primary key, star, crtime, modtime, creator, Name, City, "
         "Height, Birth);"
@@ -82,10 +84,6 @@ Filter=Name like {שם}
     return panel;
   }
 
-  test::TempDir dir;
-  test::FakeUI ui;
-  ConfigFile config;
-  Dbase db;
   ViewPage page;
   int applied = 0;
 };

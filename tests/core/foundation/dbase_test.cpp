@@ -9,8 +9,8 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <optional>
 
+#include "configured_database.h"
 #include "foundation/config_file.h"
 #include "foundation/file_util.h"
 #include "foundation/text_codec.h"
@@ -67,24 +67,14 @@ class DbaseTest : public ::testing::Test {
 };
 
 // What runs alike on the database file and on the office's server, written once for both.
-enum class Engine { File, Server };
-void PrintTo(Engine engine, std::ostream* out) {
-  *out << (engine == Engine::File ? "file" : "server");
-}
+using test::Engine;
 
-class DbaseOnBoth : public ::testing::TestWithParam<Engine> {
+class DbaseOnBoth : public test::ConfiguredDatabase, public ::testing::WithParamInterface<Engine> {
  protected:
   void SetUp() override {
-    if (OnServer()) {
-      if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
-      server.emplace();
-      ASSERT_FALSE(server->Connection().empty());
-      ASSERT_TRUE(db.OpenServer(server->Connection()));
-      ASSERT_TRUE(db.IsServer());
-    } else {
-      ASSERT_TRUE(db.Open(dir / "db.db"));
-      ASSERT_FALSE(db.IsServer());
-    }
+    QV_SKIP_WITHOUT_SERVER(GetParam());
+    ASSERT_NO_FATAL_FAILURE(OpenDatabase(GetParam()));
+    ASSERT_EQ(db.IsServer(), OnServer());
     ASSERT_TRUE(db.Execute("create table t(" + std::string(db.Dialect().rowidColumn) +
                            ", a text unique, b text, n numeric)"));
   }
@@ -101,16 +91,9 @@ class DbaseOnBoth : public ::testing::TestWithParam<Engine> {
     EXPECT_FALSE(q.Failed()) << q.ErrorText();
     return values;
   }
-  TempDir dir;
-  FakeUI ui;
-  std::optional<test::ServerDatabase> server;
-  Dbase db;  // closed before its server database is dropped
 };
 
-INSTANTIATE_TEST_SUITE_P(Engines, DbaseOnBoth, ::testing::Values(Engine::File, Engine::Server),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                           return info.param == Engine::File ? "File" : "Server";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, DbaseOnBoth, test::BothEngines(), test::EngineName);
 
 TEST_P(DbaseOnBoth, HebrewIsStoredAsUtf8AndReadBack) {
   const std::string shalom(std::string("שלום"_he));

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "configured_database.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
@@ -77,16 +78,9 @@ Columns=1
 Col0_Name=Name
 )";
 
-class InterchangeTest : public ::testing::Test {
+class InterchangeTest : public test::ConfiguredDatabase {
  protected:
-  void SetUp() override {
-    WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
-    ASSERT_TRUE(config.Load(dir / "c.txt"));
-    ASSERT_TRUE(db.Open(dir / "db.db"));
-    CreateAllTables(config, db);
-  }
-  // The rows of the statements, a line each, values between bars.
-  std::string Rows(const std::string& sql) { return test::Rows(db, sql); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpDatabase(kConfig)); }
   ImportResult Import(const std::string& file, ImportMode mode, const std::string& filter = "",
                       bool counters = false) {
     WriteFile(dir / "in.txt", file);
@@ -97,11 +91,6 @@ class InterchangeTest : public ::testing::Test {
     options.creator = "stamp";
     return ReadInterchangeFile(dir / "in.txt", db, config, options);
   }
-
-  test::TempDir dir;
-  test::FakeUI ui;
-  ConfigFile config;
-  Dbase db;
 };
 
 TEST_F(InterchangeTest, ExportWritesEveryTableWithItsCounterColumnsAndRows) {

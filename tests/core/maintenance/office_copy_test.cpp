@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
+#include "configured_database.h"
 #include "demo/demo_data.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
@@ -45,33 +44,14 @@ Col0_Name=Name
 
 constexpr const char* kTables[] = {"man", "pairs", "rabanim"};
 
-enum class Engine { File, Server };
+using test::Engine;
 
-// A database of the configuration on either engine, opened by name; a server one is a fresh
-// database of its own.
-struct Side {
-  std::optional<test::ServerDatabase> server;
-  Dbase db;  // closed before its server database is dropped
-};
-
-class OfficeCopyOnBoth : public ::testing::TestWithParam<Engine> {
+class OfficeCopyOnBoth : public test::ConfiguredDatabase,
+                         public ::testing::WithParamInterface<Engine> {
  protected:
   void SetUp() override {
-    if (GetParam() == Engine::Server && !test::ServerDatabase::Configured())
-      GTEST_SKIP() << test::ServerDatabase::kNoServer;
-    WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
-    ASSERT_TRUE(config.Load(dir / "c.txt"));
-    ASSERT_NO_FATAL_FAILURE(OpenSide(main, "main.db"));
-  }
-  void OpenSide(Side& side, const std::string& file) {
-    if (GetParam() == Engine::Server) {
-      side.server.emplace();
-      ASSERT_FALSE(side.server->Connection().empty());
-      ASSERT_TRUE(side.db.OpenServer(side.server->Connection()));
-    } else {
-      ASSERT_TRUE(side.db.Open(dir / file));
-    }
-    CreateAllTables(config, side.db);
+    QV_SKIP_WITHOUT_SERVER(GetParam());
+    ASSERT_NO_FATAL_FAILURE(SetUpDatabase(kConfig, GetParam(), "main.db"));
   }
   // Rows with gaps in their numbers, Hebrew, quotes, NULLs, a real; counters above the largest
   // rowid of man and of the emptied pairs.
@@ -88,10 +68,6 @@ class OfficeCopyOnBoth : public ::testing::TestWithParam<Engine> {
     ASSERT_TRUE(db.SetCounter("pairs", 9)) << db.LastError();
     ASSERT_TRUE(db.SetCounter("rabanim", 4)) << db.LastError();
   }
-  MaintenanceContext Context(Dbase& db) {
-    return MaintenanceContext{db,           config,  dir / "backups", dir / "temp",
-                              dir / "prog", "stamp", false,           {}};
-  }
   // Every row of every table, rowid first, and each table's counter.
   std::string Everything(Dbase& db) {
     std::string all;
@@ -107,17 +83,9 @@ class OfficeCopyOnBoth : public ::testing::TestWithParam<Engine> {
     EXPECT_TRUE(db.Execute("insert into " + table + "(creator) values('n')")) << db.LastError();
     return db.LastInsertRowid();
   }
-
-  test::TempDir dir;
-  test::FakeUI ui;
-  ConfigFile config;
-  Side main;
 };
 
-INSTANTIATE_TEST_SUITE_P(Engines, OfficeCopyOnBoth, ::testing::Values(Engine::File, Engine::Server),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                           return info.param == Engine::File ? "File" : "Server";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, OfficeCopyOnBoth, test::BothEngines(), test::EngineName);
 
 const char kFilled[] =
     "man counter 50\n"
@@ -129,11 +97,11 @@ const char kFilled[] =
     "4|0|103|203|c|r\n";
 
 TEST_P(OfficeCopyOnBoth, ExportAndImportKeepEveryRowRowidAndCounter) {
-  ASSERT_NO_FATAL_FAILURE(Fill(main.db));
-  ASSERT_EQ(Cp1255ToUtf8(Everything(main.db)), kFilled);
-  ASSERT_TRUE(ExportAllTables(dir / "x.txt", main.db, config));
-  Side copy;
-  ASSERT_NO_FATAL_FAILURE(OpenSide(copy, "copy.db"));
+  ASSERT_NO_FATAL_FAILURE(Fill(db));
+  ASSERT_EQ(Cp1255ToUtf8(Everything(db)), kFilled);
+  ASSERT_TRUE(ExportAllTables(dir / "x.txt", db, config));
+  test::EngineDatabase copy;
+  ASSERT_NO_FATAL_FAILURE(OpenOther(copy, GetParam(), "copy.db"));
   ImportOptions options;
   options.mode = ImportMode::Rebuild;
   options.restoreCounters = true;
@@ -149,8 +117,8 @@ TEST_P(OfficeCopyOnBoth, ExportAndImportKeepEveryRowRowidAndCounter) {
 // nothing yet: every table and every counter is as it was, and the connection is out of the
 // transaction.
 TEST_P(OfficeCopyOnBoth, AFailedImportLeavesTablesAndCountersAsTheyWere) {
-  ASSERT_NO_FATAL_FAILURE(Fill(main.db));
-  const std::string before = Everything(main.db);
+  ASSERT_NO_FATAL_FAILURE(Fill(db));
+  const std::string before = Everything(db);
   WriteFile(dir / "bad.txt",
             "\n#table=rabanim\n#seq=90\n#cols=rowid\tName\n20\tnew\n"
             "\n#table=man\n#seq=80\n#cols=rowid\tName\n30\tz\n30\tagain\n");
@@ -160,19 +128,19 @@ TEST_P(OfficeCopyOnBoth, AFailedImportLeavesTablesAndCountersAsTheyWere) {
     options.restoreCounters = true;
     options.emptyTables = mode == ImportMode::Rebuild;
     ui.messages.clear();
-    EXPECT_FALSE(ReadInterchangeFile(dir / "bad.txt", main.db, config, options).ok);
-    EXPECT_FALSE(main.db.InTransaction());
-    EXPECT_EQ(Everything(main.db), before);
+    EXPECT_FALSE(ReadInterchangeFile(dir / "bad.txt", db, config, options).ok);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Everything(db), before);
     EXPECT_EQ(ui.messages.size(), 1u);
   }
-  EXPECT_EQ(NextRowid(main.db, "man"), 51);
+  EXPECT_EQ(NextRowid(db, "man"), 51);
 }
 
 // A backup is a database file the single-user program opens with every row and counter, also
 // when the data lives on the server.
 TEST_P(OfficeCopyOnBoth, ABackupOpensAsADatabaseFileWithEveryRow) {
-  ASSERT_NO_FATAL_FAILURE(Fill(main.db));
-  ASSERT_TRUE(CopyDatabaseTo(Context(main.db), dir / "backup.db")) << main.db.LastError();
+  ASSERT_NO_FATAL_FAILURE(Fill(db));
+  ASSERT_TRUE(CopyDatabaseTo(Context(db), dir / "backup.db")) << db.LastError();
   ASSERT_TRUE(IsSoundDatabase(dir / "backup.db"));
   Dbase file;
   ASSERT_TRUE(file.Open(dir / "backup.db"));
@@ -187,20 +155,20 @@ TEST_P(OfficeCopyOnBoth, ABackupOpensAsADatabaseFileWithEveryRow) {
 
 // Restore: the file's rows in place of every table's, rows the file lacks gone, its counters.
 TEST_P(OfficeCopyOnBoth, RestorePutsAFilesRowsInPlace) {
-  ASSERT_NO_FATAL_FAILURE(Fill(main.db));
-  ASSERT_TRUE(CopyDatabaseTo(Context(main.db), dir / "backup.db"));
-  ASSERT_TRUE(main.db.Execute(
+  ASSERT_NO_FATAL_FAILURE(Fill(db));
+  ASSERT_TRUE(CopyDatabaseTo(Context(db), dir / "backup.db"));
+  ASSERT_TRUE(db.Execute(
       "delete from man where rowid = 3; insert into pairs(rowid, Status) values (60, 'later');"
       "update rabanim set Name = 'changed'"));
-  ASSERT_TRUE(main.db.SetCounter("pairs", 70));
-  ASSERT_TRUE(ReplaceDatabaseWith(Context(main.db), dir / "backup.db"));
-  EXPECT_EQ(Cp1255ToUtf8(Everything(main.db)), kFilled);
-  EXPECT_EQ(NextRowid(main.db, "man"), 51);
+  ASSERT_TRUE(db.SetCounter("pairs", 70));
+  ASSERT_TRUE(ReplaceDatabaseWith(Context(db), dir / "backup.db"));
+  EXPECT_EQ(Cp1255ToUtf8(Everything(db)), kFilled);
+  EXPECT_EQ(NextRowid(db, "man"), 51);
   // A file that is no database is refused with the data as it was.
   WriteFile(dir / "junk.db", "not a database");
-  const std::string before = Everything(main.db);
-  EXPECT_FALSE(ReplaceDatabaseWith(Context(main.db), dir / "junk.db"));
-  EXPECT_EQ(Everything(main.db), before);
+  const std::string before = Everything(db);
+  EXPECT_FALSE(ReplaceDatabaseWith(Context(db), dir / "junk.db"));
+  EXPECT_EQ(Everything(db), before);
 }
 
 // Moving an office onto its server: every row, rowid and counter of the file; a server database
@@ -211,8 +179,8 @@ TEST_P(OfficeCopyOnBoth, MigrateMovesAFileOntoAnEmptyDatabase) {
   CreateAllTables(config, file);
   ASSERT_NO_FATAL_FAILURE(Fill(file));
   file.Close();
-  Side target;
-  ASSERT_NO_FATAL_FAILURE(OpenSide(target, "target.db"));
+  test::EngineDatabase target;
+  ASSERT_NO_FATAL_FAILURE(OpenOther(target, GetParam(), "target.db"));
   ASSERT_TRUE(target.db.Execute("drop table pairs"));  // made by the move
   ASSERT_TRUE(MigrateToServer(Context(target.db), dir / "single.db"));
   EXPECT_EQ(Cp1255ToUtf8(Everything(target.db)), kFilled);
@@ -263,8 +231,8 @@ Col0_Name=Name
   ASSERT_TRUE(FillDemoData(file, config, "t", {300, 300, 400, 5, 3}, &error)) << error;
   ASSERT_TRUE(
       file.Execute("delete from man where rowid % 7 = 0; delete from pairs where rowid > 390"));
-  Side target;
-  ASSERT_NO_FATAL_FAILURE(OpenSide(target, "target.db"));
+  test::EngineDatabase target;
+  ASSERT_NO_FATAL_FAILURE(OpenOther(target, GetParam(), "target.db"));
   ASSERT_TRUE(MigrateToServer(Context(target.db), dir / "demo.db"));
   for (const char* table : {"man", "woman", "pairs", "rabanim"}) {
     SCOPED_TRACE(table);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "configured_database.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
@@ -44,19 +45,15 @@ Col0_Type=numeric
 Col1_Name=Status
 )";
 
-class MaintenanceTest : public ::testing::Test {
+class MaintenanceTest : public test::ConfiguredDatabase {
  protected:
   void SetUp() override {
-    for (const char* folder : {"prog", "data/Backups", "data/temp"})
-      fs::create_directories(dir.Path() / folder);
-    WriteFile(dir / "prog/c.txt", Utf8ToCp1255(kConfig));
-    ASSERT_TRUE(config.Load(dir / "prog/c.txt"));
-    ASSERT_TRUE(db.Open(dbPath));
+    MakeDataFolders("data");
+    ASSERT_NO_FATAL_FAILURE(LoadConfig(kConfig, "prog/c.txt"));
+    ASSERT_NO_FATAL_FAILURE(OpenDatabase(test::Engine::File, "data/dbase.db"));
     CreateAllTables(config, db);
   }
-  MaintenanceContext Context() {
-    return {db, config, dir / "data/Backups", dir / "data/temp", dir / "prog", "stamp", false, {}};
-  }
+  MaintenanceContext Context() { return ConfiguredDatabase::Context(db, "data"); }
   // men persons (every third height unknown) and a proposal for every other one; some deleted,
   // and the counter of man above its largest rowid.
   void Fill(int men) {
@@ -85,14 +82,10 @@ class MaintenanceTest : public ::testing::Test {
            std::to_string(from.Counter("pairs"));
   }
 
-  test::TempDir dir;
-  test::FakeUI ui;
-  ConfigFile config;
-  Dbase db;
   const std::string dbPath = dir / "data/dbase.db";
 };
 
-enum class Engine { File, Server };
+using test::Engine;
 
 // The same on the office's server, a fresh database of its own in place of the file.
 class MaintenanceOnBoth : public MaintenanceTest, public ::testing::WithParamInterface<Engine> {
@@ -100,22 +93,13 @@ class MaintenanceOnBoth : public MaintenanceTest, public ::testing::WithParamInt
   void SetUp() override {
     MaintenanceTest::SetUp();
     if (GetParam() == Engine::File) return;
-    if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
-    server.emplace();
-    ASSERT_FALSE(server->Connection().empty());
-    ASSERT_TRUE(db.OpenServer(server->Connection()));
+    QV_SKIP_WITHOUT_SERVER(GetParam());
+    ASSERT_NO_FATAL_FAILURE(OpenDatabase(Engine::Server));
     CreateAllTables(config, db);
   }
-  void TearDown() override { db.Close(); }  // before its server database is dropped
-
-  std::optional<test::ServerDatabase> server;
 };
 
-INSTANTIATE_TEST_SUITE_P(Engines, MaintenanceOnBoth,
-                         ::testing::Values(Engine::File, Engine::Server),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                           return info.param == Engine::File ? "File" : "Server";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, MaintenanceOnBoth, test::BothEngines(), test::EngineName);
 
 TEST_F(MaintenanceTest, BackupNamesAndTheExternalBackupsPlace) {
   // Eight hexadecimal digits of the time: the same second gives the same name.

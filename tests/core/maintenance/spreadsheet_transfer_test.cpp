@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "configured_database.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
@@ -74,27 +75,16 @@ std::string Encode(const std::string& utf8, Encoding e) {
   return utf8;
 }
 
-class SpreadsheetTest : public ::testing::Test {
+class SpreadsheetTest : public test::ConfiguredDatabase {
  protected:
   void SetUp() override {
-    WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
-    ASSERT_TRUE(config.Load(dir / "c.txt"));
-    ASSERT_TRUE(db.Open(dir / "db.db"));
-    CreateAllTables(config, db);
+    ASSERT_NO_FATAL_FAILURE(SetUpDatabase(kConfig));
     ASSERT_TRUE(table.Read(config, "man", false));
-    std::filesystem::create_directories(dir.Path() / "Backups");
-    std::filesystem::create_directories(dir.Path() / "temp");
-  }
-  MaintenanceContext Context() {
-    return {db, config, dir / "Backups", dir / "temp", dir / "prog", "stamp", false, {}};
+    MakeDataFolders();
   }
   // The rows of the statement, a line each, values between bars, in UTF-8.
   std::string Rows(const std::string& sql) { return Cp1255ToUtf8(test::Rows(db, sql)); }
 
-  test::TempDir dir;
-  test::FakeUI ui;
-  ConfigFile config;
-  Dbase db;
   TableDef table;
 };
 

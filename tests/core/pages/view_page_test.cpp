@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "configured_database.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
@@ -12,10 +13,7 @@
 namespace qv {
 namespace {
 
-class ViewPageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(R"([General]
+constexpr char kConfig[] = R"([General]
 TablesCount=2
 ViewsSize=3
 [Table0]
@@ -54,9 +52,13 @@ SharedKeyUsage_0=2
 [View_2]
 Name=ללא טבלה
 Type=0
-)"));
-    ASSERT_TRUE(config.Load(dir / "c.txt"));
-    ASSERT_TRUE(db.Open(dir / "db.db"));
+)";
+
+class ViewPageTest : public test::ConfiguredDatabase {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LoadConfig(kConfig));
+    ASSERT_NO_FATAL_FAILURE(OpenDatabase());
     ASSERT_TRUE(db.Execute(
         "create table woman(rowid integer primary key, star, crtime, modtime, creator, Name, "
         "Status, IdNum);"
@@ -75,11 +77,6 @@ Type=0
     for (int r = 0; r < page.RowCount(); ++r) cells.push_back(Cp1255ToUtf8(page.Cell(r, column)));
     return cells;
   }
-
-  test::TempDir dir;
-  test::FakeUI ui;
-  ConfigFile config;
-  Dbase db;
 };
 
 TEST_F(ViewPageTest, FilterTextsBecomeRowsShownAsTheListShowsThem) {
@@ -231,12 +228,7 @@ TEST_F(ViewPageTest, FailuresAreToldAndLeaveAnEmptyList) {
   EXPECT_NE(page.LastError().find("no such table"), std::string::npos) << page.LastError();
 }
 
-// A recommendation page opens best grade first until the user sorts it otherwise; a view whose
-// order is refused opens in the table's order, as one without an order does.
-TEST(ViewPageOrder, OpensInTheViewsOrderUntilSortedOtherwise) {
-  test::TempDir dir;
-  test::FakeUI ui;
-  test::WriteFile(dir / "c.txt", R"([General]
+constexpr char kOrderConfig[] = R"([General]
 TablesCount=1
 ViewsSize=2
 [Table0]
@@ -254,11 +246,15 @@ DbName=person
 OrderBy=Grade desc limit 1
 [View_2]
 DbName=person
-)");
-  ConfigFile config;
-  ASSERT_TRUE(config.Load(dir / "c.txt"));
-  Dbase db;
-  ASSERT_TRUE(db.Open(dir / "db.db"));
+)";
+
+using ViewPageOrder = test::ConfiguredDatabase;
+
+// A recommendation page opens best grade first until the user sorts it otherwise; a view whose
+// order is refused opens in the table's order, as one without an order does.
+TEST_F(ViewPageOrder, OpensInTheViewsOrderUntilSortedOtherwise) {
+  ASSERT_NO_FATAL_FAILURE(LoadConfig(kOrderConfig));
+  ASSERT_NO_FATAL_FAILURE(OpenDatabase());
   ASSERT_TRUE(db.Execute(
       "create table person(rowid integer primary key, star, crtime, modtime, creator, Name, Grade);"
       "insert into person values(1, 0, 0, 0, '', 'a', 333), (2, 0, 0, 0, '', 'b', 1000), "
@@ -343,12 +339,7 @@ TEST(CellStore, ReadsBackEveryCellOfEveryRow) {
   EXPECT_EQ(store.RowCount(), 0u);
 }
 
-// The drop-downs of a filter offer every item of the column, separators included, feminine on
-// the woman table; an SqlList runs its query; other inputs have none.
-TEST(ViewPageFilterLists, ListInputsOfferTheColumnsItems) {
-  test::TempDir dir;
-  test::FakeUI ui;
-  test::WriteFile(dir / "c.txt", Utf8ToCp1255(R"([General]
+constexpr char kFilterListsConfig[] = R"([General]
 TablesCount=2
 ViewsSize=2
 [Table0]
@@ -373,11 +364,15 @@ Filter=Name like {שם} and Status = {סטטוס אישי} and Town = {עיר}
 [View_1]
 DbName=man
 Filter=Status = {מצב}
-)"));
-  ConfigFile config;
-  ASSERT_TRUE(config.Load(dir / "c.txt"));
-  Dbase db;
-  ASSERT_TRUE(db.Open(dir / "db.db"));
+)";
+
+using ViewPageFilterLists = test::ConfiguredDatabase;
+
+// The drop-downs of a filter offer every item of the column, separators included, feminine on
+// the woman table; an SqlList runs its query; other inputs have none.
+TEST_F(ViewPageFilterLists, ListInputsOfferTheColumnsItems) {
+  ASSERT_NO_FATAL_FAILURE(LoadConfig(kFilterListsConfig));
+  ASSERT_NO_FATAL_FAILURE(OpenDatabase());
   ASSERT_TRUE(
       db.Execute(Utf8ToCp1255("create table town(rowid integer primary key, Name);"
                               "insert into town(Name) values('צפת'), ('חיפה'), ('צפת');")));

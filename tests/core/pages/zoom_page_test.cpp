@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "configured_database.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
@@ -253,10 +254,7 @@ TEST(ZoomPage, SectionsAlternateTheirColours) {
   EXPECT_LT(second, page.html.find(">y<"));
 }
 
-TEST(ZoomPage, CurrentRowOfAViewPageIsShown) {
-  test::TempDir dir;
-  test::FakeUI ui;
-  test::WriteFile(dir / "c.txt", Utf8ToCp1255(R"([General]
+constexpr char kViewConfig[] = R"([General]
 TablesCount=1
 ViewsSize=1
 [Table0]
@@ -273,11 +271,13 @@ Col2_Disp=הערות
 Name=נשים
 DbName=woman
 Type=0
-)"));
-  ConfigFile config;
-  ASSERT_TRUE(config.Load(dir / "c.txt"));
-  Dbase db;
-  ASSERT_TRUE(db.Open(dir / "db.db"));
+)";
+
+using ZoomPageOfAView = test::ConfiguredDatabase;
+
+TEST_F(ZoomPageOfAView, CurrentRowOfAViewPageIsShown) {
+  ASSERT_NO_FATAL_FAILURE(LoadConfig(kViewConfig));
+  ASSERT_NO_FATAL_FAILURE(OpenDatabase());
   ASSERT_TRUE(db.Execute(
       "create table woman(rowid integer primary key, star, crtime, modtime, creator, Name, "
       "Status, Remarks);" +
