@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build run test screenshots install-desktop package bench format format-check clean
+.PHONY: deps configure build run test screenshots install-desktop package bench format format-check fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -59,5 +59,18 @@ format-check: deps
 	@$(FORMAT_FILES) | while read -r f; do \
 	  clang-format "$$f" | cmp -s - "$$f" || echo "$$f"; done
 
+# The fuzz targets of the core, built by clang with libFuzzer and the sanitizers in a build
+# folder of their own, each run for FUZZ_SECONDS; not part of make test.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+fuzz: deps
+	@bash scripts/install-deps.sh --fuzz
+	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_COMPILER=clang++ -DQV_FUZZ=ON; fi
+	@cmake --build $(FUZZ_DIR)
+	@bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need; with --bench also
-# what the benchmarks' baselines run (make bench).
+# what the benchmarks' baselines run (make bench), with --fuzz the compiler of make fuzz.
 # Skips what is already installed; works as root or through sudo.
 set -euo pipefail
 
@@ -20,6 +20,10 @@ packages=(
 # The print bench compares our PDF with headless Chromium's print of the same page.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(chromium)
+fi
+# make fuzz: clang, and compiler-rt's libFuzzer and sanitizer runtimes (libclang_rt.fuzzer).
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -2,6 +2,7 @@
 #include "foundation/sql_text.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qv {
 namespace {
@@ -154,7 +155,9 @@ std::string NumberedPlaceholders(std::string_view sql, int& count) {
     }
     std::size_t j = i + 1;
     int number = 0;
-    while (j < sql.size() && IsDigit(sql[j])) number = number * 10 + (sql[j++] - '0');
+    // Held at the largest int: no database takes such a number, and it must not overflow.
+    for (; j < sql.size() && IsDigit(sql[j]); ++j)
+      number = number > (INT_MAX - 9) / 10 ? INT_MAX : number * 10 + (sql[j] - '0');
     if (j == i + 1) number = count + 1;
     count = std::max(count, number);
     out += '$';

@@ -97,27 +97,45 @@ void FromStorageText(std::string_view stored, std::string& out);  // reuses out'
 // A character without a Windows-1255 form fails the build.
 template <std::size_t N>
 struct Cp1255Literal {
-  char bytes[N]{};
+  char bytes[N + 1]{};
   std::size_t size = 0;
-  consteval Cp1255Literal(const char (&utf8)[N]) {
-    const std::string_view s(utf8, N - 1);
-    for (std::size_t i = 0; i < s.size();) {
-      char32_t cp = 0;
-      const std::size_t len = DecodeUtf8(s, i, cp);
-      if (len == 0) throw "malformed UTF-8 in a Hebrew literal";
-      const int b = Cp1255FromCodePoint(cp);
-      if (b < 0) throw "character without a Windows-1255 form in a Hebrew literal";
-      bytes[size++] = static_cast<char>(b);
-      i += len;
-    }
-  }
 };
 
-inline namespace literals {
-template <Cp1255Literal L>
-constexpr std::string_view operator""_he() {
-  return {L.bytes, L.size};
+// The literal's UTF-8 bytes come one by one as template arguments: the literal as one
+// class-type argument crashes clang 14 whenever it reports a constant evaluation it abandoned
+// (as for any "const std::string s(..._he)").
+template <char... Utf8>
+consteval Cp1255Literal<sizeof...(Utf8)> ToCp1255Literal() {
+  constexpr char utf8[] = {Utf8..., '\0'};
+  const std::string_view s(utf8, sizeof...(Utf8));
+  Cp1255Literal<sizeof...(Utf8)> literal;
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    const std::size_t len = DecodeUtf8(s, i, cp);
+    if (len == 0) throw "malformed UTF-8 in a Hebrew literal";
+    const int b = Cp1255FromCodePoint(cp);
+    if (b < 0) throw "character without a Windows-1255 form in a Hebrew literal";
+    literal.bytes[literal.size++] = static_cast<char>(b);
+    i += len;
+  }
+  return literal;
 }
+template <char... Utf8>
+inline constexpr Cp1255Literal<sizeof...(Utf8)> kCp1255Literal = ToCp1255Literal<Utf8...>();
+
+inline namespace literals {
+// A string literal operator template: a GNU extension GCC and clang both take.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename Char, Char... Utf8>
+constexpr std::string_view operator""_he() {
+  return {kCp1255Literal<Utf8...>.bytes, kCp1255Literal<Utf8...>.size};
+}
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 }  // namespace literals
 
 }  // namespace qv
