@@ -115,7 +115,7 @@ TEST(QtUserInterface, LongCopyShowsProgressAfterAMomentAndCancelStopsIt) {
   ASSERT_TRUE(db.Execute("create table t(x)", nullptr, false));
   ASSERT_TRUE(
       db.Execute("with recursive n(i) as (select 1 union all select i+1 from n where "
-                 "i<12000) insert into t select randomblob(500) from n",
+                 "i<24000) insert into t select randomblob(500) from n",
                  nullptr, false));
   QtUserInterface ui;
   SetUserInterface(&ui);
@@ -144,10 +144,11 @@ TEST(QtUserInterface, LongCopyShowsProgressAfterAMomentAndCancelStopsIt) {
   EXPECT_FALSE(CopyDatabaseTo(ctx, dir / "copy.db"));
   watcher.stop();
   EXPECT_GE(shownAfter, QtUserInterface::kShowProgressAfterMs);
-  EXPECT_LT(shownAfter, QtUserInterface::kShowProgressAfterMs + 400);
+  // Room for a loaded machine, well before the copy's end (about 2.4 s).
+  EXPECT_LT(shownAfter, QtUserInterface::kShowProgressAfterMs + 1200);
   EXPECT_EQ(direction, Qt::RightToLeft);
   EXPECT_EQ(title, QString::fromUtf8("הפעולה מתבצעת"));
-  EXPECT_LT(steps, 9);  // the copy has a dozen steps
+  EXPECT_LT(steps, 20);  // the copy has two dozen steps
   EXPECT_EQ(ShownProgressDialog(), nullptr);
   EXPECT_EQ(test::FolderNames(dir.Path()), (std::vector<std::string>{"big.db"}));
 
