@@ -230,7 +230,7 @@ std::string CreateTableStatement(const ConfigFile& config, const std::string& ta
       if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
     columns += ", " + column + (type == "NUMERIC" || type == "INTEGER" ? " NUMERIC" : " TEXT");
   }
-  return Format("CREATE TABLE %s (%s);", name.c_str(), columns.c_str());
+  return Format("CREATE TABLE %s (%s);", StoredTable(dialect, name).c_str(), columns.c_str());
 }
 
 void CreateAllTables(const ConfigFile& config, Dbase& db) {
@@ -243,9 +243,11 @@ void CreateAllTables(const ConfigFile& config, Dbase& db) {
     const std::string statement = CreateTableStatement(config, section, db.Dialect());
     if (statement.empty()) continue;
     // A table that exists already keeps its data; only new tables are made, silently.
-    if (db.TableExists(config.GetString(section, "Name", "???"))) continue;
+    if (db.TableExists(StoredTable(db.Dialect(), config.GetString(section, "Name", "???"))))
+      continue;
     db.Execute(statement);
   }
+  db.MakeOwnMarks();
 }
 
 std::string DefaultSelectList(const TableDef& table) {
