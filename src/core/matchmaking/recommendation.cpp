@@ -219,8 +219,8 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
   // database busy.
   TransactionScope transaction(db);
   if (!transaction.began) return RecommendationResult::Unwritable;
-  // Every row ends with Recom=0; rows that already hold it are not written again. The marks are
-  // the user's own (see GradeMarksStatement).
+  // Every row ends with Recom=0; rows that already hold it are not written again. On the server
+  // the marks written are those of the user who runs the pass (see ClearMarksStatement).
   db.Execute(ClearMarksStatement(db.Dialect(), candidates));
 
   // The person: every column of the row, as the zoom panel holds it.
