@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build run test screenshots install-desktop bench format format-check clean
+.PHONY: deps configure build run test screenshots install-desktop package bench format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -35,6 +35,13 @@ screenshots: configure
 install-desktop: build
 	install -D -m 644 $(BUILD_DIR)/bin/quorvane.desktop \
 	  "$${XDG_DATA_HOME:-$$HOME/.local/share}/applications/quorvane.desktop"
+
+# The Debian package build/quorvane_<version>_amd64.deb (sudo apt install ./build/quorvane_…deb):
+# the two programs and their resources are built, not the tests; dpkg-shlibdeps (dpkg-dev)
+# computes the libraries it depends on.
+package: configure
+	@cmake --build $(BUILD_DIR) --target quorvane quorvane-cli resources
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 # The benchmarks, with what their baselines run (Chromium for the print bench).
 bench: configure

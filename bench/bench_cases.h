@@ -53,7 +53,35 @@ struct DemoDatabase {
   std::filesystem::path dir;
   ~DemoDatabase();
 };
-// Fills demo; false after saying why.
-bool MakeDemoDatabase(const std::string& caseName, const DemoOptions& options, DemoDatabase& demo);
+// Fills demo; false after saying why. With server (a libpq connection string) the tables are
+// made on that server instead of in a file of the case's folder.
+bool MakeDemoDatabase(const std::string& caseName, const DemoOptions& options, DemoDatabase& demo,
+                      const std::string& server = {});
+
+// "--server CONN", or a bare "--server" (followed by nothing or by another option): whether it
+// was given, and CONN in connection (empty for the bare one).
+bool ServerOption(int argc, char** argv, std::string& connection);
+
+// A private PostgreSQL cluster for one case, made and stopped by the script the test suite
+// starts its own with: a folder of the system's temporary folder, a Unix socket there and no TCP
+// port, run by the postgres user when the bench runs as root (the server refuses root).
+class PrivateServer {
+ public:
+  PrivateServer() = default;
+  PrivateServer(const PrivateServer&) = delete;
+  PrivateServer& operator=(const PrivateServer&) = delete;
+  ~PrivateServer();
+  // False after saying why (PostgreSQL missing, the cluster would not start).
+  bool Start(const std::string& caseName);
+  // The connection string of its database.
+  std::string Connection() const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// The server a case runs on: CONN of "--server CONN" as given, or for a bare "--server" a private
+// one started in own. Empty (after saying why) when it cannot be had.
+std::string ServerOfCase(const std::string& caseName, const std::string& given, PrivateServer& own);
 
 }  // namespace qv::bench

@@ -25,7 +25,8 @@ int Run(int argc, char** argv) {
   const int pairs = std::atoi(Option(argc, argv, "--pairs", "100000").c_str());
   const int runs = std::atoi(Option(argc, argv, "--runs", "5").c_str());
   DemoDatabase demo;
-  if (!MakeDemoDatabase("complex-query", {persons, persons / 10, pairs / 10, 12, 1}, demo)) return 1;
+  if (!MakeDemoDatabase("complex-query", {persons, persons / 10, pairs / 10, 12, 1}, demo))
+    return 1;
   Dbase& db = demo.db;
   DemoCounts& counts = demo.counts;
   // The rest of the proposals are added plainly, spread over the men and the importances, a

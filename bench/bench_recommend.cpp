@@ -1,6 +1,8 @@
 // recommend: the recommendation pass for one man against every woman of a large database full of
 // proposals, against a plain SQLite loop that reads every woman's columns as text and writes
 // Recom and Grade of the same recommended women with one prepared statement, in one transaction.
+// With --server [CONN] the same pass on the same data on a server too (a private one when no CONN
+// is given), beside the file's.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -22,48 +24,72 @@
 namespace qv::bench {
 namespace {
 
+// A man's recommendation pass on a large database full of proposals.
+struct PassCase {
+  DemoDatabase demo;
+  int man = 0, proposals = 0;
+  RecommendationResult result = RecommendationResult::Stopped;
+  std::unordered_map<int, int> recommended;  // rowid → Grade of the women the pass marked
+};
+
+// Fills the database (on server when given) and picks the man. False after saying why.
+bool MakePassCase(const std::string& caseName, const std::string& server, int candidates, int pairs,
+                  PassCase& c) {
+  if (!MakeDemoDatabase(caseName, {candidates / 10, candidates, pairs, 0, 1}, c.demo, server))
+    return false;
+  Dbase& db = c.demo.db;
+  // An unmarried man with wishes.
+  c.man = std::atoi(QueryFirstValue(db, "select rowid from man where Status<>'" +
+                                            std::string(words::kMarriedStatus) +
+                                            "' and Pref<>'' order by rowid limit 1")
+                        .c_str());
+  // Proposals end in engagements, so the demonstration makes fewer than asked for; the rest are
+  // added plainly, a hundred of them with the chosen man.
+  Statement insert;
+  if (!db.Prepare("insert into pairs(ManId,WomanId) values (?,?)", insert)) return false;
+  db.Execute("begin transaction");
+  for (int i = c.demo.counts.pairs, k = 0; i < pairs; ++i, ++k) {
+    const int m = k < 100 ? c.man : 1 + static_cast<int>((k * 7919LL) % (candidates / 10));
+    const int w = 1 + static_cast<int>((k * 104729LL) % candidates);
+    insert.Run({SqlValue::Integer(m), SqlValue::Integer(w)});
+  }
+  insert.Close();
+  db.Execute("commit transaction");
+  c.demo.counts.pairs = CountRows(db, "pairs", "");
+  c.proposals = CountRows(db, "pairs", "ManId=" + std::to_string(c.man));
+  return true;
+}
+
+// The median time of the pass; the women it recommended are read after it.
+double TimePass(PassCase& c, int runs) {
+  Dbase& db = c.demo.db;
+  RecommendationSettings settings;
+  const double seconds = MedianSeconds(
+      runs, [&] { c.result = RecommendationPass(db, c.demo.config, "man", c.man, settings); });
+  Query query;
+  std::vector<std::string> row;
+  db.Execute("select rowid,Grade from woman where Recom=1", &query);
+  while (query.Fetch(row) > 0) c.recommended[std::atoi(row[0].c_str())] = std::atoi(row[1].c_str());
+  return seconds;
+}
+
 int Run(int argc, char** argv) {
   const int candidates = std::atoi(Option(argc, argv, "--candidates", "50000").c_str());
   const int pairs = std::atoi(Option(argc, argv, "--pairs", "100000").c_str());
   const int runs = std::atoi(Option(argc, argv, "--runs", "5").c_str());
-  DemoDatabase demo;
-  if (!MakeDemoDatabase("recommend", {candidates / 10, candidates, pairs, 0, 1}, demo)) return 1;
-  ConfigFile& config = demo.config;
-  Dbase& db = demo.db;
-  DemoCounts& counts = demo.counts;
-  // An unmarried man with wishes.
-  const int man = std::atoi(QueryFirstValue(db, "select rowid from man where Status<>'" +
-                                                    std::string(words::kMarriedStatus) +
-                                                    "' and Pref<>'' order by rowid limit 1")
-                                .c_str());
-  // Proposals end in engagements, so the demonstration makes fewer than asked for; the rest are
-  // added plainly, a hundred of them with the chosen man.
-  db.Execute("begin transaction");
-  for (int i = counts.pairs, k = 0; i < pairs; ++i, ++k) {
-    const int m = k < 100 ? man : 1 + static_cast<int>((k * 7919LL) % (candidates / 10));
-    const int w = 1 + static_cast<int>((k * 104729LL) % candidates);
-    db.Execute("insert into pairs(ManId,WomanId) values (" + std::to_string(m) + "," +
-               std::to_string(w) + ")");
-  }
-  db.Execute("commit transaction");
-  counts.pairs = CountRows(db, "pairs", "");
-  const int proposals = CountRows(db, "pairs", "ManId=" + std::to_string(man));
-
-  RecommendationSettings settings;
-  RecommendationResult result = RecommendationResult::Stopped;
-  const double oursTime =
-      MedianSeconds(runs, [&] { result = RecommendationPass(db, config, "man", man, settings); });
-  if (result != RecommendationResult::Done) {
+  std::string given;
+  const bool onServer = ServerOption(argc, argv, given);
+  PassCase onFile;
+  if (!MakePassCase("recommend", {}, candidates, pairs, onFile)) return 1;
+  Dbase& db = onFile.demo.db;
+  const DemoCounts& counts = onFile.demo.counts;
+  const int man = onFile.man;
+  const double oursTime = TimePass(onFile, runs);
+  if (onFile.result != RecommendationResult::Done) {
     std::fprintf(stderr, "the pass did not run to its end\n");
     return 1;
   }
-  std::unordered_map<int, int> recommended;
-  {
-    Query query;
-    std::vector<std::string> row;
-    db.Execute("select rowid,Grade from woman where Recom=1", &query);
-    while (query.Fetch(row) > 0) recommended[std::atoi(row[0].c_str())] = std::atoi(row[1].c_str());
-  }
+  const std::unordered_map<int, int>& recommended = onFile.recommended;
 
   const double baseTime = MedianSeconds(runs, [&] {
     sqlite3* h = db.Handle();
@@ -93,12 +119,34 @@ int Run(int argc, char** argv) {
     sqlite3_exec(h, "commit transaction", nullptr, nullptr, nullptr);
   });
   std::printf("%d women, %d proposals (%d of man %d), %zu recommended\n", counts.women,
-              counts.pairs, proposals, man, recommended.size());
+              counts.pairs, onFile.proposals, man, recommended.size());
   Report("recommendation pass", oursTime, "plain sqlite3 read-all and update loop", baseTime);
+
+  // The same pass on the same data on a server, against the file's.
+  if (onServer) {
+    PrivateServer own;
+    const std::string server = ServerOfCase("recommend", given, own);
+    if (server.empty()) return 1;
+    PassCase onIt;
+    if (!MakePassCase("recommend-server", server, candidates, pairs, onIt)) return 1;
+    const double serverTime = TimePass(onIt, runs);
+    if (onIt.result != RecommendationResult::Done) {
+      std::fprintf(stderr, "the pass on the server did not run to its end\n");
+      return 1;
+    }
+    std::printf("on the server %s: man %d, %zu recommended (%s as on the file)\n",
+                Cp1255ToUtf8(onIt.demo.db.ServerName()).c_str(), onIt.man, onIt.recommended.size(),
+                onIt.recommended == recommended ? "the same" : "NOT the same");
+    Report("recommendation pass on the server", serverTime, "recommendation pass on the file",
+           oursTime);
+    onIt.demo.db.Close();
+  }
   return 0;
 }
 
-RegisterCase recommendCase({"recommend", "[--candidates 50000] [--pairs 100000] [--runs 5]", &Run});
+RegisterCase recommendCase({"recommend",
+                            "[--candidates 50000] [--pairs 100000] [--runs 5] [--server [CONN]]",
+                            &Run});
 
 }  // namespace
 }  // namespace qv::bench

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "bench_cases.h"
 #include "foundation/config_file.h"
@@ -92,16 +93,61 @@ DemoDatabase::~DemoDatabase() {
   if (!dir.empty()) std::filesystem::remove_all(dir);
 }
 
-bool MakeDemoDatabase(const std::string& caseName, const DemoOptions& options,
-                      DemoDatabase& demo) {
+bool MakeDemoDatabase(const std::string& caseName, const DemoOptions& options, DemoDatabase& demo,
+                      const std::string& server) {
   if (!LoadShippedConfig(demo.config)) return false;
   demo.dir = FreshFolder(caseName);
-  demo.db.Open((demo.dir / "db.db").string());
+  if (server.empty() ? !demo.db.Open((demo.dir / "db.db").string()) : !demo.db.OpenServer(server))
+    return false;
   CreateAllTables(demo.config, demo.db);
   std::string error;
   if (FillDemoData(demo.db, demo.config, "bench", options, &error, &demo.counts)) return true;
   std::fprintf(stderr, "%s\n", error.c_str());
   return false;
+}
+
+bool ServerOption(int argc, char** argv, std::string& connection) {
+  for (int i = 0; i < argc; ++i) {
+    if (argv[i] != std::string_view("--server")) continue;
+    connection =
+        i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--") ? argv[i + 1] : "";
+    return true;
+  }
+  return false;
+}
+
+PrivateServer::~PrivateServer() {
+  if (folder_.empty()) return;
+  const std::string stop =
+      "bash '" QV_PG_CLUSTER_SCRIPT "' stop '" + folder_.string() + "' >/dev/null";
+  if (std::system(stop.c_str()) != 0) std::fprintf(stderr, "could not stop the private server\n");
+}
+
+bool PrivateServer::Start(const std::string& caseName) {
+  // Beside the case's scratch folder, not in it: a fresh scratch folder must not orphan a
+  // cluster a killed run left, which the script stops first.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorvane-bench-" + caseName + "-pg");
+  const std::string start =
+      "bash '" QV_PG_CLUSTER_SCRIPT "' start '" + folder.string() + "' >/dev/null";
+  if (std::system(start.c_str()) != 0) {
+    std::fprintf(stderr, "the private PostgreSQL server did not start\n");
+    return false;
+  }
+  folder_ = folder;
+  if (std::filesystem::exists(folder / "data" / "postmaster.pid")) return true;
+  std::fprintf(stderr, "PostgreSQL is not installed (Debian package postgresql)\n");
+  return false;
+}
+
+std::string PrivateServer::Connection() const {
+  return "host=" + folder_.string() + " dbname=postgres user=quorvane";
+}
+
+std::string ServerOfCase(const std::string& caseName, const std::string& given,
+                         PrivateServer& own) {
+  if (!given.empty()) return given;
+  return own.Start(caseName) ? own.Connection() : std::string();
 }
 
 }  // namespace qv::bench

@@ -14,6 +14,7 @@ packages=(
   oxygen-icon-theme
   poppler-utils  # pdftoppm: make screenshots draws the printed pages
   clang-format   # make format
+  dpkg-dev       # dpkg-shlibdeps: make package finds the libraries the programs need
 )
 
 # The print bench compares our PDF with headless Chromium's print of the same page.

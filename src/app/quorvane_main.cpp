@@ -1,5 +1,7 @@
 // quorvane: the right-to-left Hebrew database program.
 #include <QApplication>
+#include <cstring>
+#include <iostream>
 
 #include "foundation/text_codec.h"
 #include "mainwnd/main_dlg.h"
@@ -8,6 +10,13 @@
 #include "qt_user_interface.h"
 
 int main(int argc, char** argv) {
+  // Answered before Qt starts: the version is asked where there may be no display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::cout << "quorvane " << QV_VERSION << "\n";
+      return 0;
+    }
+  }
   QApplication application(argc, argv);
   qv::SetUpApplication();
 

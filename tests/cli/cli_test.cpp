@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "shipped_cli_test.h"
 #include "test_support.h"
 
 namespace qv {
@@ -23,83 +24,114 @@ struct Result {
 
 class CliTest : public ::testing::Test {
  protected:
-  // Runs quorvane-cli with a private program folder, data folder and HOME.
+  // Runs quorvane-cli with a private program folder, data folder and HOME, on the server when
+  // the fixture has one.
   Result Run(const std::string& args) {
     const std::string command = "HOME='" + (dir / "home") +
                                 "' " QV_BIN_DIR "/quorvane-cli --program-dir '" + (dir / "prog") +
-                                "' --data-dir '" + (dir / "data") + "' " + args + " >'" +
-                                (dir / "out") + "' 2>'" + (dir / "err") + "'";
+                                "' --data-dir '" + (dir / "data") + "' " +
+                                (server.empty() ? "" : "--server '" + server + "' ") + args +
+                                " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"),
             ReadFile(dir / "err")};
   }
   void SetUp() override { std::filesystem::create_directories(dir.Path() / "prog"); }
   TempDir dir;
+  std::string server;  // the office's server the tool works on; empty for the file
 };
 
-TEST_F(CliTest, SqlPrintsRowsInUtf8) {
+// The SQL console and the list of a view on the database file and on a fresh database of the test
+// server: the statements run are the database's own, and so are its messages.
+class SqlOnBothTest : public CliTest, public ::testing::WithParamInterface<test::Backend> {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    if (GetParam() == test::Backend::File) return;
+    if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
+    database_.emplace();
+    server = database_->Connection();
+    ASSERT_FALSE(server.empty());
+  }
+  bool OnServer() const { return GetParam() == test::Backend::Server; }
+  // The engine's words for a table that is not there.
+  const char* NoSuchTable() const {
+    return OnServer() ? "relation \"missing\" does not exist" : "no such table: missing";
+  }
+
+ private:
+  std::optional<test::ServerDatabase> database_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, SqlOnBothTest,
+                         ::testing::Values(test::Backend::File, test::Backend::Server),
+                         test::BackendName);
+
+TEST_P(SqlOnBothTest, SqlPrintsRowsInUtf8) {
+  const std::string hex = OnServer() ? "upper(encode(convert_to(a, 'UTF8'), 'hex'))" : "hex(a)";
   const Result r =
-      Run("sql \"create table t(a text)\" \"insert into t values('שלום')\" "
-          "\"select a, hex(a) from t\"");
+      Run("sql \"create table t(a text)\" \"insert into t values('שלום')\" \"select a, " + hex +
+          " h from t\"");
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "a\thex(a)\nשלום\tD7A9D79CD795D79D\n");
-  EXPECT_TRUE(std::filesystem::exists(dir / "data/dbase.db"));
+  EXPECT_EQ(r.out, "a\th\nשלום\tD7A9D79CD795D79D\n");
+  EXPECT_EQ(std::filesystem::exists(dir / "data/dbase.db"), !OnServer());
 }
 
-TEST_F(CliTest, SqlErrorsGoToStderrWithExitOne) {
+TEST_P(SqlOnBothTest, SqlErrorsGoToStderrWithExitOne) {
   for (const char* statement :
        {"select * from missing", "insert into missing values(1)", "selec 1"}) {
     const Result r = Run(std::string("sql \"") + statement + "\"");
     EXPECT_EQ(r.code, 1) << statement;
     EXPECT_FALSE(r.err.empty()) << statement;
   }
-  EXPECT_NE(Run("sql \"select * from missing\"").err.find("no such table: missing"),
-            std::string::npos);
+  EXPECT_NE(Run("sql \"select * from missing\"").err.find(NoSuchTable()), std::string::npos);
 }
 
 // Several statements in one argument run in order, each printed as it would be alone; the first
-// that fails stops the run with SQLite's message on stderr.
-TEST_F(CliTest, SqlRunsEveryStatementOfAnArgumentInOrder) {
+// that fails stops the run with the database's message on stderr, the statements before it kept.
+TEST_P(SqlOnBothTest, SqlRunsEveryStatementOfAnArgumentInOrder) {
   struct Case {
-    const char* args;
+    std::string args;
     int code;
     const char* out;
-    const char* err;    // a part of stderr; "" for none at all
+    std::string err;    // a part of stderr; "" for none at all
     const char* after;  // what t holds afterwards
   } cases[] = {
       {"\"insert into t values(1); select a from t; insert into t values(2); "
-       "select count(*) from t\"",
-       0, "a\n1\ncount(*)\n2\n", "", "1,2"},
+       "select count(*) n from t\"",
+       0, "a\n1\nn\n2\n", "", "1,2"},
       {"\"select 'א' x; select 'ב' y;\" \"select 3 z\"", 0, "x\nא\ny\nב\nz\n3\n", "", ""},
-      {"\"insert into t values('שלום'); select a, length(a) from t; -- the end\"", 0,
-       "a\tlength(a)\nשלום\t4\n", "", "שלום"},
+      {"\"insert into t values('שלום'); select a, length(a) n from t; -- the end\"", 0,
+       "a\tn\nשלום\t4\n", "", "שלום"},
       {"\";;  ; select 1 one ;\"", 0, "one\n1\n", "", ""},
       {"\"insert into t values(5); selec 6; insert into t values(7)\"", 1, "", "syntax error", "5"},
       {"\"select a from t; select * from missing; insert into t values(8)\" \"insert into t "
        "values(9)\"",
-       1, "a\n", "no such table: missing", ""},
-      {"\"insert into t values(10); insert into t values(abs(-9223372036854775808))\"", 1, "",
-       "integer overflow", "10"},
+       1, "a\n", NoSuchTable(), ""},
+      // A statement that fails as it runs, not as it is read.
+      {OnServer() ? "\"insert into t values(10); insert into t values(1 / 0)\""
+                  : "\"insert into t values(10); insert into t values(abs(-9223372036854775808))\"",
+       1, "", OnServer() ? "division by zero" : "integer overflow", "10"},
   };
+  const std::string all = OnServer() ? "string_agg(a, ',' order by a)" : "group_concat(a)";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    ASSERT_EQ(Run("sql \"drop table if exists t\" \"create table t(a)\"").code, 0);
-    const Result r = Run("sql " + std::string(c.args));
+    ASSERT_EQ(Run("sql \"drop table if exists t\" \"create table t(a text)\"").code, 0);
+    const Result r = Run("sql " + c.args);
     EXPECT_EQ(r.code, c.code) << r.err;
     EXPECT_EQ(r.out, c.out);
-    if (*c.err) {
+    if (!c.err.empty()) {
       EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     } else {
       EXPECT_EQ(r.err, "");
     }
-    EXPECT_EQ(Run("sql \"select group_concat(a) g from t\"").out,
-              "g\n" + std::string(c.after) + "\n");
+    EXPECT_EQ(Run("sql \"select " + all + " g from t\"").out, "g\n" + std::string(c.after) + "\n");
   }
 }
 
-// A view's statement that SQLite refuses is reported with SQLite's reason; a data view without
+// A view's statement that the database refuses is reported with its reason; a data view without
 // a table is refused before any statement is made.
-TEST_F(CliTest, QueryTellsWhyAViewCannotBeListed) {
+TEST_P(SqlOnBothTest, QueryTellsWhyAViewCannotBeListed) {
   WriteFile(dir / "prog/QuorvaneConfig.txt",
             "[General]\r\nTablesCount=1\r\nViewsSize=3\r\n"
             "[Table0]\r\nName=t\r\nColumns=1\r\nCol0_Name=a\r\n"
@@ -111,7 +143,7 @@ TEST_F(CliTest, QueryTellsWhyAViewCannotBeListed) {
     int code;
     const char* err;
   } cases[] = {
-      {"query 0", 1, "no such column: t.nosuch"},
+      {"query 0", 1, OnServer() ? "column t.nosuch does not exist" : "no such column: t.nosuch"},
       {"query 1", 2, "DbName"},
       {"query 1 --sql", 2, "DbName"},
       {"query 2", 2, "undeclared"},
@@ -193,6 +225,7 @@ TEST_F(CliTest, ConfigRenumberNumbersEachSectionFromItsOwnFirstKey) {
             "[T0]\rCol4_Name=a\r\rCol9_Name=b\r[T1]\rCol3_Name=c\r\n\r\nCol4_Name=d\r\n");
 }
 
+// The configuration's database file name and the file's own schema table.
 TEST_F(CliTest, LockedConfigurationStartsLikeThePlainOneAndUnlocksByteForByte) {
   const std::string config =
       "[General]\r\nProjectName=Proj\r\nDbaseFileName=main.db   // "
@@ -212,6 +245,8 @@ TEST_F(CliTest, LockedConfigurationStartsLikeThePlainOneAndUnlocksByteForByte) {
   EXPECT_EQ(Run(query).out, "name\nplain_start\nlocked_start\n");
 }
 
+// The file's own copy, which carries a table the configuration does not name; the server's copy
+// of the configured tables is tested with the shipped configuration.
 TEST_F(CliTest, BackupMakesAWorkingCopy) {
   ASSERT_EQ(Run("sql \"create table t(a)\" \"insert into t values(42)\"").code, 0);
   const Result r = Run("backup --to '" + (dir / "copy.db") + "'");
@@ -221,6 +256,7 @@ TEST_F(CliTest, BackupMakesAWorkingCopy) {
   EXPECT_EQ(Run("backup --to '" + (dir / "missing/copy.db") + "'").code, 1);
 }
 
+// Another program's lock on the file: the file's own.
 TEST_F(CliTest, BackupGivesUpOnABusyDatabaseAfterWaitSeconds) {
   // Start-up waits its own short while; the copy waits as long as --wait says.
   WriteFile(dir / "prog/QuorvaneConfig.txt", "[General]\r\nBusyTimeoutMs=200\r\n");
@@ -243,7 +279,9 @@ TEST_F(CliTest, BackupGivesUpOnABusyDatabaseAfterWaitSeconds) {
 }
 
 TEST_F(CliTest, HelpVersionAndUsageErrors) {
-  EXPECT_EQ(Run("--version").code, 0);
+  const Result version = Run("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "quorvane-cli " QV_VERSION "\n");
   const Result help = Run("--help");
   EXPECT_EQ(help.code, 0);
   for (const char* command : {"sql", "backup", "config"})
@@ -252,12 +290,67 @@ TEST_F(CliTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(Run("config lock").code, 2);
 }
 
+// The program tells the project's version as the tool does, without a display and without
+// starting up (no folder is made).
+TEST(Version, TheProgramTellsItWithoutStarting) {
+  TempDir dir;
+  const std::string command = "cd '" + dir.Path().string() + "' && env -u DISPLAY -u " +
+                              "WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" + (dir / "home") +
+                              "' timeout 20 " QV_BIN_DIR "/quorvane --version >'" + (dir / "out") +
+                              "' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(dir / "out");
+  EXPECT_EQ(ReadFile(dir / "out"), "quorvane " QV_VERSION "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "home"));
+}
+
+// An installed tool: in <prefix>/bin it finds its files in <prefix>/share/quorvane from any
+// folder, reads the user's copy of the configuration first, and leaves the installed one alone,
+// saying where the copy goes.
+TEST(InstalledCli, FindsItsProgramFolderAndReadsTheUsersCopyFirst) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  for (const char* folder : {"usr/bin", "usr/share/quorvane", "home", "elsewhere"})
+    fs::create_directories(dir.Path() / folder);
+  fs::copy_file(QV_BIN_DIR "/quorvane-cli", dir.Path() / "usr/bin/quorvane-cli");
+  const std::string installed = dir / "usr/share/quorvane/QuorvaneConfig.txt";
+  const std::string shipped = "[General]\r\nProjectName=Installed\r\n";
+  WriteFile(installed, shipped);
+  const auto run = [&](const std::string& args) {
+    const std::string command = "cd '" + (dir / "elsewhere") + "' && env -u XDG_CONFIG_HOME " +
+                                "-u XDG_DOCUMENTS_DIR HOME='" + (dir / "home") + "' '" +
+                                (dir / "usr/bin/quorvane-cli") + "' " + args + " >'" +
+                                (dir / "out") + "' 2>'" + (dir / "err") + "'";
+    const int status = std::system(command.c_str());
+    return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"),
+                  ReadFile(dir / "err")};
+  };
+  EXPECT_EQ(run("sql \"select 1\"").code, 0);
+  EXPECT_TRUE(fs::exists(dir.Path() / "home/Documents/Installed/dbase.db"));
+
+  const std::string copy = dir / "home/.config/quorvane/QuorvaneConfig.txt";
+  for (const char* command : {"config renumber ", "config lock "}) {
+    const Result r = run(command + ("'" + installed + "'"));
+    EXPECT_EQ(r.code, 1) << command;
+    EXPECT_NE(r.err.find("cp '" + installed + "' '" + copy + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(installed), shipped) << command;
+  }
+
+  fs::create_directories(dir.Path() / "home/.config/quorvane");
+  WriteFile(copy, "[General]\r\nProjectName=Mine\r\n");
+  EXPECT_EQ(run("config lock '" + copy + "'").code, 0);
+  EXPECT_EQ(run("config unlock '" + copy + "'").code, 0);
+  EXPECT_EQ(run("sql \"select 1\"").code, 0);
+  EXPECT_TRUE(fs::exists(dir.Path() / "home/Documents/Mine/dbase.db"));
+}
+
 }  // namespace
 }  // namespace qv
 
 namespace qv {
 namespace {
 
+// Names of database files: the file's own.
 TEST_F(CliTest, DatabaseNamesAndPathsAreTakenWhole) {
   ASSERT_EQ(Run("-n my-copy.db sql \"create table t(a)\"").code, 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "data/my-copy.db"));

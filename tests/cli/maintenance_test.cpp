@@ -16,10 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadFile;
 
-class MaintenanceCliTest : public test::ShippedCliTest {
+class MaintenanceCliTest : public test::BothBackendsCliTest {
  protected:
   void SetUp() override {
-    ShippedCliTest::SetUp();
+    BothBackendsCliTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     const Result demo = Cli("demo --men 300 --women 300 --pairs 500");
     ASSERT_EQ(demo.code, 0) << demo.err;
   }
@@ -29,7 +30,11 @@ class MaintenanceCliTest : public test::ShippedCliTest {
   }
 };
 
-TEST_F(MaintenanceCliTest, ExportRebuildExportGivesTheSameFileAndANewColumnKeepsNumbers) {
+INSTANTIATE_TEST_SUITE_P(Backends, MaintenanceCliTest,
+                         ::testing::Values(test::Backend::File, test::Backend::Server),
+                         test::BackendName);
+
+TEST_P(MaintenanceCliTest, ExportRebuildExportGivesTheSameFileAndANewColumnKeepsNumbers) {
   ASSERT_EQ(Cli("export --to '" + (dir / "first.txt") + "'").code, 0);
   const std::string rows = Sql("select rowid, Name from man order by rowid");
 
@@ -55,10 +60,10 @@ TEST_F(MaintenanceCliTest, ExportRebuildExportGivesTheSameFileAndANewColumnKeeps
   ASSERT_TRUE(config.Write(dir / "prog/QuorvaneConfig.txt"));
   ASSERT_EQ(Cli("--yes rebuild").code, 0);
   EXPECT_EQ(Sql("select rowid, Name from man order by rowid"), rows);
-  EXPECT_EQ(Sql("select count(*) from man where AddedLater = ''"), "count(*)\n300\n");
+  EXPECT_EQ(Sql("select count(*) n from man where AddedLater = ''"), "n\n300\n");
 }
 
-TEST_F(MaintenanceCliTest, ImportBackupAndRestore) {
+TEST_P(MaintenanceCliTest, ImportBackupAndRestore) {
   // backup without --to: a UserBackup copy in the backups folder, its path printed.
   const Result backup = Cli("backup");
   ASSERT_EQ(backup.code, 0) << backup.err;
@@ -74,8 +79,8 @@ TEST_F(MaintenanceCliTest, ImportBackupAndRestore) {
   const Result imported = Cli("import '" + (dir / "rows.txt") + "' --table man");
   ASSERT_EQ(imported.code, 0) << imported.err;
   EXPECT_EQ(imported.out, "man\t1\n");
-  EXPECT_EQ(Sql("select count(*) from man"), "count(*)\n301\n");
-  EXPECT_EQ(Sql("select count(*) from woman"), "count(*)\n300\n");
+  EXPECT_EQ(Sql("select count(*) n from man"), "n\n301\n");
+  EXPECT_EQ(Sql("select count(*) n from woman"), "n\n300\n");
   bool importBackup = false;
   for (const std::string& name : Backups())
     importBackup |= name.starts_with("Backup_before_import_");
@@ -84,12 +89,12 @@ TEST_F(MaintenanceCliTest, ImportBackupAndRestore) {
 
   // restore: asks; with --yes a BackupBeforeRestore copy, then the chosen file in place.
   EXPECT_EQ(Cli("restore '" + userBackup + "'").code, 1);
-  EXPECT_EQ(Sql("select count(*) from man"), "count(*)\n301\n");
+  EXPECT_EQ(Sql("select count(*) n from man"), "n\n301\n");
   test::WriteFile(dir / "not.db", "not a database");
   EXPECT_EQ(Cli("--yes restore '" + (dir / "not.db") + "'").code, 1);
   const Result restored = Cli("restore '" + userBackup + "' --yes");
   ASSERT_EQ(restored.code, 0) << restored.err;
-  EXPECT_EQ(Sql("select count(*) from man"), "count(*)\n300\n");
+  EXPECT_EQ(Sql("select count(*) n from man"), "n\n300\n");
   int beforeRestore = 0;
   for (const std::string& name : Backups())
     beforeRestore += name.starts_with("BackupBeforeRestore_");

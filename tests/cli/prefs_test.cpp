@@ -15,12 +15,12 @@
 namespace qv {
 namespace {
 
-class PrefsCommandTest : public test::ShippedCliTest {
+class PrefsCommandTest : public test::BothBackendsCliTest {
  protected:
   // Adds a man whose wishes are stored as the record form stores any text (utf8 given).
   void AddMan(const std::string& wishes) {
     Dbase db;
-    ASSERT_TRUE(db.Open(dir / "data/dbase.db"));
+    ASSERT_TRUE(OpenDatabase(db));
     ASSERT_TRUE(db.Execute("insert into man(Name, Pref) values('x', '" +
                            EncodeForStorage(Utf8ToCp1255(wishes)) + "')"));
   }
@@ -32,7 +32,11 @@ class PrefsCommandTest : public test::ShippedCliTest {
   }
 };
 
-TEST_F(PrefsCommandTest, PrintsTheWishesItemByItem) {
+INSTANTIATE_TEST_SUITE_P(Backends, PrefsCommandTest,
+                         ::testing::Values(test::Backend::File, test::Backend::Server),
+                         test::BackendName);
+
+TEST_P(PrefsCommandTest, PrintsTheWishesItemByItem) {
   ASSERT_EQ(Cli("tables").code, 0);  // makes the database and its tables
   AddMan(
       "$Pshara;r;מחפש בחורה|עם לב טוב;;0;0;$Height;r;160;175;5;-1;"
@@ -69,7 +73,7 @@ TEST_F(PrefsCommandTest, PrintsTheWishesItemByItem) {
   }
 }
 
-TEST_F(PrefsCommandTest, SetChangesTheWishesAsTheEditorDoes) {
+TEST_P(PrefsCommandTest, SetChangesTheWishesAsTheEditorDoes) {
   ASSERT_EQ(Cli("tables").code, 0);
   AddMan("$Pshara;r;ישן;;0;0;$ChildWithHim;r;;2;-1;-1;$Status;e;רווק;0;גרוש;1;אלמן;0;פרוד;0;");
 
@@ -139,11 +143,11 @@ TEST_F(PrefsCommandTest, SetChangesTheWishesAsTheEditorDoes) {
   EXPECT_EQ(Cli("prefs man 1").out, before);
 }
 
-TEST_F(PrefsCommandTest, ColumnsATableIgnoresStillTakeWishes) {
+TEST_P(PrefsCommandTest, ColumnsATableIgnoresStillTakeWishes) {
   ASSERT_EQ(Cli("tables").code, 0);
   // The men's table ignores the women's head covering, the women's the men's beard.
   Dbase db;
-  ASSERT_TRUE(db.Open(dir / "data/dbase.db"));
+  ASSERT_TRUE(OpenDatabase(db));
   ASSERT_TRUE(db.Execute(Utf8ToCp1255(
       "insert into man(rowid,Name,Status,Beard) values (1,'m','רווק','מלא'),(2,'n','רווק','מגולח');"
       "insert into woman(rowid,Name,Status,HeadCovering) values "
@@ -171,7 +175,7 @@ TEST_F(PrefsCommandTest, ColumnsATableIgnoresStillTakeWishes) {
   EXPECT_EQ(r.out, "1\t1000\n");
 }
 
-TEST_F(PrefsCommandTest, SummaryIsTheEditorsSummaryPage) {
+TEST_P(PrefsCommandTest, SummaryIsTheEditorsSummaryPage) {
   ASSERT_EQ(Cli("tables").code, 0);
   AddMan("$Pshara;r;שלום;;0;0;$Height;r;160;175;5;-1;$Status;e;רווק;0;גרוש;4;אלמן;0;פרוד;0;");
   const Result r = Cli("prefs man 1 --summary");

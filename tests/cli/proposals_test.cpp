@@ -10,10 +10,11 @@
 namespace qv {
 namespace {
 
-class ProposalsCommandTest : public test::ShippedCliTest {
+class ProposalsCommandTest : public test::BothBackendsCliTest {
  protected:
   void SetUp() override {
-    ShippedCliTest::SetUp();
+    BothBackendsCliTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_EQ(Cli("tables").code, 0);  // makes the database and its tables
     // Man 1 has no proposal; 2 is handled twice, once starred; 3 waits with a rabbi whose name
     // holds an apostrophe; 4 has a deleted proposal only.
@@ -28,12 +29,16 @@ class ProposalsCommandTest : public test::ShippedCliTest {
   // Runs statements (UTF-8) on the database the commands use.
   void Sql(const std::string& utf8) {
     Dbase db;
-    ASSERT_TRUE(db.Open(dir / "data/dbase.db"));
+    ASSERT_TRUE(OpenDatabase(db));
     ASSERT_TRUE(db.Execute(Utf8ToCp1255(utf8)));
   }
 };
 
-TEST_F(ProposalsCommandTest, ComplexQueryAndRabbiFilterPrintTheMarkedPersons) {
+INSTANTIATE_TEST_SUITE_P(Backends, ProposalsCommandTest,
+                         ::testing::Values(test::Backend::File, test::Backend::Server),
+                         test::BackendName);
+
+TEST_P(ProposalsCommandTest, ComplexQueryAndRabbiFilterPrintTheMarkedPersons) {
   struct Case {
     std::string args, out;
   } const cases[] = {
@@ -61,7 +66,7 @@ TEST_F(ProposalsCommandTest, ComplexQueryAndRabbiFilterPrintTheMarkedPersons) {
     EXPECT_EQ(Cli(bad).code, 2) << bad;
 }
 
-TEST_F(ProposalsCommandTest, ManyRabbisAndFailedStatementsAreNeverANoRowsResult) {
+TEST_P(ProposalsCommandTest, ManyRabbisAndFailedStatementsAreNeverANoRowsResult) {
   std::string rabbis;
   for (int i = 0; i < 1000; ++i) rabbis += " --rabbi 'הרב " + std::to_string(i) + "'";
   Result r = Cli("complex-query man --never-handed" + rabbis + " --rabbi 'הרב כהן'");
@@ -76,12 +81,14 @@ TEST_F(ProposalsCommandTest, ManyRabbisAndFailedStatementsAreNeverANoRowsResult)
     r = Cli(args);
     EXPECT_EQ(r.code, 1) << args;
     EXPECT_EQ(r.out, "") << args;
-    EXPECT_NE(r.err.find("no such column"), std::string::npos) << args << "\n" << r.err;
+    EXPECT_NE(r.err.find(OnServer() ? "does not exist" : "no such column"), std::string::npos)
+        << args << "\n"
+        << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "x.txt"));
 }
 
-TEST_F(ProposalsCommandTest, ExportsTheWholeTableOrTheShownProposals) {
+TEST_P(ProposalsCommandTest, ExportsTheWholeTableOrTheShownProposals) {
   ASSERT_EQ(Cli("export-proposals --to '" + (dir / "all.txt") + "'").code, 0);
   const std::string all = test::ReadFile(dir / "all.txt");
   EXPECT_EQ(all.substr(0, all.find('\t')), Utf8ToCp1255("מ.ס הצעה"));

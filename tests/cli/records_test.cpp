@@ -14,22 +14,32 @@
 namespace qv {
 namespace {
 
-class RecordsCommandTest : public test::ShippedCliTest {
+class RecordsCommandTest : public test::BothBackendsCliTest {
  protected:
   // A stored value as UTF-8, "NULL" for a NULL.
   std::string Stored(const char* table, const char* column, int rowid) {
     Dbase db;
-    EXPECT_TRUE(db.Open(dir / "data/dbase.db"));
+    EXPECT_TRUE(OpenDatabase(db));
     Query query;
     std::string value;
-    if (db.Execute(Format("select ifnull(%s, 'NULL') from %s where rowid=%d", column, table, rowid),
+    if (db.Execute(Format("select coalesce(cast(%s as text), 'NULL') from %s where rowid=%d",
+                          column, table, rowid),
                    &query) > 0)
       query.Fetch(&value, nullptr, 1);
     return Cp1255ToUtf8(value);
   }
 };
 
-TEST_F(RecordsCommandTest, AddWritesTheRecordAsTheFormWould) {
+INSTANTIATE_TEST_SUITE_P(Backends, RecordsCommandTest,
+                         ::testing::Values(test::Backend::File, test::Backend::Server),
+                         test::BackendName);
+
+// Another program's lock on the database file: the file's own.
+class RecordsOnFileTest : public RecordsCommandTest {};
+INSTANTIATE_TEST_SUITE_P(File, RecordsOnFileTest, ::testing::Values(test::Backend::File),
+                         test::BackendName);
+
+TEST_P(RecordsCommandTest, AddWritesTheRecordAsTheFormWould) {
   const Result r =
       Cli("add man Name=משה Family=כהן Status=רווק 'Age=ט\"ו אדר ב תשע\"ט' \"Remarks=it's\" "
           "Height=180 'Alarm=2030-01-02'");
@@ -38,18 +48,19 @@ TEST_F(RecordsCommandTest, AddWritesTheRecordAsTheFormWould) {
   EXPECT_EQ(Stored("man", "Name", 1), "משה");
   EXPECT_EQ(Stored("man", "Age", 1), "2019/03/22 | ט^^ו אדר-ב, תשע^^ט");
   EXPECT_EQ(Stored("man", "Remarks", 1), "it^s");
-  EXPECT_EQ(Stored("man", "typeof(Height)", 1), "integer");
+  EXPECT_EQ(Stored("man", OnServer() ? "pg_typeof(Height)" : "typeof(Height)", 1),
+            OnServer() ? "numeric" : "integer");
   EXPECT_EQ(Stored("man", "Alarm", 1).substr(0, 13), "2030/01/02 | ");
   EXPECT_EQ(Stored("man", "Phone", 1), "");  // a column not given is empty, not NULL
   EXPECT_NE(Stored("man", "creator", 1), "NULL");
-  EXPECT_EQ(Stored("man", "crtime=modtime and crtime>0", 1), "1");
+  EXPECT_EQ(Stored("man", "case when crtime=modtime and crtime>0 then 1 end", 1), "1");
 
   const Result woman = Cli("add woman Name=רחל Family=לוי Status=רווקה");
   ASSERT_EQ(woman.code, 0) << woman.err;
   EXPECT_EQ(Stored("woman", "Status", 1), "רווק");
 }
 
-TEST_F(RecordsCommandTest, RefusalsPrintTheFormsMessageAndWriteNothing) {
+TEST_P(RecordsCommandTest, RefusalsPrintTheFormsMessageAndWriteNothing) {
   ASSERT_EQ(Cli("add man Name=משה Family=כהן Status=רווק Id=5").code, 0);
   struct Case {
     const char* args;
@@ -88,7 +99,7 @@ TEST_F(RecordsCommandTest, RefusalsPrintTheFormsMessageAndWriteNothing) {
   EXPECT_EQ(yes.out, "2\n");
 }
 
-TEST_F(RecordsCommandTest, SetChangesTheNamedColumnsAsTheFormsUpdateDoes) {
+TEST_P(RecordsCommandTest, SetChangesTheNamedColumnsAsTheFormsUpdateDoes) {
   ASSERT_EQ(Cli("add woman Name=רחל Family=לוי Status=רווקה Height=160 Id=1").code, 0);
   ASSERT_EQ(Cli("add woman Name=לאה Family=לוי Status=רווקה Id=2").code, 0);
 
@@ -111,7 +122,7 @@ TEST_F(RecordsCommandTest, SetChangesTheNamedColumnsAsTheFormsUpdateDoes) {
 
 // set refuses as the form does: a proposal is not pointed at a man no one has, and one that
 // cannot be read (its man gone) is not written.
-TEST_F(RecordsCommandTest, SetKeepsAProposalJoinedToItsPeople) {
+TEST_P(RecordsCommandTest, SetKeepsAProposalJoinedToItsPeople) {
   ASSERT_EQ(Cli("add man Name=משה Family=כהן Status=רווק").code, 0);
   ASSERT_EQ(Cli("add woman Name=רחל Family=לוי Status=רווקה").code, 0);
   ASSERT_EQ(Cli("add pairs ManId=1 WomanId=1 Handler=h").code, 0);
@@ -121,7 +132,7 @@ TEST_F(RecordsCommandTest, SetKeepsAProposalJoinedToItsPeople) {
   EXPECT_EQ(Stored("pairs", "ManId", 1), "1");
 
   Dbase db;
-  ASSERT_TRUE(db.Open(dir / "data/dbase.db"));
+  ASSERT_TRUE(OpenDatabase(db));
   ASSERT_TRUE(db.Execute("update pairs set ManId=7 where rowid=1"));
   r = Cli("set pairs 1 Notes=x");
   EXPECT_EQ(r.code, 1);
@@ -131,10 +142,10 @@ TEST_F(RecordsCommandTest, SetKeepsAProposalJoinedToItsPeople) {
 
 // A caller that read a record earlier names the modification time it read: a record saved by
 // someone else since then is not written over unless --yes.
-TEST_F(RecordsCommandTest, SetRefusesARecordSavedSinceTheCallerReadItUnlessYes) {
+TEST_P(RecordsCommandTest, SetRefusesARecordSavedSinceTheCallerReadItUnlessYes) {
   ASSERT_EQ(Cli("add man Name=משה Family=כהן Status=רווק City=צפת").code, 0);
   Dbase db;
-  ASSERT_TRUE(db.Open(dir / "data/dbase.db"));
+  ASSERT_TRUE(OpenDatabase(db));
   ASSERT_TRUE(db.Execute("update man set modtime=1000 where rowid=1"));
   ASSERT_EQ(Cli("set man 1 City=עכו").code, 0);  // another user's save
 
@@ -163,7 +174,7 @@ TEST_F(RecordsCommandTest, SetRefusesARecordSavedSinceTheCallerReadItUnlessYes) 
 
 // Another program's write is waited for; one that outlasts the wait is told as such, naming the
 // file, and nothing of the record is written.
-TEST_F(RecordsCommandTest, AddWaitsForAnotherProgramAndSaysWhenTheDatabaseStaysBusy) {
+TEST_P(RecordsOnFileTest, AddWaitsForAnotherProgramAndSaysWhenTheDatabaseStaysBusy) {
   ASSERT_EQ(Cli("add man Name=משה Family=כהן Status=רווק Id=1").code, 0);
   // The wait is the configuration's: long enough to outlast the other write, then short.
   const std::string configPath = dir / "prog/QuorvaneConfig.txt";

@@ -57,10 +57,11 @@ std::map<int, std::vector<PdfWord>> TopLines(const std::vector<PdfWord>& words) 
   return lines;
 }
 
-class ReportCommandTest : public test::ShippedCliTest {
+class ReportCommandTest : public test::BothBackendsCliTest {
  protected:
   void SetUp() override {
-    ShippedCliTest::SetUp();
+    BothBackendsCliTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_EQ(Cli("tables").code, 0);  // makes the database and its tables
     // Man 1 has no proposal and markup in his name; 2 is in a busy proposal; 3 is married.
     Sql("insert into man(rowid,Name,Family,Status) values (1,'<b>דוד</b>','כהן','רווק'),"
@@ -70,12 +71,21 @@ class ReportCommandTest : public test::ShippedCliTest {
   }
   void Sql(const std::string& utf8) {
     Dbase db;
-    ASSERT_TRUE(db.Open(dir / "data/dbase.db"));
+    ASSERT_TRUE(OpenDatabase(db));
     ASSERT_TRUE(db.Execute(Utf8ToCp1255(utf8)));
   }
 };
 
-TEST_F(ReportCommandTest, ReportsWriteThePagesEscaped) {
+INSTANTIATE_TEST_SUITE_P(Backends, ReportCommandTest,
+                         ::testing::Values(test::Backend::File, test::Backend::Server),
+                         test::BackendName);
+
+// The layout on paper, the same whatever database the rows come from.
+class ReportOnFileTest : public ReportCommandTest {};
+INSTANTIATE_TEST_SUITE_P(File, ReportOnFileTest, ::testing::Values(test::Backend::File),
+                         test::BackendName);
+
+TEST_P(ReportCommandTest, ReportsWriteThePagesEscaped) {
   Result r = Cli("report idle");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("1. &nbsp;&nbsp; &lt;b&gt;דוד&lt;/b&gt; כהן <br>"), std::string::npos)
@@ -90,7 +100,11 @@ TEST_F(ReportCommandTest, ReportsWriteThePagesEscaped) {
             std::string::npos);
   EXPECT_EQ(page.find('\n'), page.find("\r\n") + 1) << "CR LF line ends";
 
-  EXPECT_EQ(Cli("report deviation").code, 0);
+  // A value its list does not hold is reported, found by the name of its column.
+  Sql("update man set Status='בלי רשימה' where rowid=2");
+  r = Cli("report deviation");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("בלי רשימה"), std::string::npos) << r.out;
   for (const char* bad : {"report", "report bogus", "report idle --pdf"})
     EXPECT_EQ(Cli(bad).code, 2) << bad;
 
@@ -99,7 +113,7 @@ TEST_F(ReportCommandTest, ReportsWriteThePagesEscaped) {
   EXPECT_NE(r.err.find("fail to create HTML file"), std::string::npos) << r.err;
 }
 
-TEST_F(ReportCommandTest, PrintWritesTheTableReportOfAView) {
+TEST_P(ReportCommandTest, PrintWritesTheTableReportOfAView) {
   Result r = Cli("print 0 --flat --columns 'שם פרטי,שם משפחה:20*' --title 'גברים' --to '" +
                  (dir / "p.html") + "'");
   ASSERT_EQ(r.code, 0) << r.err;
@@ -126,7 +140,7 @@ TEST_F(ReportCommandTest, PrintWritesTheTableReportOfAView) {
 
 // --pdf prints the page through the program's HTML view, offscreen; a temporary page beside the
 // PDF goes again, a page of --to stays.
-TEST_F(ReportCommandTest, PdfPrintsThePage) {
+TEST_P(ReportOnFileTest, PdfPrintsThePage) {
   const std::string pdf = dir / "pdfs/r.pdf";
   std::filesystem::create_directories(dir / "pdfs");
   for (const std::string& args :
@@ -153,7 +167,7 @@ TEST_F(ReportCommandTest, PdfPrintsThePage) {
 
 // Page after page from the same path whatever the length: a report beyond what one laid-out
 // document holds (about 2,450 A4 pages) still prints every page, a flat row per page here.
-TEST_F(ReportCommandTest, PdfOfThousandsOfPagesHoldsEveryPage) {
+TEST_P(ReportOnFileTest, PdfOfThousandsOfPagesHoldsEveryPage) {
   Sql("with recursive n(i) as (select 4 union all select i + 1 from n where i < 2603) "
       "insert into man(rowid,Name,Family,Status) select i, 'אדם' || i, 'כהן', 'רווק' from n;");
   const std::string pdf = dir / "all.pdf";
@@ -165,7 +179,7 @@ TEST_F(ReportCommandTest, PdfOfThousandsOfPagesHoldsEveryPage) {
 // On paper: the name in a zoom page's band is at least as large as the text under it; a flat
 // table's cells break only between words (a phone number stays whole), no row runs over a page
 // break and every page starts with the table's header.
-TEST_F(ReportCommandTest, PrintedPagesAreReadable) {
+TEST_P(ReportOnFileTest, PrintedPagesAreReadable) {
   const std::string zoom = dir / "zoom.pdf";
   Result r = Cli("print 0 --pdf '" + zoom + "'");
   ASSERT_EQ(r.code, 0) << r.err;
@@ -224,7 +238,7 @@ TEST_F(ReportCommandTest, PrintedPagesAreReadable) {
 }
 
 // Right to left on paper: a report's table stands at the right edge of the page.
-TEST_F(ReportCommandTest, ReportTablesStandAtTheRightEdge) {
+TEST_P(ReportOnFileTest, ReportTablesStandAtTheRightEdge) {
   const std::string pdf = dir / "system.pdf";
   const Result r = Cli("report system --pdf '" + pdf + "'");
   ASSERT_EQ(r.code, 0) << r.err;

@@ -3,6 +3,8 @@
 // and import-db of a copy of the database itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/text_codec.h"
 #include "shipped_cli_test.h"
 #include "test_support.h"
@@ -13,12 +15,20 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-class SpreadsheetCliTest : public test::ShippedCliTest {
+class SpreadsheetCliTest : public test::BothBackendsCliTest {
  protected:
-  std::string Sql(const std::string& sql) { return Cli("sql \"" + sql + "\"").out; }
+  // The rows sql gives, without the line of column names (the server gives them in lower case).
+  std::string Sql(const std::string& sql) {
+    const std::string out = Cli("sql \"" + sql + "\"").out;
+    return out.substr(std::min(out.size(), out.find('\n') + 1));
+  }
 };
 
-TEST_F(SpreadsheetCliTest, SheetImportAsksForTheOrderFileAndTheConfirmation) {
+INSTANTIATE_TEST_SUITE_P(Backends, SpreadsheetCliTest,
+                         ::testing::Values(test::Backend::File, test::Backend::Server),
+                         test::BackendName);
+
+TEST_P(SpreadsheetCliTest, SheetImportAsksForTheOrderFileAndTheConfirmation) {
   ASSERT_EQ(Cli("sql \"insert into man (Name) values ('old')\"").code, 0);
   WriteFile(dir / "sheet.txt", "שם\tמשפחה\tגובה\r\nמשה\tכהן\t180\r\nרחל\t\"לוי\"\t\r\n");
   const Result noOrder = Cli("--yes sheet-import man '" + (dir / "sheet.txt") + "'");
@@ -29,20 +39,20 @@ TEST_F(SpreadsheetCliTest, SheetImportAsksForTheOrderFileAndTheConfirmation) {
             "# \xEE\xE7\xEC\xE9\xF3 \xFA\xE5\xEB\xEF \xF7\xE9\xE9\xED\r\n"  // replace, Windows-1255
             "Name = 1\r\nFamily = 2\r\nHeight = 3\r\n");
   EXPECT_EQ(Cli("sheet-import man '" + (dir / "sheet.txt") + "'").code, 1);  // not confirmed
-  EXPECT_EQ(Sql("select Name from man"), "Name\nold\n");
+  EXPECT_EQ(Sql("select Name from man"), "old\n");
 
   const Result imported = Cli("sheet-import man '" + (dir / "sheet.txt") + "' --yes");
   ASSERT_EQ(imported.code, 0) << imported.err;
   EXPECT_EQ(imported.out, "man\t2\n");
   EXPECT_NE(imported.err.find("Backup_before_excel_import_"), std::string::npos) << imported.err;
   EXPECT_EQ(Sql("select Name, Family, Height from man order by rowid"),
-            "Name\tFamily\tHeight\nמשה\tכהן\t180\nרחל\tלוי\t\n");
+            "משה\tכהן\t180\nרחל\tלוי\t\n");
 }
 
 // One tab text as a spreadsheet program saves it, in Windows-1255: a cell of two lines, a cell
 // holding a double quote alone, a number with blanks around it and a year of two digits. Read by
 // either import, it gives the same rows.
-TEST_F(SpreadsheetCliTest, SheetImportAndCsvImportOfOneFileGiveTheSameRows) {
+TEST_P(SpreadsheetCliTest, SheetImportAndCsvImportOfOneFileGiveTheSameRows) {
   WriteFile(dir / "sheet.txt",
             Utf8ToCp1255("שם\tמשפחה\tגובה\tלידה\tהערות\r\n"
                          "משה\t\"כהן\r\nהלוי\"\t 175 \t12/6/12\t\"\"\"\"\r\n"
@@ -59,17 +69,20 @@ TEST_F(SpreadsheetCliTest, SheetImportAndCsvImportOfOneFileGiveTheSameRows) {
   EXPECT_EQ(csv.code, 3) << csv.err;
   EXPECT_EQ(csv.out.substr(0, csv.out.find("\t", csv.out.find('\n'))), "man\t2\nline 1");
 
-  const std::string rows = "Name, Family, Height, typeof(Height), Age, Remarks from man ";
+  // A number is stored as one: the file tells its kind of each value, the server's column is one.
+  const std::string kind = OnServer() ? "" : ", typeof(Height)";
+  const std::string rows = "Name, Family, Height" + kind + ", Age, Remarks from man ";
   EXPECT_EQ(Sql("select " + rows + "where rowid > 2 order by rowid"),
             Sql("select " + rows + "where rowid <= 2 order by rowid"));
-  EXPECT_EQ(Sql("select Name, Family, Height, typeof(Height), substr(Age, 1, 13), Remarks from man "
-                "where rowid <= 2 order by rowid"),
-            "Name\tFamily\tHeight\ttypeof(Height)\tsubstr(Age, 1, 13)\tRemarks\n"
-            "משה\tכהן<>הלוי\t175\tinteger\t2012/06/12 | \t^^\n"
-            "רחל ^^רוחי^^\tלוי\t\tnull\t1990/01/01 | \tO^Neil, ^^the^^ 2nd\n");
+  EXPECT_EQ(Sql("select Name, Family, Height" + kind +
+                ", substr(Age, 1, 13), Remarks from man where rowid <= 2 order by rowid"),
+            "משה\tכהן<>הלוי\t175\t" + std::string(OnServer() ? "" : "integer\t") +
+                "2012/06/12 | \t^^\n"
+                "רחל ^^רוחי^^\tלוי\t\t" +
+                std::string(OnServer() ? "" : "null\t") + "1990/01/01 | \tO^Neil, ^^the^^ 2nd\n");
 }
 
-TEST_F(SpreadsheetCliTest, SheetExportWritesTheListInUtf8WithAMark) {
+TEST_P(SpreadsheetCliTest, SheetExportWritesTheListInUtf8WithAMark) {
   ASSERT_EQ(Cli("sql \"insert into man (Name, Family, star) values ('דן', 'לוי', 1)\"").code, 0);
   const Result exported = Cli("sheet-export 0 --to '" + (dir / "out.txt") + "' --utf8");
   ASSERT_EQ(exported.code, 0) << exported.err;
@@ -81,7 +94,7 @@ TEST_F(SpreadsheetCliTest, SheetExportWritesTheListInUtf8WithAMark) {
   EXPECT_EQ(Cli("sheet-export 0 --to").code, 2);
 }
 
-TEST_F(SpreadsheetCliTest, CsvImportOfASpreadsheetsCommaFile) {
+TEST_P(SpreadsheetCliTest, CsvImportOfASpreadsheetsCommaFile) {
   // As a spreadsheet program saves it: UTF-8 with a mark, empty cells, quoted commas and quotes.
   WriteFile(dir / "in.csv",
             "\xEF\xBB\xBF"
@@ -94,11 +107,11 @@ TEST_F(SpreadsheetCliTest, CsvImportOfASpreadsheetsCommaFile) {
   EXPECT_EQ(imported.out.substr(0, imported.out.find('\n') + 1), "man\t2\n");
   EXPECT_NE(imported.out.find("line 3\t"), std::string::npos) << imported.out;
   EXPECT_EQ(Sql("select Name, Height, Family from man order by rowid"),
-            "Name\tHeight\tFamily\nשמעון\t\tכהן, הלוי\nO^Neil\t175\tה^^ר\n");
+            "שמעון\t\tכהן, הלוי\nO^Neil\t175\tה^^ר\n");
   EXPECT_EQ(Cli("csv-import man '" + (dir / "in.csv") + "' --map Nothing=0").code, 2);
 }
 
-TEST_F(SpreadsheetCliTest, ImportDbOfTheSameFileMarksEveryRow) {
+TEST_P(SpreadsheetCliTest, ImportDbOfTheSameFileMarksEveryRow) {
   ASSERT_EQ(Cli("demo --men 20 --women 0 --pairs 0").code, 0);
   ASSERT_EQ(Cli("backup --to '" + (dir / "other.db") + "'").code, 0);
   const Result listed = Cli("import-db man '" + (dir / "other.db") + "'");
@@ -109,7 +122,7 @@ TEST_F(SpreadsheetCliTest, ImportDbOfTheSameFileMarksEveryRow) {
   const Result one = Cli("import-db man '" + (dir / "other.db") + "' --rowid 3 --include-marked");
   ASSERT_EQ(one.code, 0) << one.err;
   EXPECT_NE(one.out.find("imported\t1\n"), std::string::npos) << one.out;
-  EXPECT_EQ(Sql("select count(*) from man"), "count(*)\n21\n");
+  EXPECT_EQ(Sql("select count(*) from man"), "21\n");
   EXPECT_EQ(Cli("import-db pairs '" + (dir / "other.db") + "' --all").code, 1);
 }
 

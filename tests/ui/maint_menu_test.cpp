@@ -440,5 +440,30 @@ TEST_F(MaintMenuTest, LockAndUnlockConfig) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+// An installed program's configuration belongs to the package: the commands that change it
+// offer the user's own copy, change that copy, and leave the installed file as it was.
+TEST_F(MaintMenuTest, AnInstalledConfigurationIsChangedThroughTheUsersCopy) {
+  app.installedProgramDir = true;
+  app.userConfigPath = dir / "config/quorvane/QuorvaneConfig.txt";
+  const std::string installed = app.mainConfigPath;
+  const std::string shipped = test::ReadFile(installed);
+  ui.answers = {Answer::No, Answer::No};
+  Choose(MaintCommand::EditConfig);
+  Choose(MaintCommand::LockConfig);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(ui.messages.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(app.userConfigPath));
+
+  ui.answers = {Answer::Yes};
+  Choose(MaintCommand::EditConfig);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(FromQ(opened[0]), app.userConfigPath);
+  EXPECT_EQ(test::ReadFile(app.userConfigPath), shipped);
+  Choose(MaintCommand::LockConfig);
+  EXPECT_NE(test::ReadFile(app.userConfigPath).find("$#"), std::string::npos);
+  EXPECT_EQ(ui.messages.size(), 3u) << "the copy is changed without asking again";
+  EXPECT_EQ(test::ReadFile(installed), shipped);
+}
+
 }  // namespace
 }  // namespace qv

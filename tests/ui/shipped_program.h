@@ -1,5 +1,6 @@
 // The program started as a user starts it: the built program folder with the shipped
-// configuration, a fresh data folder, and demonstration data in the database.
+// configuration, a fresh data folder, and demonstration data in the database (the file, or the
+// office's server when one is named).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,10 +13,12 @@
 namespace qv::test {
 
 inline ::testing::AssertionResult StartWithDemoData(Program& app, const std::string& dataDir,
-                                                    int men, int women, int pairs) {
+                                                    int men, int women, int pairs,
+                                                    const std::string& server = {}) {
   ProgramOptions options;
   options.programDir = QV_BIN_DIR;
   options.dataDir = dataDir;
+  if (!server.empty()) options.server = server;
   app.Run(options);
   DemoOptions demo;
   demo.men = men;

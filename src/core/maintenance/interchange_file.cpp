@@ -421,7 +421,9 @@ ImportResult Reader::Run(const std::string& path) {
   }
   struct stat st {};
   const int64_t size = ::fstat(::fileno(file), &st) == 0 ? st.st_size : 0;
-  if (!target_.Execute(kBeginWrite)) {
+  // A caller that holds a transaction (the office's rebuild, under its locks) ends it itself.
+  const bool ownTransaction = !target_.InTransaction();
+  if (ownTransaction && !target_.Execute(kBeginWrite)) {
     std::fclose(file);
     return result_;
   }
@@ -459,8 +461,10 @@ ImportResult Reader::Run(const std::string& path) {
   tables_.clear();  // ends the statements before the transaction ends
   // A failed import keeps nothing: a retry after the fix must not find half of it in place,
   // nor a table that replace mode had emptied.
-  if (ok && !target_.Execute("commit transaction")) ok = false;
-  if (!ok && target_.InTransaction()) target_.Execute("rollback transaction", nullptr, false);
+  if (ownTransaction) {
+    if (ok && !target_.Execute("commit transaction")) ok = false;
+    if (!ok && target_.InTransaction()) target_.Execute("rollback transaction", nullptr, false);
+  }
   if (ok) ReportProgress(options_.progress, size, size);
   result_.ok = ok;
   if (!ok) result_.rows = 0;
@@ -519,7 +523,10 @@ bool ExportAllTables(const std::string& path, Dbase& db, const ConfigFile& confi
     buffer += Format("\r\n#table=%s\r\n#seq=%lld\r\n#cols=", name.c_str(),
                      static_cast<long long>(counter));
     Query select;
-    if (!exists[t] || db.Execute("select * from " + name, &select, false) <= 0) continue;
+    // In the order of the rows' numbers: the file's own order, and on the server the one order
+    // that two exports of the same rows share.
+    if (!exists[t] || db.Execute("select * from " + name + " order by rowid", &select, false) <= 0)
+      continue;
     const int columns = std::min(select.ColumnCount(), kInterchangeMaxColumns);
     bool first = true;
     while (ok && select.Fetch(values) > 0) {

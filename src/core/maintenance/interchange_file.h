@@ -63,13 +63,15 @@ struct ImportResult {
   int64_t rows = 0;           // rows inserted in all
 };
 
-// Reads the interchange file at path into target, in one transaction. Columns are matched by
+// Reads the interchange file at path into target, in one transaction: its own, or the one target
+// holds already, which the caller then commits or rolls back. Columns are matched by
 // name against the table's current definition, ignoring ASCII case; values are bound, never
 // pasted into the statement. Append and Replace refuse a value of a numeric column that is no
 // number (a hand-made file's "170 cm"), naming its line; Rebuild keeps it as the database held
 // it, as text, since the file is the database's own dump. Any failure (a refused value, a
 // failing row, a table that cannot be emptied or a counter that cannot be set) is told to the
-// user and rolls the whole import back, so the target is left as it was.
+// user and rolls the whole import back (or leaves the caller's transaction to be rolled back),
+// so the target is left as it was.
 ImportResult ReadInterchangeFile(const std::string& path, Dbase& target, const ConfigFile& config,
                                  const ImportOptions& options);
 

@@ -12,6 +12,7 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "schema/stored_columns.h"
 #include "schema/table_def.h"
 
 namespace qv {
@@ -46,15 +47,15 @@ class Dump {
 };
 
 // Reads dump into target as a rebuild does (what the database held, it keeps), with counters.
-bool ReadDump(const MaintenanceContext& ctx, const std::string& dump, Dbase& target,
-              bool emptyFirst) {
+ImportResult ReadDump(const MaintenanceContext& ctx, const std::string& dump, Dbase& target,
+                      bool emptyFirst) {
   ImportOptions options;
   options.mode = ImportMode::Rebuild;
   options.restoreCounters = true;
   options.emptyTables = emptyFirst;
   options.creator = ctx.creator;
   options.progress = ctx.progress;
-  return ReadInterchangeFile(dump, target, ctx.config, options).ok;
+  return ReadInterchangeFile(dump, target, ctx.config, options);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ bool WriteServerCopy(const MaintenanceContext& ctx, const std::string& destinati
     if (copy.Open(FromFsPath(temp))) {
       // Made as the single-user program makes its tables, for the file it is.
       CreateAllTables(ctx.config, copy);
-      ok = ReadDump(ctx, dump.Path(), copy, false);
+      ok = ReadDump(ctx, dump.Path(), copy, false).ok;
     }
   }
   fd = ok ? ::open(temp.c_str(), O_RDWR | O_CLOEXEC) : -1;
@@ -95,7 +96,25 @@ bool LoadFileIntoServer(const MaintenanceContext& ctx, const std::string& source
     if (!file.Open(source)) return false;
     if (!ExportAllTables(dump.Path(), file, ctx.config, ctx.progress)) return false;
   }
-  return ReadDump(ctx, dump.Path(), ctx.db, emptyFirst);
+  return ReadDump(ctx, dump.Path(), ctx.db, emptyFirst).ok;
+}
+
+bool HoldServerTables(const MaintenanceContext& ctx) {
+  const int count = TableCount(ctx.config);
+  for (int i = 0; i < count; ++i) {
+    const std::string name = ctx.config.GetString(Format("Table%d", i), "Name");
+    const std::string table = StoredTable(ctx.db.Dialect(), name);
+    if (name.empty() || !ctx.db.TableExists(table)) continue;
+    // Exclusive mode lets other connections read on and makes their writes wait.
+    if (!ctx.db.Execute("lock table " + table + " in exclusive mode", nullptr, false)) return false;
+  }
+  return true;
+}
+
+ImportResult RebuildServerFrom(const MaintenanceContext& ctx, const std::string& dump) {
+  CreateAllTables(ctx.config, ctx.db);
+  if (!AddConfiguredColumns(ctx.config, ctx.db)) return {};
+  return ReadDump(ctx, dump, ctx.db, true);
 }
 
 bool MigrateToServer(const MaintenanceContext& ctx, const std::string& source) {

@@ -21,6 +21,17 @@ bool WriteServerCopy(const MaintenanceContext& ctx, const std::string& destinati
 // data as it was.
 bool LoadFileIntoServer(const MaintenanceContext& ctx, const std::string& source, bool emptyFirst);
 
+// Holds every configured table of the server against the writes of other connections (their
+// reads go on) until the transaction ctx.db holds ends. False when another connection's lock
+// outlasts the wait.
+bool HoldServerTables(const MaintenanceContext& ctx);
+
+// The rebuild of the server's data, inside the transaction ctx.db holds: makes the configured
+// tables and columns the server lacks, then reads the interchange file dump in place of every
+// row, each row with its rowid and each table with its counter. Failures are told; the caller
+// commits, or rolls all of it back when the result is no success.
+ImportResult RebuildServerFrom(const MaintenanceContext& ctx, const std::string& dump);
+
 // Moves a single-user database file onto an empty server database: makes the configured tables
 // that are missing, then loads every row of source. Refuses (telling the user) a server whose
 // configured tables hold a row.

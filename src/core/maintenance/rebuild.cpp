@@ -13,6 +13,8 @@
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "maintenance/office_copy.h"
+#include "schema/stored_columns.h"
 #include "schema/table_def.h"
 
 namespace qv {
@@ -64,20 +66,26 @@ bool CreateConfiguredTables(const ConfigFile& config, Dbase& db) {
 }
 
 // The write lock of the open database, from construction until the database is swapped (which
-// closes the connection) or the object ends. Other programs keep reading the old data meanwhile;
-// their writes wait for the lock or are refused, never made into a file about to be replaced.
+// closes the connection), the server's rebuild is committed, or the object ends. Other programs
+// keep reading the old data meanwhile; their writes wait for the lock or are refused, never made
+// into a file about to be replaced nor lost under the rows read back.
 class WriteLock {
  public:
-  explicit WriteLock(Dbase& db) : db_(db), held_(db.Execute(kBeginWrite, nullptr, false)) {}
+  explicit WriteLock(const MaintenanceContext& ctx)
+      : db_(ctx.db),
+        began_(db_.Execute(kBeginWrite, nullptr, false)),
+        held_(began_ && (!db_.IsServer() || HoldServerTables(ctx))) {}
   ~WriteLock() {
-    if (held_ && db_.InTransaction()) db_.Execute("rollback", nullptr, false);
+    if (began_ && db_.InTransaction()) db_.Execute("rollback", nullptr, false);
   }
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
   bool Held() const { return held_; }
+  bool Commit() { return held_ && db_.Execute("commit transaction", nullptr, false); }
 
  private:
   Dbase& db_;
+  bool began_;
   bool held_;
 };
 
@@ -104,7 +112,7 @@ MaintenanceOutcome RebuildDatabase(const MaintenanceContext& ctx, const std::str
   // A row another program commits after the dump is read would be lost with the old file: no
   // one else writes from here to the swap. Taken after the backup, whose copy cannot read
   // through a write transaction of its own connection.
-  WriteLock lock(ctx.db);
+  WriteLock lock(ctx);
   if (!lock.Held()) {
     Tell(kDatabaseBusy);
     return outcome;
@@ -125,6 +133,16 @@ MaintenanceOutcome RebuildDatabase(const MaintenanceContext& ctx, const std::str
   }
   if (!IsReadable(dump)) {
     Tell(kSourceUnreadable);
+    return outcome;
+  }
+
+  // On the server the rows are read back in place, in the lock's transaction: there is no file
+  // to swap, and the tables gain the columns the configuration added.
+  if (ctx.db.IsServer()) {
+    ImportResult read = RebuildServerFrom(ctx, dump);
+    outcome.ok = read.ok && lock.Commit();
+    outcome.restartNeeded = outcome.ok;
+    if (result) *result = std::move(read);
     return outcome;
   }
 
@@ -226,10 +244,18 @@ bool ConfirmEmptyTable(const std::string& table) {
 bool EmptyTableCompletely(const MaintenanceContext& ctx, const std::string& table) {
   WaitCursor wait;
   if (BackupWithPrefix(ctx, backup_prefix::kBeforeDeleteTable).empty()) return false;
-  if (!ctx.db.Execute("drop table " + table)) return false;
-  CreateAllTables(ctx.config, ctx.db);
-  return ctx.db.HasRows(
-      Format("select name from sqlite_master where type='table' and name='%s'", table.c_str()));
+  const std::string stored = StoredTable(ctx.db.Dialect(), table);
+  if (ctx.db.IsServer()) {
+    // Other users' views read the stored table: it stays, emptied, its counter started again, with
+    // the columns the configuration added since.
+    if (!ctx.db.Execute("truncate table " + stored + " restart identity") ||
+        !AddConfiguredColumns(ctx.config, ctx.db))
+      return false;
+  } else {
+    if (!ctx.db.Execute("drop table " + stored)) return false;
+    CreateAllTables(ctx.config, ctx.db);
+  }
+  return ctx.db.TableExists(stored);
 }
 
 }  // namespace qv

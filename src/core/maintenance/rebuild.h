@@ -18,8 +18,10 @@ inline constexpr const char* kRebuildDatabaseFile = "NewDbase.db";
 // Rebuilds the database from a fresh dump of itself (source empty) or from the interchange file
 // source. Until the swap the open database is only read, and held against other writers from
 // after the backup to the swap; the swap replaces the file atomically, so the database path
-// holds the old or the new database, whole, at every moment. Failures are told to the user.
-// restartNeeded is set once the swap was attempted.
+// holds the old or the new database, whole, at every moment. On the server there is no file to
+// swap: the rows are read back in place in one transaction, under locks that let others read,
+// and the tables gain the columns the configuration added. Failures are told to the user.
+// restartNeeded is set once the swap was attempted (on the server, once it was committed).
 MaintenanceOutcome RebuildDatabase(const MaintenanceContext& ctx, const std::string& source = "",
                                    ImportResult* result = nullptr);
 

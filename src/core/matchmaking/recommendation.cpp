@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "foundation/column_names.h"
 #include "foundation/dbase.h"
 #include "foundation/sql_dialect.h"
 #include "foundation/text_codec.h"
@@ -137,14 +138,6 @@ int PreferenceColumnIndex(const TableDef& table, const std::vector<std::string>&
   return found;
 }
 
-// Column names are compared as SQL compares them, whatever the case of their letters: the server
-// gives the names of a "select *" in lower case.
-int IndexOf(const std::vector<std::string>& names, std::string_view name) {
-  const auto it = std::find_if(names.begin(), names.end(),
-                               [&](const std::string& n) { return EqualsNoCase(n, name); });
-  return it == names.end() ? -1 : static_cast<int>(it - names.begin());
-}
-
 // Sends "commit transaction" however the pass ends, once the transaction began.
 struct TransactionScope {
   explicit TransactionScope(Dbase& db) : db(db), began(db.Execute(kBeginWrite) != 0) {}
@@ -192,7 +185,7 @@ int PreferenceScore(const PreferenceSet& set, const std::vector<std::string>& na
   return ScoreItems(
       set.Items(),
       [&](std::size_t, const PreferenceItem& item) -> const std::string* {
-        const int k = IndexOf(names, item.name);
+        const int k = ColumnIndex(names, item.name);
         return k < 0 ? nullptr : &values[static_cast<std::size_t>(k)];
       },
       settings);
@@ -240,7 +233,7 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
   const std::string_view personIdColumn = isWoman ? words::kWomanIdColumn : words::kManIdColumn;
   const std::string_view candidateIdColumn =
       table == words::kManTable ? words::kWomanIdColumn : words::kManIdColumn;
-  const int personEda = IndexOf(personNames, words::kEdaColumn);
+  const int personEda = ColumnIndex(personNames, words::kEdaColumn);
   const std::string edaValue =
       personEda >= 0 ? personValues[static_cast<std::size_t>(personEda)] : std::string();
   for (std::size_t k = 0; k < personNames.size(); ++k) {
@@ -283,12 +276,12 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
   if (!db.Execute("select * from " + StoredTable(db.Dialect(), candidates), &rows))
     return RecommendationResult::Stopped;
   const std::vector<std::string> names = rows.ColumnNames();
-  const int rowidColumn = IndexOf(names, "rowid");
+  const int rowidColumn = ColumnIndex(names, "rowid");
   const int prefColumn = PreferenceColumnIndex(person, names);
   if (rowidColumn < 0 || prefColumn < 0) return RecommendationResult::Stopped;
-  const int edaColumn = IndexOf(names, words::kEdaColumn);
-  const int eda2Column = IndexOf(names, words::kEda2Column);
-  const int statusColumn = IndexOf(names, words::kStatusColumn);
+  const int edaColumn = ColumnIndex(names, words::kEdaColumn);
+  const int eda2Column = ColumnIndex(names, words::kEda2Column);
+  const int statusColumn = ColumnIndex(names, words::kStatusColumn);
 
   // Only the columns the pass reads are fetched: the person's wishes name them.
   std::vector<bool> wanted(names.size(), false);
@@ -298,7 +291,7 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
   std::vector<int> wishColumn(wishItems.size(), -1);
   for (std::size_t i = 0; i < wishItems.size(); ++i) {
     if (wishItems[i].kind == PreferenceKind::Option) continue;
-    wishColumn[i] = IndexOf(names, wishItems[i].name);
+    wishColumn[i] = ColumnIndex(names, wishItems[i].name);
     if (wishColumn[i] >= 0) wanted[static_cast<std::size_t>(wishColumn[i])] = true;
   }
 

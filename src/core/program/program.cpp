@@ -51,7 +51,62 @@ bool IsCreatorChar(unsigned char c) {
          (c >= 'A' && c <= 'Z') || c == ' ' || c == '-' || c == '_';
 }
 
+// The user's home folder (UTF-8): $HOME, else the account's; empty when neither names one.
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    const passwd* pw = getpwuid(getuid());
+    home = pw ? pw->pw_dir : nullptr;
+  }
+  return home ? home : "";
+}
+
+// The desktop's folder of settings (UTF-8): $XDG_CONFIG_HOME when absolute (a relative one is
+// to be ignored), else ~/.config.
+std::string ConfigHome(const std::string& home) {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  return configHome && *configHome == '/' ? std::string(configHome) : home + "/.config";
+}
+
+// The folder holding path (Windows-1255, '/' separators), or empty at the top.
+std::string ParentFolder(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : folder.substr(0, slash);
+}
+
 }  // namespace
+
+ProgramFolders FindProgramFolders(const std::string& given, const std::string& exeFolder,
+                                  const std::string& userConfigFolder) {
+  ProgramFolders found;
+  if (!userConfigFolder.empty()) found.userConfigPath = Join(userConfigFolder, kMainConfigFile);
+  const auto inFolder = [&](const std::string& folder) {
+    found.programDir = folder;
+    found.mainConfigPath = Join(folder, kMainConfigFile);
+    return found;
+  };
+  if (!given.empty()) return inFolder(given);
+  if (Exists(Join(exeFolder, kMainConfigFile))) return inFolder(exeFolder);
+  // <prefix>/bin/quorvane finds <prefix>/share/quorvane, wherever the prefix is.
+  const std::string prefix = ParentFolder(exeFolder);
+  const std::string installed = (prefix == "/" ? "" : prefix) + "/share/quorvane";
+  std::error_code ec;
+  if (prefix.empty() || !fs::is_directory(FsPath(installed), ec)) return inFolder(exeFolder);
+  inFolder(installed);
+  found.installed = true;
+  if (!found.userConfigPath.empty() && Exists(found.userConfigPath))
+    found.mainConfigPath = found.userConfigPath;
+  return found;
+}
+
+std::string UserConfigFolder() {
+  const std::string home = HomeFolder();
+  if (home.empty()) return {};
+  return PathToCp1255(ConfigHome(home) + "/quorvane").value_or("");
+}
 
 std::optional<std::string> UserDirsEntry(std::string_view line, std::string_view name,
                                          const std::string& home) {
@@ -90,21 +145,13 @@ std::optional<std::string> UserDirsEntry(std::string_view line, std::string_view
 std::string DocumentsFolder() {
   if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && *xdg)
     return PathToCp1255(xdg).value_or("");
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const passwd* pw = getpwuid(getuid());
-    home = pw ? pw->pw_dir : nullptr;
-  }
-  if (!home || !*home) return {};
+  const std::string home = HomeFolder();
+  if (home.empty()) return {};
 
   // The desktop keeps its folders in user-dirs.dirs; the last entry for a folder counts, as
   // when the shell reads the file.
-  std::string folder = std::string(home) + "/Documents";
-  const char* configHome = std::getenv("XDG_CONFIG_HOME");
-  const std::string dirsFile = configHome && *configHome == '/'
-                                   ? std::string(configHome) + "/user-dirs.dirs"
-                                   : std::string(home) + "/.config/user-dirs.dirs";
-  std::ifstream file(dirsFile, std::ios::binary);
+  std::string folder = home + "/Documents";
+  std::ifstream file(ConfigHome(home) + "/user-dirs.dirs", std::ios::binary);
   for (std::string line; std::getline(file, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (auto path = UserDirsEntry(line, "XDG_DOCUMENTS_DIR", home)) folder = std::move(*path);
@@ -146,14 +193,21 @@ std::optional<std::string> ExecutableFolder() {
 
 void Program::Run(const ProgramOptions& options) {
   // 1-3: the program folder and the main configuration.
-  programDir = options.programDir;
-  if (programDir.empty()) programDir = ExecutableFolder().value_or("");
-  if (programDir.empty()) {
-    AskUser("", "%s",
-            "ERROR: the name of the program's folder holds characters that cannot be shown in "
-            "Hebrew text. Move the program to a folder named with Hebrew or Latin letters only!");
+  std::string exeFolder;
+  if (options.programDir.empty()) {
+    exeFolder = ExecutableFolder().value_or("");
+    if (exeFolder.empty()) {
+      AskUser("", "%s",
+              "ERROR: the name of the program's folder holds characters that cannot be shown in "
+              "Hebrew text. Move the program to a folder named with Hebrew or Latin letters "
+              "only!");
+    }
   }
-  mainConfigPath = Join(programDir, "QuorvaneConfig.txt");
+  ProgramFolders folders = FindProgramFolders(options.programDir, exeFolder, UserConfigFolder());
+  programDir = std::move(folders.programDir);
+  mainConfigPath = std::move(folders.mainConfigPath);
+  userConfigPath = std::move(folders.userConfigPath);
+  installedProgramDir = folders.installed;
   LoadMainConfiguration();
 
   // 4: the data folder, or the program folder when there is no documents folder.
@@ -287,6 +341,45 @@ void Program::ReadDebugSettings() {
 
 void Program::ReloadConfiguration() {
   LoadMainConfiguration();
+}
+
+bool Program::ReadsInstalledConfig() const {
+  return installedProgramDir && mainConfigPath == Join(programDir, kMainConfigFile);
+}
+
+bool Program::PrepareConfigForChange() {
+  if (!ReadsInstalledConfig()) return true;
+  if (userConfigPath.empty()) {
+    AskUser("", "%s",
+            Format(std::string("קובץ ההגדרות %s הותקן עם התכנית ואין לשנות אותו.\r\n"
+                               "לא נמצאה תיקיית בית לעותק משלך!"_he)
+                       .c_str(),
+                   mainConfigPath.c_str())
+                .c_str());
+    return false;
+  }
+  const std::string question =
+      Format(std::string("קובץ ההגדרות %s הותקן עם התכנית ואין לשנות אותו.\r\n\r\n"
+                         "ליצור עותק משלך בקובץ %s ולשנות אותו?\r\n"
+                         "התכנית קוראת את העותק שלך לפני הקובץ המותקן."_he)
+                 .c_str(),
+             mainConfigPath.c_str(), userConfigPath.c_str());
+  if (UI().ShowMessage("", question, BoxKind::Question) != Answer::Yes) return false;
+  const fs::path target = FsPath(userConfigPath);
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  // Renamed into place: a copy cut short never becomes the configuration the program reads.
+  const fs::path temp = CopyToTempBeside(FsPath(mainConfigPath), target);
+  if (temp.empty() || std::rename(temp.c_str(), target.c_str()) != 0) {
+    if (!temp.empty()) ::unlink(temp.c_str());
+    AskUser("", "%s",
+            Format(std::string("לא ניתן ליצור את הקובץ %s!"_he).c_str(), userConfigPath.c_str())
+                .c_str());
+    return false;
+  }
+  SyncFolderOf(userConfigPath);
+  mainConfigPath = userConfigPath;
+  return true;
 }
 
 void Program::ReadRuntimeSettings() {

@@ -65,6 +65,36 @@ struct RuntimeSettings {
   int ignoreDisableOnEmptyFieldRecom = 1;
 };
 
+// The main configuration's file name, in the program folder and in the user's own copy.
+inline constexpr const char* kMainConfigFile = "QuorvaneConfig.txt";
+
+// Where a run finds the files the program ships and the configuration it reads.
+struct ProgramFolders {
+  std::string programDir;      // the configuration, pictures, HTML pages, tips and scripts
+  std::string mainConfigPath;  // the configuration the run reads
+  // The user's own copy of the configuration: read first by an installed program, and where
+  // the commands that change the configuration tell the user to put one. Empty without a home.
+  std::string userConfigPath;
+  // The program folder is the one a package installed: the program never changes its files.
+  bool installed = false;
+};
+
+// The program folder of a run and the configuration it reads, first found of:
+//  - the folder given on the command line (--program-dir), with its own configuration;
+//  - the executable's folder when a configuration lies beside the program (a build folder, or
+//    a program folder copied anywhere), with that configuration;
+//  - the installed folder <prefix>/share/quorvane beside <prefix>/bin, when it exists: the
+//    user's copy (userConfigFolder/QuorvaneConfig.txt) when there is one, else the installed
+//    configuration;
+//  - the executable's folder (the program then starts with the default configuration).
+// Paths are Windows-1255.
+ProgramFolders FindProgramFolders(const std::string& given, const std::string& exeFolder,
+                                  const std::string& userConfigFolder);
+// The folder of the user's own configuration: $XDG_CONFIG_HOME/quorvane when that variable
+// holds an absolute path, else ~/.config/quorvane. Empty when there is no home or the path holds
+// characters Windows-1255 lacks.
+std::string UserConfigFolder();
+
 struct ProgramOptions {
   std::string programDir;              // the folder of QuorvaneConfig.txt and the pictures
   std::optional<std::string> dataDir;  // replaces the documents-folder rule when given
@@ -93,6 +123,15 @@ class Program {
   // Writes the runtime settings back to RuntimeConfig.cfg; a failure is ignored.
   void SaveRuntimeSettings();
 
+  // True when the configuration the run reads is the installed one, which the commands that
+  // change the configuration must leave alone (the package owns it) for the user's copy.
+  bool ReadsInstalledConfig() const;
+  // Before a command changes the configuration: when the run reads the installed one, asks to
+  // copy it to the user's copy (making its folder) and reads that copy from then on. True when
+  // the configuration the run now reads may be changed; false when the user said no or the copy
+  // could not be made (told).
+  bool PrepareConfigForChange();
+
   // A status counts as already processed when it equals a listed value (ASCII case ignored),
   // or, with FindSubstringsToo, contains one.
   bool IsAlreadyProcessed(const std::string& status) const;
@@ -105,6 +144,8 @@ class Program {
   // Folders and paths, Windows-1255.
   std::string programDir, dataDir, tempDir, backupsDir, userPicsDir, picsDir;
   std::string mainConfigPath, runtimeConfigPath, lastComplexQueryPath, dbasePath;
+  std::string userConfigPath;  // the user's own configuration (see FindProgramFolders)
+  bool installedProgramDir = false;
   std::string sqliteBrowserDir, sqliteBrowserPath;
 
   ConfigFile config;   // the main configuration, changed only in memory

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/column_names.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/file_util.h"
@@ -189,14 +190,9 @@ bool DeviationTablePieces(const ConfigFile& config, Dbase& db, std::string_view 
     if (lines >= kDeviationLinesPerPiece && !flush()) return false;
     if (first) {
       first = false;
-      auto find = [&](const std::string& name) {
-        for (std::size_t i = 0; i < names.size(); ++i)
-          if (names[i] == name) return static_cast<int>(i);
-        return -1;
-      };
       for (const std::string& field : titleFields)
-        if (const int r = find(field); r >= 0) titleResults.push_back(r);
-      for (ExaminedColumn& column : columns) column.result = find(column.name);
+        if (const int r = ColumnIndex(names, field); r >= 0) titleResults.push_back(r);
+      for (ExaminedColumn& column : columns) column.result = ColumnIndex(names, column.name);
     }
     bool rowStarted = false;
     for (const ExaminedColumn& column : columns) {

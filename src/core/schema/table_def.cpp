@@ -8,6 +8,7 @@
 #include "foundation/dbase.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
+#include "schema/stored_columns.h"
 
 namespace qv {
 namespace {
@@ -217,19 +218,11 @@ const ColumnDef* TableDef::FindColumnByAnyName(std::string_view columnName) cons
 std::string CreateTableStatement(const ConfigFile& config, const std::string& tableSection,
                                  const SqlDialect& dialect) {
   const std::string name = config.GetString(tableSection, "Name", "???");
-  const DeclaredColumns declared = ReadDeclaredColumns(config, tableSection);
-  const std::string& cs = declared.section;
-  if (config.GetInt(cs, "Columns", "0") == 0) return {};
+  if (config.GetInt(ColumnsSectionOf(config, tableSection), "Columns", "0") == 0) return {};
   std::string columns = std::string(dialect.rowidColumn) +
                         ", star INTEGER, crtime INTEGER, modtime INTEGER, creator TEXT";
-  for (const int c : declared.numbers) {
-    if (config.GetInt(cs, Format("Col%d_Virtual", c), "0") != 0) continue;
-    const std::string column = config.GetString(cs, Format("Col%d_Name", c));
-    std::string type = config.GetString(cs, Format("Col%d_Type", c));
-    for (char& ch : type)
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-    columns += ", " + column + (type == "NUMERIC" || type == "INTEGER" ? " NUMERIC" : " TEXT");
-  }
+  for (const auto& [column, type] : StoredColumns(config, tableSection))
+    columns += ", " + column + " " + type;
   return Format("CREATE TABLE %s (%s);", StoredTable(dialect, name).c_str(), columns.c_str());
 }
 

@@ -1,6 +1,7 @@
 // View definitions, sub-tables, shared keys, start-up and menu views.
 #include "schema/view_def.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "foundation/config_file.h"
@@ -246,8 +247,28 @@ ViewFilter BuildSubTableFilter(const ConfigFile& config, const SharedKeyValues& 
       filter.condition += local + "=" + SqlLiteral(value, kind);
     }
   }
-  std::string title = subTable.titleFormat;
-  for (const auto& [field, value] : fatherRow) title = ReplaceAll(title, "{" + field + "}", value);
+  // "{Name}" is the father row's field Name, whatever the case the database gave its name in.
+  std::string title;
+  const std::string& format = subTable.titleFormat;
+  for (std::size_t pos = 0; pos < format.size();) {
+    const std::size_t open = format.find('{', pos);
+    const std::size_t close = open == std::string::npos ? open : format.find('}', open);
+    if (close == std::string::npos) {
+      title.append(format, pos);
+      break;
+    }
+    const std::string_view field = std::string_view(format).substr(open + 1, close - open - 1);
+    const auto it = std::find_if(fatherRow.begin(), fatherRow.end(),
+                                 [&](const auto& f) { return EqualsNoCase(f.first, field); });
+    title.append(format, pos, open - pos);
+    if (it == fatherRow.end()) {  // no such field: the brace stays as written
+      title += '{';
+      pos = open + 1;
+      continue;
+    }
+    title += it->second;
+    pos = close + 1;
+  }
   filter.title = ReplaceAll(title, "  ", " ");
   return filter;
 }

@@ -246,7 +246,8 @@ void UnlockConfig(MainDlg& window, Program& app) {
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
   if (dialog.exec() == QDialog::Accepted &&
-      UnlockAccepted(FromQ(edit->text()), app.general.unlockAccessNumber))
+      UnlockAccepted(FromQ(edit->text()), app.general.unlockAccessNumber) &&
+      app.PrepareConfigForChange())
     ConfigFile::LockFile(app.mainConfigPath, true, kMainConfigLockKey);
 }
 
@@ -342,7 +343,7 @@ void RunMaintenanceCommand(MainDlg& window, Program& app, int entry) {
       OpenTips(app);
       break;
     case C::EditConfig:
-      Open(app.mainConfigPath);
+      if (app.PrepareConfigForChange()) Open(app.mainConfigPath);
       break;
     case C::ReloadConfig:
       app.ReloadConfiguration();
@@ -369,7 +370,8 @@ void RunMaintenanceCommand(MainDlg& window, Program& app, int entry) {
       CorrectNumerators(window);
       break;
     case C::LockConfig:
-      ConfigFile::LockFile(app.mainConfigPath, false, kMainConfigLockKey);
+      if (app.PrepareConfigForChange())
+        ConfigFile::LockFile(app.mainConfigPath, false, kMainConfigLockKey);
       break;
     case C::UnlockConfig:
       UnlockConfig(window, app);

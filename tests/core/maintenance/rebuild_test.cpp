@@ -69,26 +69,20 @@ class MaintenanceTest : public ::testing::Test {
           i % 5 ? "'n'" : "null");
     sql +=
         "insert into pairs(star, crtime, modtime, creator, ManId, Status) "
-        "select 0, crtime, modtime, 'c', rowid, 'open' from man where rowid % 2;"
+        "select 0, crtime, modtime, 'c', rowid, 'open' from man where rowid % 2 = 1;"
         "delete from man where rowid % 7 = 0; insert into man(rowid, Name) values(5000, 'top');"
         "delete from man where rowid = 5000; commit";
-    ASSERT_TRUE(db.Execute(sql));
+    ASSERT_TRUE(db.Execute(sql)) << db.LastError();
+    // As an import sets it: the server's counter does not follow a row numbered by hand.
+    ASSERT_TRUE(db.SetCounter("man", 5000)) << db.LastError();
   }
   // Every row of every table, the unknown heights and the counters.
   std::string Dump(Dbase& from) {
-    std::string text;
-    from.ExecuteEach(
-        "select * from man order by rowid; select * from pairs order by rowid;"
-        "select count(*) from man where Height is null; select * from sqlite_sequence order by "
-        "name",
-        [&](Query& q) {
-          std::vector<std::string> row;
-          while (q.Fetch(row) > 0) {
-            for (const std::string& value : row) text += value + "|";
-            text += "\n";
-          }
-        });
-    return text;
+    return test::Rows(from,
+                      "select * from man order by rowid; select * from pairs order by rowid;"
+                      "select count(*) from man where Height is null") +
+           "counters " + std::to_string(from.Counter("man")) + " " +
+           std::to_string(from.Counter("pairs"));
   }
 
   test::TempDir dir;
@@ -97,6 +91,31 @@ class MaintenanceTest : public ::testing::Test {
   Dbase db;
   const std::string dbPath = dir / "data/dbase.db";
 };
+
+enum class Engine { File, Server };
+
+// The same on the office's server, a fresh database of its own in place of the file.
+class MaintenanceOnBoth : public MaintenanceTest, public ::testing::WithParamInterface<Engine> {
+ protected:
+  void SetUp() override {
+    MaintenanceTest::SetUp();
+    if (GetParam() == Engine::File) return;
+    if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
+    server.emplace();
+    ASSERT_FALSE(server->Connection().empty());
+    ASSERT_TRUE(db.OpenServer(server->Connection()));
+    CreateAllTables(config, db);
+  }
+  void TearDown() override { db.Close(); }  // before its server database is dropped
+
+  std::optional<test::ServerDatabase> server;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, MaintenanceOnBoth,
+                         ::testing::Values(Engine::File, Engine::Server),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return info.param == Engine::File ? "File" : "Server";
+                         });
 
 TEST_F(MaintenanceTest, BackupNamesAndTheExternalBackupsPlace) {
   // Eight hexadecimal digits of the time: the same second gives the same name.
@@ -265,10 +284,10 @@ TEST_F(MaintenanceTest, RestoreRefusesANonDatabaseAndBacksUpFirst) {
   }
 }
 
-TEST_F(MaintenanceTest, RebuildKeepsEveryRowNumberAndCounterAndAddsColumns) {
+TEST_P(MaintenanceOnBoth, RebuildKeepsEveryRowNumberAndCounterAndAddsColumns) {
   Fill(300);
   const std::string before = Dump(db);
-  const std::string numbers = QueryFirstValue(db, "select group_concat(rowid) from man");
+  const std::string numbers = test::Rows(db, "select rowid from man order by rowid");
   ASSERT_TRUE(ExportAllTables(dir / "first.txt", db, config));
 
   // Every stage reports its progress to the caller's function, each to its end.
@@ -290,7 +309,7 @@ TEST_F(MaintenanceTest, RebuildKeepsEveryRowNumberAndCounterAndAddsColumns) {
   EXPECT_TRUE(fs::exists(dir / "data/temp/TempExportForRebuild.txt"));
   // Every row, every unknown height and every counter (5000 above the largest rowid) is kept,
   // and the dump of the rebuilt database is the dump of the old one.
-  EXPECT_TRUE(Dump(db) == before);
+  EXPECT_EQ(Dump(db), before);
   ASSERT_TRUE(ExportAllTables(dir / "second.txt", db, config));
   EXPECT_EQ(ReadFile(dir / "second.txt"), ReadFile(dir / "first.txt"));
 
@@ -299,8 +318,9 @@ TEST_F(MaintenanceTest, RebuildKeepsEveryRowNumberAndCounterAndAddsColumns) {
   config.SetString("Table0", "Col3_Name", "Added");
   config.SetString("Table0", "Col3_Type", "numeric");
   ASSERT_TRUE(RebuildDatabase(Context()).ok);
-  EXPECT_EQ(QueryFirstValue(db, "select group_concat(rowid) from man"), numbers);
+  EXPECT_EQ(test::Rows(db, "select rowid from man order by rowid"), numbers);
   EXPECT_EQ(QueryFirstInt(db, "select count(*) from man where Added is not null"), 0);
+  EXPECT_EQ(QueryFirstValue(db, "select Name from man where rowid = 8"), "name 8");
   ASSERT_TRUE(db.Execute("insert into man(Name) values('next')"));
   EXPECT_EQ(db.LastInsertRowid(), 5001);
 }
@@ -347,11 +367,18 @@ TEST_F(MaintenanceTest, AnotherProgramsWriteDuringARebuildIsRefusedOrKept) {
   }
 }
 
-TEST_F(MaintenanceTest, ATableEmptiedCompletelyIsBackedUpFirstAndMadeAgain) {
+// Made again as the configuration stands: no rows, its counter from the start, a column the
+// configuration added.
+TEST_P(MaintenanceOnBoth, ATableEmptiedCompletelyIsBackedUpFirstAndMadeAgain) {
   Fill(20);
+  config.SetString("Table0", "Columns", "4");
+  config.SetString("Table0", "Col3_Name", "Added");
   ASSERT_TRUE(EmptyTableCompletely(Context(), "man"));
   EXPECT_EQ(CountRows(db, "man", ""), 0);
   EXPECT_GT(CountRows(db, "pairs", ""), 0);
+  EXPECT_EQ(db.Counter("man"), 0);
+  ASSERT_TRUE(db.Execute("insert into man(Name, Added) values('first', 'a')")) << db.LastError();
+  EXPECT_EQ(db.LastInsertRowid(), 1);
   const std::vector<std::string> backups = test::FolderNames(dir / "data/Backups");
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(backups[0].rfind("BackupBeforeDeleteTable", 0), 0u) << backups[0];

@@ -123,6 +123,91 @@ TEST_F(StartupTest, DocumentsFolderComesFromTheEnvironmentThenUserDirsThenDocume
     EXPECT_EQ(UserDirsEntry(c.line, "XDG_DOCUMENTS_DIR", "/h"), c.path) << c.line;
 }
 
+// A build folder (a configuration beside the program) and a folder named on the command line
+// are the program folder with their own configuration; an installed program finds its files
+// under <prefix>/share/quorvane and reads the user's copy of the configuration first.
+TEST_F(StartupTest, TheProgramFolderAndTheConfigurationAreSearchedInOrder) {
+  const std::string root = dir / "root";
+  const std::string bin = root + "/usr/bin", installed = root + "/usr/share/quorvane";
+  const std::string user = root + "/config/quorvane", given = root + "/given";
+  struct Case {
+    bool besideProgram, installedFolder, userCopy;
+    const char* given;
+    std::string programDir, config;
+    bool isInstalled;
+  } cases[] = {
+      {true, true, true, "", bin, bin + "/QuorvaneConfig.txt", false},
+      {false, true, false, "", installed, installed + "/QuorvaneConfig.txt", true},
+      {false, true, true, "", installed, user + "/QuorvaneConfig.txt", true},
+      {false, false, true, "", bin, bin + "/QuorvaneConfig.txt", false},
+      {true, true, true, "given", given, given + "/QuorvaneConfig.txt", false},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::to_string(&c - cases);
+    fs::remove_all(root);
+    fs::create_directories(bin);
+    if (c.besideProgram) WriteFile(bin + "/QuorvaneConfig.txt", "[General]\r\n");
+    if (c.installedFolder) {
+      fs::create_directories(installed);
+      WriteFile(installed + "/QuorvaneConfig.txt", "[General]\r\n");
+    }
+    if (c.userCopy) {
+      fs::create_directories(user);
+      WriteFile(user + "/QuorvaneConfig.txt", "[General]\r\n");
+    }
+    const ProgramFolders found = FindProgramFolders(*c.given ? given : "", bin, user);
+    EXPECT_EQ(found.programDir, c.programDir) << label;
+    EXPECT_EQ(found.mainConfigPath, c.config) << label;
+    EXPECT_EQ(found.userConfigPath, user + "/QuorvaneConfig.txt") << label;
+    EXPECT_EQ(found.installed, c.isInstalled) << label;
+  }
+
+  // The user's copy lives in the desktop's folder of settings.
+  EXPECT_EQ(UserConfigFolder(), dir / "home/.config/quorvane");
+  setenv("XDG_CONFIG_HOME", (dir / "settings").c_str(), 1);
+  EXPECT_EQ(UserConfigFolder(), dir / "settings/quorvane");
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  EXPECT_EQ(UserConfigFolder(), dir / "home/.config/quorvane") << "a relative one is ignored";
+}
+
+// The installed configuration is never changed: a command that would change it offers the
+// user's copy, made from it and read from then on.
+TEST_F(StartupTest, ChangingAnInstalledConfigurationMakesTheUsersCopyFirst) {
+  const std::string installed = "[General]\r\nProjectName=Installed\r\n";
+  Config(installed);
+  app.Run(options);
+  EXPECT_TRUE(app.PrepareConfigForChange()) << "a folder named on the command line is the user's";
+  EXPECT_TRUE(ui.messages.empty());
+
+  app.installedProgramDir = true;  // as FindProgramFolders says of <prefix>/share/quorvane
+  app.userConfigPath = dir / "home/.config/quorvane/QuorvaneConfig.txt";
+  ui.answers = {Answer::No};
+  EXPECT_FALSE(app.PrepareConfigForChange());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find(app.userConfigPath), std::string::npos);
+  EXPECT_FALSE(fs::exists(app.userConfigPath));
+
+  ui.answers = {Answer::Yes};
+  EXPECT_TRUE(app.PrepareConfigForChange());
+  EXPECT_EQ(app.mainConfigPath, app.userConfigPath);
+  EXPECT_EQ(ReadFile(app.userConfigPath), installed);
+  WriteFile(app.userConfigPath, "[General]\r\nProjectName=Mine\r\n");
+  app.ReloadConfiguration();
+  EXPECT_EQ(app.general.projectName, "Mine");
+  EXPECT_TRUE(app.PrepareConfigForChange()) << "the copy is changed without asking again";
+  EXPECT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ReadFile(dir / "prog/QuorvaneConfig.txt"), installed);
+
+  // A copy that cannot be made is told, and the installed file stays the one read.
+  app.mainConfigPath = dir / "prog/QuorvaneConfig.txt";
+  WriteFile(dir / "blocker", "");
+  app.userConfigPath = dir / "blocker/quorvane/QuorvaneConfig.txt";
+  ui.answers = {Answer::Yes};
+  EXPECT_FALSE(app.PrepareConfigForChange());
+  EXPECT_EQ(app.mainConfigPath, dir / "prog/QuorvaneConfig.txt");
+  EXPECT_EQ(ui.messages.size(), 4u);
+}
+
 TEST_F(StartupTest, ReadsGeneralOptionsAndAppendsTheReportsViewAgainOnReload) {
   Config("[General]\r\nProjectName=Shidduch\r\nDisplayProjectName=" + std::string("שידוכים"_he) +
          "\r\nViewsSize=3\r\nUseCheckboxes=1\r\nUseImmediateFilterAsDefault=\r\n"

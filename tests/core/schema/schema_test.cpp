@@ -316,6 +316,13 @@ TEST_F(SchemaTest, SubTableFilterFromTheFatherRow) {
   EXPECT_EQ(f.condition, "ManId='17'") << "a rowid local name never restricts";
   EXPECT_EQ(f.title, "Dan Levi");
   EXPECT_EQ(f.selectRowid, -1);
+  // The server gives the names in lower case; a brace that names no field stays as written.
+  SubTableDef braces = men.subTables[0];
+  braces.titleFormat = "{x {Name} {FAMILY} {none}";
+  EXPECT_EQ(
+      BuildSubTableFilter(config, father, braces, "View_1", {{"name", "Dan"}, {"family", "Levi"}})
+          .title,
+      "{x Dan Levi {none}");
 
   SubTableDef unfiltered = men.subTables[0];
   unfiltered.disableFilterBySharedKey = true;
