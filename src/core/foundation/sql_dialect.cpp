@@ -21,6 +21,14 @@ std::string Listed(const SqlDialect& dialect, bool listed) {
 
 }  // namespace
 
+std::string LockMarksStatement(const SqlDialect& dialect, std::string_view table) {
+  if (dialect.marksTable.empty()) return {};
+  // A block, so that the statement gives no row for a script to show.
+  return Format(
+      "DO $$ BEGIN PERFORM pg_advisory_xact_lock(hashtext(current_user || '/%s')); END $$",
+      ToLowerAscii(table).c_str());
+}
+
 std::string ClearMarksStatement(const SqlDialect& dialect, std::string_view table) {
   const std::string_view recom = words::kRecomColumn;
   if (dialect.marksTable.empty())

@@ -115,6 +115,10 @@ inline constexpr SqlDialect kServerDialect{
 // The statements that write the recommendation marks of a person table (its configured name):
 // into its own columns on the file, into the user's own rows of the marks table on the server,
 // where a row without one reads as no mark (an empty Recom, where the file's pass wrote 0).
+// Run first in the transaction that writes the marks: two writers of one user's marks of a
+// table take turns instead of locking the same rows in different orders (the server would end
+// one of them as a deadlock). Empty on the file, whose write transaction already takes turns.
+std::string LockMarksStatement(const SqlDialect& dialect, std::string_view table);
 // Recom 0 wherever it is not: the start of a pass. The grades stay, as the file keeps them.
 std::string ClearMarksStatement(const SqlDialect& dialect, std::string_view table);
 // Binds a grade and then a JSON array of rowids: those rows get Recom 1 and that grade.

@@ -192,7 +192,8 @@ bool MarkPersons(Dbase& db, std::string_view table, const std::vector<int>& ids,
   const bool own = !db.InTransaction();
   // Told when it cannot begin: another program kept the database busy, and no mark changes.
   if (own && !db.Execute(kBeginWrite)) return false;
-  bool ok = true;
+  const std::string lock = LockMarksStatement(db.Dialect(), table);
+  bool ok = lock.empty() || db.Execute(lock) != 0;
   for (const bool listed : {false, true}) {
     const int value = listed != invert ? 1 : 0;
     // The items are read as numbers: the server compares a number with a text as neither.

@@ -212,6 +212,9 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
   // database busy.
   TransactionScope transaction(db);
   if (!transaction.began) return RecommendationResult::Unwritable;
+  if (const std::string lock = LockMarksStatement(db.Dialect(), candidates);
+      !lock.empty() && !db.Execute(lock))
+    return RecommendationResult::Unwritable;
   // Every row ends with Recom=0; rows that already hold it are not written again. On the server
   // the marks written are those of the user who runs the pass (see ClearMarksStatement).
   db.Execute(ClearMarksStatement(db.Dialect(), candidates));
