@@ -11,7 +11,7 @@ admin="host=$folder dbname=postgres user=quorvane"
 
 psql "$admin" -qX -c "create database $database"
 trap 'psql "$admin" -qX -c "drop database if exists $database with (force)" || true' EXIT
-output=$("$bench" office --clients 2 --seconds 3 --persons 60 --hot 10 --graders 1 \
+output=$("$bench" office --clients 2 --seconds 3 --persons 60 --hot 10 \
   --server "host=$folder dbname=$database user=quorvane")
 echo "$output"
 grep -qx 'errors: 0' <<<"$output"

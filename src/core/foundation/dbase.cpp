@@ -322,6 +322,7 @@ bool Dbase::OpenServer(const std::string& connection) {
                 .c_str());
     return false;
   }
+  MakeOwnMarks();
   return true;
 }
 
@@ -465,6 +466,12 @@ bool Dbase::HasRows(std::string_view sql, const std::vector<SqlValue>& params) {
 
 bool Dbase::TableExists(std::string_view name) {
   return HasRows(Dialect().tableExists, {SqlValue::Text(std::string(name))});
+}
+
+void Dbase::MakeOwnMarks() {
+  // A connection that may not make them (no right to temporary views) still works; its lists
+  // then show the stored columns, not its marks.
+  if (IsOpen() && !Dialect().ownMarks.empty()) Execute(Dialect().ownMarks, nullptr, false);
 }
 
 bool Dbase::Prepare(std::string_view sql, Statement& statement, bool showErrors) {

@@ -169,6 +169,9 @@ class Dbase {
   bool HasRows(std::string_view sql, const std::vector<SqlValue>& params);
   // Whether the database has a table of that name, whatever the case of its letters.
   bool TableExists(std::string_view name);
+  // Gives this connection its own recommendation marks where the database keeps every user's
+  // (SqlDialect::ownMarks): again after tables were made or changed. Nothing on the file.
+  void MakeOwnMarks();
   // Prepares one statement of sql into statement for Run; false (kept and told as Execute does)
   // when it cannot be prepared.
   bool Prepare(std::string_view sql, Statement& statement, bool showErrors = true);

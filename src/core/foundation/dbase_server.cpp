@@ -237,16 +237,17 @@ class ServerEngine final : public Engine {
     return FirstNumber(
         "select coalesce(pg_sequence_last_value("
         "pg_get_serial_sequence(?, 'rowid')::regclass), 0)",
-        {SqlValue::Text(FromStorageText(table))}, failure);
+        {SqlValue::Text(FromStorageText(StoredTable(kServerDialect, table)))}, failure);
   }
 
   // setval(…, false) when nothing was numbered yet: the next row then gets 1.
   bool SetCounter(std::string_view table, int64_t value, Failure& failure) override {
+    const std::string stored = StoredTable(kServerDialect, table);
     const std::string sql =
         "select setval(s, greatest(v, 1), v > 0) from (select pg_get_serial_sequence(?, 'rowid') "
         "as s, greatest(?::bigint, (select coalesce(max(rowid), 0) from " +
-        std::string(table) + ")) as v) as x";
-    FirstNumber(sql, {SqlValue::Text(FromStorageText(table)), SqlValue::Integer(value)}, failure);
+        stored + ")) as v) as x";
+    FirstNumber(sql, {SqlValue::Text(FromStorageText(stored)), SqlValue::Integer(value)}, failure);
     return !failure.failed;
   }
 
@@ -285,6 +286,8 @@ class ServerEngine final : public Engine {
     Settle();
     Run("set lock_timeout = " + std::to_string(ms > 0 ? ms : 1));
   }
+
+  void SetPlainPlans() { Run("set jit = off"); }
 
   PGresult* NextResult() { return PQgetResult(conn_); }
   PGconn* Connection() {
@@ -466,6 +469,9 @@ std::unique_ptr<Engine> OpenServer(const std::string& connection, int busyTimeou
   }
   auto engine = std::make_unique<ServerEngine>(conn);
   engine->SetBusyTimeout(busyTimeoutMs);
+  // The marks looked up row by row (SqlDialect::ownMarks) make a list's statement look costly
+  // enough for the server to compile it to machine code first, which takes longer than the list.
+  engine->SetPlainPlans();
   return engine;
 }
 

@@ -35,6 +35,15 @@ struct SqlDialect {
   // Put before a configured table's name where a statement must reach the stored table itself
   // (changing its columns, its counter) and not a per-connection view of the same name.
   std::string_view storedTablePrefix;
+  // Where the recommendation marks (Recom, Grade) of the person tables are kept: empty when in
+  // the tables' own columns (one user); else the table of every user's marks, which each
+  // connection reads back into views of the person tables' names (see ownMarks).
+  std::string_view marksTable;
+  // Gives the connection its own marks (a script; empty when the marks are the tables' own): for
+  // every stored table that has Recom and Grade, a view of its name that reads every column of
+  // it as it is and Recom and Grade from the user's rows of the marks table, made when the tables
+  // exist (the marks table with them). The view stays updatable for every other column.
+  std::string_view ownMarks;
 };
 
 // The name that reaches the stored table itself (see storedTablePrefix).
@@ -52,6 +61,8 @@ inline constexpr SqlDialect kSqliteDialect{
     "is",
     "",
     false,
+    "",
+    "",
     "",
 };
 
@@ -77,6 +88,44 @@ inline constexpr SqlDialect kServerDialect{
     "END $$",
     true,
     "public.",
+    "qv_marks",
+    // Made by the first start that makes the tables (a user without the right to make tables
+    // finds it made). The user is compared in the marks table's collation, so that its key
+    // finds the rows.
+    "DO $$ DECLARE t record; cols text; BEGIN "
+    "FOR t IN SELECT c.oid, c.relname FROM pg_class c "
+    "WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') "
+    "AND c.relname <> 'qv_marks' AND (SELECT count(*) FROM pg_attribute a WHERE a.attrelid = c.oid "
+    "AND a.attnum > 0 AND NOT a.attisdropped AND lower(a.attname) IN ('recom', 'grade')) = 2 "
+    "ORDER BY c.relname LOOP "
+    "IF to_regclass('public.qv_marks') IS NULL THEN "
+    "CREATE TABLE IF NOT EXISTS public.qv_marks (usr text, tbl text, id bigint, recom integer, "
+    "grade integer, PRIMARY KEY (usr, tbl, id)); END IF; "
+    "SELECT string_agg(CASE WHEN lower(a.attname) IN ('recom', 'grade') THEN "
+    "format('(SELECT m.%s FROM public.qv_marks m WHERE m.usr = current_user COLLATE \"default\" "
+    "AND m.tbl = %L AND m.id = t.rowid) AS %I', lower(a.attname), t.relname, a.attname) "
+    "ELSE format('t.%I', a.attname) END, ', ' ORDER BY a.attnum) INTO cols "
+    "FROM pg_attribute a WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped; "
+    "EXECUTE format('DROP VIEW IF EXISTS pg_temp.%I', t.relname); "
+    "EXECUTE format('CREATE TEMP VIEW %I AS SELECT %s FROM public.%I t', t.relname, cols, "
+    "t.relname); "
+    "END LOOP; END $$",
 };
+
+// The statements that write the recommendation marks of a person table (its configured name):
+// into its own columns on the file, into the user's own rows of the marks table on the server,
+// where a row without one reads as no mark (an empty Recom, where the file's pass wrote 0).
+// Run first in the transaction that writes the marks: two writers of one user's marks of a
+// table take turns instead of locking the same rows in different orders (the server would end
+// one of them as a deadlock). Empty on the file, whose write transaction already takes turns.
+std::string LockMarksStatement(const SqlDialect& dialect, std::string_view table);
+// Recom 0 wherever it is not: the start of a pass. The grades stay, as the file keeps them.
+std::string ClearMarksStatement(const SqlDialect& dialect, std::string_view table);
+// Binds a grade and then a JSON array of rowids: those rows get Recom 1 and that grade.
+std::string GradeMarksStatement(const SqlDialect& dialect, std::string_view table);
+// Binds a JSON array of rowids: Recom value for the rows in it (listed) or for every other row
+// (!listed); rows that hold it already are not written.
+std::string SetMarkStatement(const SqlDialect& dialect, std::string_view table, int value,
+                             bool listed);
 
 }  // namespace qv

@@ -16,6 +16,7 @@
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/file_util.h"
+#include "foundation/sql_dialect.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
@@ -301,7 +302,7 @@ bool Reader::ReadRow(std::string_view line) {
 
   TargetTable& t = *table_;
   if (options_.mode == ImportMode::Replace && !emptied_) {
-    if (!target_.Execute("delete from " + t.name, nullptr, false)) {
+    if (!target_.Execute("delete from " + StoredTable(target_.Dialect(), t.name), nullptr, false)) {
       UI().ShowMessage("", kDeleteFailed, BoxKind::Plain);
       return false;
     }
@@ -365,9 +366,11 @@ bool Reader::ReadRow(std::string_view line) {
       columns += (columns.empty() ? "" : ",") + t.columns[c];
       marks += marks.empty() ? "?" : ",?";
     }
-    if (!target_.Prepare(Format("insert into %s (%s) values (%s)", t.name.c_str(), columns.c_str(),
-                                marks.c_str()),
-                         insert, false))
+    // Into the stored table itself: the file's marks are its columns, not this user's.
+    if (!target_.Prepare(
+            Format("insert into %s (%s) values (%s)",
+                   StoredTable(target_.Dialect(), t.name).c_str(), columns.c_str(), marks.c_str()),
+            insert, false))
       return Fail(Format("%s (%s)", target_.LastError().c_str(), t.name.c_str()));
   }
   bool inserted;
@@ -389,7 +392,8 @@ bool Reader::EmptyEveryTable() {
   const int count = TableCount(config_);
   for (int i = 0; i < count; ++i) {
     const std::string name = config_.GetString(Format("Table%d", i), "Name");
-    if (!name.empty() && !target_.Execute("delete from " + name, nullptr, false)) {
+    if (!name.empty() &&
+        !target_.Execute("delete from " + StoredTable(target_.Dialect(), name), nullptr, false)) {
       UI().ShowMessage("", kDeleteFailed, BoxKind::Plain);
       return false;
     }

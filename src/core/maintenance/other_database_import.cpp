@@ -5,6 +5,7 @@
 
 #include "foundation/dbase.h"
 #include "foundation/file_util.h"
+#include "foundation/sql_dialect.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
@@ -173,7 +174,9 @@ OtherDatabaseImport::Outcome OtherDatabaseImport::Import() {
     numeric.push_back(def && def->IsNumeric());
   }
   if (taking.empty()) return outcome;
-  const std::string sql = "insert into " + table_.name + " (" + names + ") values (" + marks + ")";
+  // Into the stored table itself, where a column taken may be a recommendation mark.
+  const std::string sql = "insert into " + StoredTable(main_->Dialect(), table_.name) + " (" +
+                          names + ") values (" + marks + ")";
   if (!main_->Execute(kBeginWrite)) return outcome;
   std::vector<SqlValue> params;
   std::string firstError;

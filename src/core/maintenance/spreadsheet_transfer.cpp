@@ -7,6 +7,7 @@
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/file_util.h"
+#include "foundation/sql_dialect.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
@@ -442,7 +443,8 @@ DelimitedImportResult RunDelimitedImport(Dbase& db, const TableDef& table, const
     marks += ",?";
   }
   const std::string sql =
-      Format("insert into %s (%s) values (%s);", table.name.c_str(), names.c_str(), marks.c_str());
+      Format("insert into %s (%s) values (%s);", StoredTable(db.Dialect(), table.name).c_str(),
+             names.c_str(), marks.c_str());
   WaitCursor wait;
   if (!db.Execute(kBeginWrite)) return result;
   const int64_t now = std::time(nullptr);

@@ -7,6 +7,7 @@
 
 #include "foundation/dbase.h"
 #include "foundation/file_util.h"
+#include "foundation/sql_dialect.h"
 #include "foundation/sql_helpers.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
@@ -191,15 +192,12 @@ bool MarkPersons(Dbase& db, std::string_view table, const std::vector<int>& ids,
   const bool own = !db.InTransaction();
   // Told when it cannot begin: another program kept the database busy, and no mark changes.
   if (own && !db.Execute(kBeginWrite)) return false;
-  bool ok = true;
+  const std::string lock = LockMarksStatement(db.Dialect(), table);
+  bool ok = lock.empty() || db.Execute(lock) != 0;
   for (const bool listed : {false, true}) {
     const int value = listed != invert ? 1 : 0;
     // The items are read as numbers: the server compares a number with a text as neither.
-    ok = ok && db.ExecuteBound(Format("update %s set %s=%d where %s is distinct from %d and rowid "
-                                      "%s (select cast(value as bigint) from %s)",
-                                      std::string(table).c_str(), words::kRecomColumn.data(), value,
-                                      words::kRecomColumn.data(), value, listed ? "in" : "not in",
-                                      db.Dialect().jsonValues.data()),
+    ok = ok && db.ExecuteBound(SetMarkStatement(db.Dialect(), table, value, listed),
                                {SqlValue::Text(list)}) != 0;
   }
   if (own && db.InTransaction()) db.Execute("commit transaction", nullptr, false);

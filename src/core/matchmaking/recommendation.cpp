@@ -8,6 +8,7 @@
 
 #include "foundation/column_names.h"
 #include "foundation/dbase.h"
+#include "foundation/sql_dialect.h"
 #include "foundation/text_codec.h"
 #include "foundation/text_util.h"
 #include "foundation/user_interface.h"
@@ -211,9 +212,12 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
   // database busy.
   TransactionScope transaction(db);
   if (!transaction.began) return RecommendationResult::Unwritable;
-  // Every row ends with Recom=0; rows that already hold it are not written again.
-  db.Execute(Format("UPDATE %s SET %s=0 where %s is distinct from 0", candidates.c_str(),
-                    words::kRecomColumn.data(), words::kRecomColumn.data()));
+  if (const std::string lock = LockMarksStatement(db.Dialect(), candidates);
+      !lock.empty() && !db.Execute(lock))
+    return RecommendationResult::Unwritable;
+  // Every row ends with Recom=0; rows that already hold it are not written again. On the server
+  // the marks written are those of the user who runs the pass (see ClearMarksStatement).
+  db.Execute(ClearMarksStatement(db.Dialect(), candidates));
 
   // The person: every column of the row, as the zoom panel holds it.
   std::vector<std::string> personNames, personValues;
@@ -270,8 +274,9 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
     std::sort(partners.begin(), partners.end());
   }
 
+  // Read from the stored table itself: the pass needs none of the marks its view would look up.
   Query rows;
-  if (!db.Execute(Format("select * from %s", candidates.c_str()), &rows))
+  if (!db.Execute("select * from " + StoredTable(db.Dialect(), candidates), &rows))
     return RecommendationResult::Stopped;
   const std::vector<std::string> names = rows.ColumnNames();
   const int rowidColumn = ColumnIndex(names, "rowid");
@@ -324,10 +329,7 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
     list += list.empty() ? '[' : ',';
     list += std::to_string(id);
   }
-  const std::string markSql =
-      Format("UPDATE %s SET %s=?, %s=1 where rowid in (select cast(value as bigint) from %s)",
-             candidates.c_str(), words::kGradeColumn.data(), words::kRecomColumn.data(),
-             std::string(db.Dialect().jsonValues).c_str());
+  const std::string markSql = GradeMarksStatement(db.Dialect(), candidates);
   for (auto& [grade, list] : marked) {
     if (!db.ExecuteBound(markSql, {SqlValue::Integer(grade), SqlValue::Text(list + ']')}))
       return RecommendationResult::Stopped;

@@ -240,6 +240,7 @@ void CreateAllTables(const ConfigFile& config, Dbase& db) {
       continue;
     db.Execute(statement);
   }
+  db.MakeOwnMarks();
 }
 
 std::string DefaultSelectList(const TableDef& table) {

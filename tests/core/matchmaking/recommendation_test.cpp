@@ -3,9 +3,11 @@
 #include "matchmaking/recommendation.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
@@ -14,6 +16,8 @@
 #include "foundation/text_util.h"
 #include "foundation/vocabulary.h"
 #include "matchmaking/preference_assets.h"
+#include "matchmaking/proposals.h"
+#include "records/record_form.h"
 #include "schema/table_def.h"
 #include "test_support.h"
 #include "values/hebrew_date.h"
@@ -191,14 +195,32 @@ std::string PersonTable(int number, const char* name, const char* partner) {
          "Col7_Name=Grade\nCol7_Type=INTEGER\nCol7_Hidden=2\n";
 }
 
+// Men, women and their proposals, each person with wishes and the marks of a pass.
+std::string PassConfig() {
+  return "[General]\nSpecialApplicationType=shiduchim\nTablesCount=3\n" +
+         PersonTable(0, "man", "woman") + PersonTable(1, "woman", "man") +
+         "[Table2]\nName=pairs\nColumns=2\nCol0_Name=ManId\nCol0_Type=INTEGER\n"
+         "Col1_Name=WomanId\nCol1_Type=INTEGER\n";
+}
+
+// The rows of table marked Recom=1 as db sees them: "rowid:grade", best grade first.
+std::vector<std::string> Recommended(Dbase& db, const char* table) {
+  std::vector<std::string> out;
+  Query query;
+  std::vector<std::string> row;
+  EXPECT_GT(db.Execute(Format("select rowid,Grade from %s where Recom=1 order by Grade desc, rowid",
+                              table),
+                       &query),
+            0);
+  while (query.Fetch(row) > 0) out.push_back(row[0] + ":" + row[1]);
+  EXPECT_FALSE(query.Failed()) << query.ErrorText();
+  return out;
+}
+
 class RecommendationPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WriteFile(dir / "config.txt",
-                    "[General]\nSpecialApplicationType=shiduchim\nTablesCount=3\n" +
-                        PersonTable(0, "man", "woman") + PersonTable(1, "woman", "man") +
-                        "[Table2]\nName=pairs\nColumns=2\nCol0_Name=ManId\nCol0_Type=INTEGER\n"
-                        "Col1_Name=WomanId\nCol1_Type=INTEGER\n");
+    test::WriteFile(dir / "config.txt", PassConfig());
     ASSERT_TRUE(config.Load(dir / "config.txt"));
     ASSERT_TRUE(db.Open(dir / "db.db"));
     CreateAllTables(config, db);
@@ -213,16 +235,7 @@ class RecommendationPassTest : public ::testing::Test {
                           height, EncodeForStorage(pref).c_str(), 1)));
   }
 
-  // The recommended rows of table: "rowid:grade", best grade first.
-  std::vector<std::string> Recommended(const char* table) {
-    std::vector<std::string> out;
-    Query query;
-    std::vector<std::string> row;
-    db.Execute(Format("select rowid,Grade from %s where Recom=1 order by Grade desc, rowid", table),
-               &query);
-    while (query.Fetch(row) > 0) out.push_back(row[0] + ":" + row[1]);
-    return out;
-  }
+  std::vector<std::string> Recommended(const char* table) { return qv::Recommended(db, table); }
 
   TempDir dir;
   ConfigFile config;
@@ -334,6 +347,90 @@ TEST_F(RecommendationPassTest, StoredValuesMeetStoredWishes) {
                                 EncodeForStorage(H("ג'רבה")).c_str())));
   EXPECT_EQ(RecommendationPass(db, config, "man", 1, {}), RecommendationResult::Done);
   EXPECT_EQ(Recommended("woman"), std::vector<std::string>{"1:1000"});
+}
+
+// On the office's server the marks of a pass are its user's: two matchmakers logged in as two
+// server users each see the marks of their own passes, and the forms, inserts and deletes of
+// the persons go on as before.
+class OwnMarksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
+    test::WriteFile(dir / "config.txt", PassConfig());
+    ASSERT_TRUE(config.Load(dir / "config.txt"));
+    ASSERT_TRUE(woman.Read(config, "woman", false));
+    server.emplace();
+    ASSERT_FALSE(server->Connection().empty());
+    ASSERT_TRUE(first.OpenServer(server->Connection()));
+    CreateAllTables(config, first);
+    // The second matchmaker may read and write the office's tables, no more.
+    role = "qv_second_" + std::to_string(::getpid());
+    ASSERT_TRUE(first.Execute("drop role if exists " + role + "; create role " + role +
+                              " login; grant select, insert, update, delete on all tables in "
+                              "schema public to " +
+                              role + "; grant usage on all sequences in schema public to " + role))
+        << first.LastError();
+    ASSERT_TRUE(second.OpenServer(server->Connection() + " user=" + role));
+  }
+  void TearDown() override {
+    second.Close();
+    if (!role.empty()) first.Execute("drop owned by " + role + "; drop role " + role);
+  }
+  int AddWoman(Dbase& db, const char* eda) {
+    RecordForm form(db, woman, FormMode::New, 0, {});
+    const SaveResult r = form.Save(SaveAction::Ok, {{"Status", H("רווק")}, {"Eda", eda}});
+    EXPECT_TRUE(r.inserted);
+    return r.rowid;
+  }
+
+  TempDir dir;
+  FakeUI ui;
+  ConfigFile config;
+  TableDef woman;
+  std::optional<test::ServerDatabase> server;
+  std::string role;
+  Dbase first, second;  // closed before their server database is dropped
+};
+
+TEST_F(OwnMarksTest, EachMatchmakerSeesTheMarksOfTheirOwnPasses) {
+  for (const char* man : {"1", "2"})
+    ASSERT_TRUE(
+        first.Execute(Format("insert into man(Name,Status,Eda,Pref) values ('%s','%s','A',"
+                             "'$Eda;e;%s;4;*;1;')",
+                             man, EncodeForStorage(H("רווק")).c_str(), *man == '1' ? "A" : "B")));
+  // Women added by the record form through either user's view take the numbers in turn.
+  EXPECT_EQ(AddWoman(first, "A"), 1);
+  EXPECT_EQ(AddWoman(second, "B"), 2);
+  EXPECT_EQ(AddWoman(first, "A"), 3);
+  EXPECT_EQ(AddWoman(second, "B"), 4);
+
+  // Each pass clears and marks the marks of the user who ran it, and no one else's.
+  ASSERT_EQ(RecommendationPass(first, config, "man", 1, {}), RecommendationResult::Done);
+  EXPECT_EQ(Recommended(first, "woman"), (std::vector<std::string>{"1:1000", "3:1000"}));
+  EXPECT_TRUE(Recommended(second, "woman").empty());
+  ASSERT_EQ(RecommendationPass(second, config, "man", 2, {}), RecommendationResult::Done);
+  EXPECT_EQ(Recommended(second, "woman"), (std::vector<std::string>{"2:1000", "4:1000"}));
+  EXPECT_EQ(Recommended(first, "woman"), (std::vector<std::string>{"1:1000", "3:1000"}));
+  // The marks of the proposals and the complex query are the user's too.
+  ASSERT_TRUE(MarkPersons(first, "woman", {2}, false));
+  EXPECT_EQ(Recommended(first, "woman"), std::vector<std::string>{"2:"});
+  EXPECT_EQ(Recommended(second, "woman"), (std::vector<std::string>{"2:1000", "4:1000"}));
+
+  // The persons themselves are everyone's: a save, a delete and a new row through one user's
+  // view are what the other reads, and leave the marks as they were.
+  RecordForm form(second, woman, FormMode::Update, 1, {});
+  const SaveResult saved = form.Save(SaveAction::Ok, {{"Name", "Rivka"}});
+  EXPECT_TRUE(saved.updated && !saved.conflict);
+  ASSERT_TRUE(second.Execute("delete from woman where rowid=4"));
+  EXPECT_EQ(AddWoman(second, "B"), 5);
+  EXPECT_EQ(test::Rows(first, "select rowid, Name, Eda from woman order by rowid"),
+            "1|Rivka|A\n2||B\n3||A\n5||B\n");
+  EXPECT_EQ(Recommended(first, "woman"), std::vector<std::string>{"2:"});
+  EXPECT_EQ(Recommended(second, "woman"), std::vector<std::string>{"2:1000"});
+  ASSERT_EQ(RecommendationPass(second, config, "man", 2, {}), RecommendationResult::Done);
+  EXPECT_EQ(Recommended(second, "woman"), (std::vector<std::string>{"2:1000", "5:1000"}));
+  EXPECT_EQ(Recommended(first, "woman"), std::vector<std::string>{"2:"});
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST(PreferenceAssets, CopiedBesideThePagesOnceARun) {

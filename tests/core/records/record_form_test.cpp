@@ -755,7 +755,10 @@ TEST_P(TwoUsersTest, DifferentRowsNeverConflictWhateverTheyHold) {
       "insert into man(Name, Family) values('a', 'b')",
       "insert into man(Name, Family, Height, Id, Notes, modtime) values('c', 'd', 1.75, '007', "
       "'', 5)",
-      "insert into man(Name, Family, Height, Grade) values('e', 'f', 175, 3)",
+      // A mark of an old pass, in the stored table itself: on the server a user's view gives
+      // the marks of that user's own passes, and takes none by hand.
+      "insert into " + StoredTable(mine.Dialect(), "man") +
+          "(Name, Family, Height, Grade) values('e', 'f', 175, 3)",
   };
   // Only the file keeps a text in a numeric column (an old record).
   if (!OnServer())
