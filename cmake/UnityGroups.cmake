@@ -77,7 +77,7 @@ qv_unity_group(quorvane_ui quorvane_ui_3
   src/ui/pages/data_list_model.cpp
   src/ui/pages/data_query_dlg.cpp
   src/ui/pages/debug_filter_dlg.cpp
-  src/ui/pages/query_filder_dlg.cpp)
+  src/ui/pages/query_filter_dlg.cpp)
 qv_unity_group(quorvane_ui quorvane_ui_4
   src/ui/pages/sql_dlg.cpp
   src/ui/platform/application_setup.cpp
@@ -89,7 +89,7 @@ qv_unity_group(quorvane_ui quorvane_ui_5
   src/ui/reports/page_to_pdf.cpp
   src/ui/reports/print_progress.cpp
   src/ui/reports/print_setup_dlg.cpp
-  src/ui/reports/reports_slg.cpp)
+  src/ui/reports/reports_dlg.cpp)
 qv_unity_group(quorvane-cli quorvane-cli_0
   src/app/cli/cmd_backup.cpp
   src/app/cli/cmd_config.cpp
@@ -191,7 +191,7 @@ qv_unity_group(ui_tests ui_tests_2
   tests/ui/preferences_dlg_test.cpp
   tests/ui/qt_user_interface_test.cpp
   tests/ui/queries_menu_test.cpp
-  tests/ui/query_filder_test.cpp)
+  tests/ui/query_filter_test.cpp)
 qv_unity_group(ui_tests ui_tests_3
   tests/ui/recommend_settings_dlg_test.cpp
   tests/ui/record_form_test.cpp

@@ -56,7 +56,7 @@
 #include "records/set_date_dlg.h"
 #include "reports/page_to_pdf.h"
 #include "reports/print_setup_dlg.h"
-#include "reports/reports_slg.h"
+#include "reports/reports_dlg.h"
 #include "schema/view_def.h"
 #include "values/column_types.h"
 
@@ -247,7 +247,7 @@ const Shot kShots[] = {
        }
        import.Open(app.db, men, other);
        import.ClickCheckBox(1);
-       return std::make_unique<qv::ImportRecrodsFromOtherDbaseDlg>(import, app.picsDir);
+       return std::make_unique<qv::ImportRecordsFromOtherDbaseDlg>(import, app.picsDir);
      }},
     // The "Maint" button's menu as a user sees it (no developer part).
     {"maint_menu", QSize(),
@@ -280,7 +280,7 @@ const Shot kShots[] = {
        view.kind = qv::PageKind::Reports;
        view.makesPage = true;
        view.title = "דוחות תחזוקה וטפסים"_he;
-       auto page = std::make_unique<qv::ReportsSlg>(view, app, nullptr);
+       auto page = std::make_unique<qv::ReportsDlg>(view, app, nullptr);
        page->Button(1103)->click();
        return page;
      }},

@@ -34,7 +34,7 @@
 #include "pages/data_list_model.h"
 #include "pages/data_list_rules.h"
 #include "pages/data_query_dlg.h"
-#include "pages/query_filder_dlg.h"
+#include "pages/query_filter_dlg.h"
 #include "pages/zoom_page.h"
 #include "program/page_links.h"
 #include "program/program.h"
@@ -157,7 +157,7 @@ TEST_F(DataPageTest, TheFilterPanelIsShownForEveryViewWithAFilter) {
     for (int i = 0; i < window->TabCount(); ++i)
       if (window->Page(i) == page) window->SelectTab(i);
     QApplication::processEvents();
-    auto* panel = page->findChild<QueryFilderDlg*>();
+    auto* panel = page->findChild<QueryFilterDlg*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->isVisible(), shown) << section;
   }
@@ -168,7 +168,7 @@ TEST_F(DataPageTest, TheFilterPanelIsShownForEveryViewWithAFilter) {
 // Chooses a Gregorian day on the filter's date button titled title, as a person does: a click
 // opens the date dialog, the day, month and year are typed over what it shows, and Return
 // accepts.
-void ChooseDate(QueryFilderDlg& panel, const std::string& title, int day, int month, int year) {
+void ChooseDate(QueryFilterDlg& panel, const std::string& title, int day, int month, int year) {
   ValueButton* button = nullptr;
   for (ValueButton* b : panel.findChildren<ValueButton*>())
     if (FromQ(b->accessibleName()) == title) button = b;
@@ -209,7 +209,7 @@ TEST_F(DataPageTest, ARegistrationDateRangeListsThePersonsRegisteredInIt) {
     for (int i = 0; i < window->TabCount(); ++i)
       if (window->Page(i) == page) window->SelectTab(i);
     QApplication::processEvents();
-    auto* panel = page->findChild<QueryFilderDlg*>();
+    auto* panel = page->findChild<QueryFilterDlg*>();
     ASSERT_NE(panel, nullptr);
 
     // Two days the persons were registered on, a quarter and three quarters into the list.
@@ -313,7 +313,7 @@ TEST_F(DataPageTest, RefreshKeepsTheChosenRowAndAQueryChoosesNoneForTheUser) {
       QueryFirstValue(app.db, "select Family from man where Family<>'' and instr('" +
                                   SelectValue(app.db, "Family", "man", other) + "', Family)=0");
   ASSERT_FALSE(leftOut.empty());
-  auto* panel = men->findChild<QueryFilderDlg*>();
+  auto* panel = men->findChild<QueryFilterDlg*>();
   auto* familyEdit = qobject_cast<QLineEdit*>(panel->InputControl(1));
   ASSERT_NE(familyEdit, nullptr);
   // Typed letter by letter (the key helpers of QTest know ASCII letters only).
@@ -346,7 +346,7 @@ TEST_F(DataPageTest, RefreshKeepsTheChosenRowAndAQueryChoosesNoneForTheUser) {
 TEST_F(DataPageTest, ControlAInAFilterBoxSelectsItsText) {
   DataQueryDlg* men = PageOf("View_0");
   window->SelectTab(0);
-  auto* panel = men->findChild<QueryFilderDlg*>();
+  auto* panel = men->findChild<QueryFilterDlg*>();
   ASSERT_NE(panel, nullptr);
   auto* box = panel->findChild<QLineEdit*>();
   ASSERT_NE(box, nullptr);
@@ -370,7 +370,7 @@ TEST_F(DataPageTest, F5RefreshesEveryPageAsTheRefreshButtonDoes) {
   ASSERT_NE(women, nullptr);
   window->SelectTab(0);
   QApplication::processEvents();
-  auto* filterEdit = men->findChild<QueryFilderDlg*>()->findChild<QLineEdit*>();
+  auto* filterEdit = men->findChild<QueryFilterDlg*>()->findChild<QLineEdit*>();
   ASSERT_NE(filterEdit, nullptr);
   const struct {
     const char* where;

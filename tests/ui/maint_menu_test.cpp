@@ -202,7 +202,7 @@ TEST_F(MaintMenuTest, AnotherDatabasesNewPersonsAreImportedAndKnownOnesLeftOut) 
   int listed = 0;
   QTimer::singleShot(0, [&] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* dialog = qobject_cast<ImportRecrodsFromOtherDbaseDlg*>(top);
+      auto* dialog = qobject_cast<ImportRecordsFromOtherDbaseDlg*>(top);
       if (!dialog || !dialog->isVisible()) continue;
       listed = dialog->List()->rowCount();
       dialog->findChild<QPushButton*>("1106")->click();  // all but the marked ones
@@ -226,7 +226,7 @@ TEST_F(MaintMenuTest, AnotherDatabasesListLeavesTheRowNumberUntitled) {
   QStringList headers;
   QTimer::singleShot(0, [&] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* dialog = qobject_cast<ImportRecrodsFromOtherDbaseDlg*>(top);
+      auto* dialog = qobject_cast<ImportRecordsFromOtherDbaseDlg*>(top);
       if (!dialog || !dialog->isVisible()) continue;
       QTableWidget* list = dialog->List();
       for (int c = 0; c < list->columnCount(); ++c)

@@ -31,7 +31,7 @@
 #include "matchmaking/preferences_dlg.h"
 #include "pages/data_list_dlg.h"
 #include "pages/data_query_dlg.h"
-#include "pages/query_filder_dlg.h"
+#include "pages/query_filter_dlg.h"
 #include "program/printable_report.h"
 #include "program/program.h"
 #include "program/zoom_panel.h"
@@ -39,7 +39,7 @@
 #include "records/data_insertion_dlg.h"
 #include "reports/create_report.h"
 #include "reports/print_setup_dlg.h"
-#include "reports/reports_slg.h"
+#include "reports/reports_dlg.h"
 #include "shipped_program.h"
 #include "test_support.h"
 #include "values/hebrew_date.h"
@@ -182,7 +182,7 @@ TEST_F(MatchmakerDayTest, RegisterFindRecommendProposePrintAndBackUp) {
   EXPECT_EQ(stored.GetLevel(wishGroup1, wishValue1).value_or(-1), kLevelBlocked);
 
   // ---- Find him through the filter panel.
-  auto* filter = men->findChild<QueryFilderDlg*>();
+  auto* filter = men->findChild<QueryFilterDlg*>();
   ASSERT_NE(filter, nullptr);
   ASSERT_TRUE(filter->SetValue("שם משפחה"_he, "זילברשטיין"_he));
   QTest::mouseClick(filter->findChild<XButton*>("1038"), Qt::LeftButton);
@@ -224,7 +224,7 @@ TEST_F(MatchmakerDayTest, RegisterFindRecommendProposePrintAndBackUp) {
     setup.Params().flatTable = true;
     return true;
   });
-  auto* report = qobject_cast<ReportsSlg*>(window->Page(window->CurrentTab()));
+  auto* report = qobject_cast<ReportsDlg*>(window->Page(window->CurrentTab()));
   ASSERT_NE(report, nullptr);
   const QString pdf = ToQ(dir / "men.pdf");
   SetPdfPathChooser([&](QWidget*, const QString&) { return pdf; });

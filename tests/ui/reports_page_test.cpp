@@ -33,7 +33,7 @@
 #include "qt_text.h"
 #include "reports/create_report.h"
 #include "reports/print_setup_dlg.h"
-#include "reports/reports_slg.h"
+#include "reports/reports_dlg.h"
 #include "shipped_program.h"
 #include "shown_caption.h"
 #include "test_support.h"
@@ -63,8 +63,8 @@ class ReportsPageTest : public ::testing::Test {
 };
 
 TEST_F(ReportsPageTest, ButtonsOfEachKindOfPage) {
-  ReportsSlg reports(PageView(PageKind::Reports), app, nullptr);
-  ReportsSlg printable(PageView(PageKind::PrintReport), app, nullptr);
+  ReportsDlg reports(PageView(PageKind::Reports), app, nullptr);
+  ReportsDlg printable(PageView(PageKind::PrintReport), app, nullptr);
   for (const int id : {1082, 1083, 1087, 1103}) {
     EXPECT_FALSE(reports.Button(id)->isHidden()) << id;
     EXPECT_TRUE(printable.Button(id)->isHidden()) << id;
@@ -85,7 +85,7 @@ TEST_F(ReportsPageTest, ButtonsOfEachKindOfPage) {
 TEST_F(ReportsPageTest, IdleReportShowsANameHoldingMarkupAsText) {
   ASSERT_TRUE(app.db.Execute("insert into man (Name, Family, Status) values ('" +
                              EncodeForStorage("<b>" + std::string("דוד"_he)) + "', 'Levi', 'x')"));
-  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  ReportsDlg page(PageView(PageKind::Reports), app, nullptr);
   page.Button(1083)->click();
 
   const std::string file = Bytes(page.PageFile());
@@ -103,7 +103,7 @@ TEST_F(ReportsPageTest, IdleReportShowsANameHoldingMarkupAsText) {
 
 TEST_F(ReportsPageTest, APageFileThatCannotBeWrittenIsToldAndThePageGoesOn) {
   app.tempDir = dir / "no such folder";
-  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  ReportsDlg page(PageView(PageKind::Reports), app, nullptr);
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_NE(ui.messages.back().text.find("ERROR: fail to create HTML file"), std::string::npos);
   const std::size_t told = ui.messages.size();
@@ -116,7 +116,7 @@ TEST_F(ReportsPageTest, SaveAsPdfWritesTheShownReportToTheChosenFile) {
   fs::create_directories(dir / "documents");
   fs::create_directories(dir / "out");
   setenv("XDG_DOCUMENTS_DIR", (dir / "documents").c_str(), 1);
-  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  ReportsDlg page(PageView(PageKind::Reports), app, nullptr);
   page.Button(1087)->click();
   const QString pdf = ToQ(dir / "out/report");
   std::vector<QString> starts;
@@ -155,7 +155,7 @@ TEST_F(ReportsPageTest, ALongPrintShowsItsPagesAndCanBeCancelled) {
     }
     ASSERT_TRUE(file.Commit());
   }
-  ReportsSlg page(PageView(PageKind::PrintReport), app, nullptr);
+  ReportsDlg page(PageView(PageKind::PrintReport), app, nullptr);
   ASSERT_TRUE(page.ShowFile(report));
   const std::string pdf = dir / "long.pdf";
   SetPdfPathChooser([&](QWidget*, const QString&) { return ToQ(pdf); });
@@ -189,7 +189,7 @@ TEST_F(ReportsPageTest, ALongPrintShowsItsPagesAndCanBeCancelled) {
 // Right to left on screen as on paper: the table of the system information stands at the right
 // edge of the page.
 TEST_F(ReportsPageTest, ReportTablesStandAtTheRightEdgeOnScreen) {
-  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  ReportsDlg page(PageView(PageKind::Reports), app, nullptr);
   page.resize(900, 600);
   page.show();
   page.Button(1087)->click();
@@ -211,7 +211,7 @@ TEST_F(ReportsPageTest, ReportTablesStandAtTheRightEdgeOnScreen) {
 
 // The program-wide refresh leaves a shown report as it is: no file is read again.
 TEST_F(ReportsPageTest, RefreshDoesNotReadTheReportAgain) {
-  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  ReportsDlg page(PageView(PageKind::Reports), app, nullptr);
   page.Button(1087)->click();
   ASSERT_TRUE(page.Html()->toPlainText().contains(ToQ("מידע מערכת"_he)));
   test::WriteFile(page.PageFile(), "<html><body>changed</body></html>");
@@ -234,7 +234,7 @@ TEST_F(ReportsPageTest, FormsButtonShowsTheShippedFormsAndTheNextReportReplacesT
   const std::string intake("טופס רישום מועמד/ת"_he), proposal("טופס הצעת שידוך"_he);
   EXPECT_NE(bytes.find(intake), std::string::npos);
 
-  ReportsSlg page(PageView(PageKind::Reports), app, nullptr);
+  ReportsDlg page(PageView(PageKind::Reports), app, nullptr);
   const std::string pageFile = Bytes(page.PageFile());
   page.Button(1103)->click();
   EXPECT_EQ(page.Html()->Document(), forms);
@@ -291,7 +291,7 @@ TEST_F(PrintableReportPageTest, FlatReportOfTheMensPageIsShownOnThePrintableRepo
   });
   ASSERT_EQ(chosen.size(), 3u);
 
-  auto* shown = qobject_cast<ReportsSlg*>(window->Page(window->CurrentTab()));
+  auto* shown = qobject_cast<ReportsDlg*>(window->Page(window->CurrentTab()));
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->View().section, app.reportsViewSection);
   const std::string file = Bytes(shown->PageFile());

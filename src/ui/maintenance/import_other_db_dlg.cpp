@@ -21,7 +21,7 @@ constexpr int kCheckColumn = 0, kPictureColumn = 1, kFirstValue = 2;
 
 }  // namespace
 
-ImportRecrodsFromOtherDbaseDlg::ImportRecrodsFromOtherDbaseDlg(OtherDatabaseImport& import,
+ImportRecordsFromOtherDbaseDlg::ImportRecordsFromOtherDbaseDlg(OtherDatabaseImport& import,
                                                                const std::string& picsDir,
                                                                QWidget* parent)
     : QDialog(parent), import_(import) {
@@ -66,7 +66,7 @@ ImportRecrodsFromOtherDbaseDlg::ImportRecrodsFromOtherDbaseDlg(OtherDatabaseImpo
       list_->setItem(row, kFirstValue + static_cast<int>(c), cell);
     }
   }
-  connect(list_, &QTableWidget::cellChanged, this, &ImportRecrodsFromOtherDbaseDlg::OnItemChanged);
+  connect(list_, &QTableWidget::cellChanged, this, &ImportRecordsFromOtherDbaseDlg::OnItemChanged);
   connect(list_, &QTableWidget::cellClicked, this, [this](int row, int column) {
     if (column != kPictureColumn) return;
     import_.ClickImage(row);
@@ -112,7 +112,7 @@ ImportRecrodsFromOtherDbaseDlg::ImportRecrodsFromOtherDbaseDlg(OtherDatabaseImpo
   ShowRows();
 }
 
-void ImportRecrodsFromOtherDbaseDlg::ShowRows() {
+void ImportRecordsFromOtherDbaseDlg::ShowRows() {
   showing_ = true;
   for (int row = 0; row < import_.RowCount(); ++row) {
     list_->item(row, kCheckColumn)
@@ -123,14 +123,14 @@ void ImportRecrodsFromOtherDbaseDlg::ShowRows() {
   showing_ = false;
 }
 
-void ImportRecrodsFromOtherDbaseDlg::OnItemChanged(int row, int column) {
+void ImportRecordsFromOtherDbaseDlg::OnItemChanged(int row, int column) {
   if (showing_ || column != kCheckColumn) return;
   // The user's click: the core acknowledges a mark and toggles the check.
   import_.ClickCheckBox(row);
   ShowRows();
 }
 
-std::vector<int> ImportRecrodsFromOtherDbaseDlg::SelectedRows() const {
+std::vector<int> ImportRecordsFromOtherDbaseDlg::SelectedRows() const {
   std::set<int> rows;
   for (const QTableWidgetItem* item : list_->selectedItems()) rows.insert(item->row());
   return {rows.begin(), rows.end()};

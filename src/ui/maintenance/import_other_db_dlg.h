@@ -12,12 +12,12 @@ class QTableWidget;
 
 namespace qv {
 
-class ImportRecrodsFromOtherDbaseDlg final : public QDialog {
+class ImportRecordsFromOtherDbaseDlg final : public QDialog {
   Q_OBJECT
  public:
   // import: opened on the other file (not owned; outlives the dialog). picsDir: the status
   // pictures.
-  ImportRecrodsFromOtherDbaseDlg(OtherDatabaseImport& import, const std::string& picsDir,
+  ImportRecordsFromOtherDbaseDlg(OtherDatabaseImport& import, const std::string& picsDir,
                                  QWidget* parent = nullptr);
 
   QTableWidget* List() const { return list_; }

@@ -174,7 +174,7 @@ void ImportOtherDatabase(MainDlg& window, Program& app) {
   if (path.empty()) return;
   OtherDatabaseImport import;
   if (import.Open(app.db, table, path)) {
-    ImportRecrodsFromOtherDbaseDlg dialog(import, app.picsDir, &window);
+    ImportRecordsFromOtherDbaseDlg dialog(import, app.picsDir, &window);
     if (dialog.exec() == QDialog::Accepted) import.Import();
   }
   window.RefreshAll();

@@ -35,7 +35,7 @@
 #include "qt_text.h"
 #include "records/set_date_dlg.h"
 #include "reports/create_report.h"
-#include "reports/reports_slg.h"
+#include "reports/reports_dlg.h"
 #include "schema/table_def.h"
 #include "values/column_types.h"
 #include "values/hebrew_date.h"
@@ -353,7 +353,7 @@ void MainDlg::CreatePage(const ViewDef& view) {
       break;
     case PageKind::Reports:
     case PageKind::PrintReport:
-      page = new ReportsSlg(view, app_, tabs_);
+      page = new ReportsDlg(view, app_, tabs_);
       break;
     default:
       page = new PlaceholderPage(view, QString(), tabs_);  // a tab without a page

@@ -17,7 +17,7 @@
 #include "matchmaking/proposals.h"
 #include "matchmaking/queries_menu.h"
 #include "pages/data_list_dlg.h"
-#include "pages/query_filder_dlg.h"
+#include "pages/query_filter_dlg.h"
 #include "pages/zoom_page.h"
 #include "program/program.h"
 #include "program/zoom_panel.h"
@@ -64,9 +64,9 @@ DataQueryDlg::DataQueryDlg(const ViewDef& view, Program& app, const QueryToggles
   split_->SetPaneSize(kZoom, app_.runtime.GetInt(section, "ZoomPanelHeight", "200"), 0, 2147483647,
                       false);
 
-  filter_ = new QueryFilderDlg(page_, app_.picsDir, app_.general.useImmediateFilterAsDefault != 0,
+  filter_ = new QueryFilterDlg(page_, app_.picsDir, app_.general.useImmediateFilterAsDefault != 0,
                                split_);
-  connect(filter_, &QueryFilderDlg::Applied, this, &DataQueryDlg::RunQuery);
+  connect(filter_, &QueryFilterDlg::Applied, this, &DataQueryDlg::RunQuery);
   split_->AttachWindow(kFilter, filter_);
   split_->ShowPane(kFilter, page_.HasFilter());
 

@@ -17,7 +17,7 @@ class EasySplit;
 class HtmlView;
 class PageHost;
 class Program;
-class QueryFilderDlg;
+class QueryFilterDlg;
 class ZoomPanel;
 struct ZoomLink;
 
@@ -86,7 +86,7 @@ class DataQueryDlg final : public PageDlg {
   PageHost* host_;
   ViewPage page_;
   EasySplit* split_;
-  QueryFilderDlg* filter_ = nullptr;
+  QueryFilterDlg* filter_ = nullptr;
   DataListDlg* list_;
   HtmlView* zoom_;
   std::unique_ptr<ZoomPanel> zoomPanel_;

@@ -12,7 +12,7 @@
 #include "program/reports.h"
 #include "program/zoom_panel.h"
 #include "reports/print_setup_dlg.h"
-#include "reports/reports_slg.h"
+#include "reports/reports_dlg.h"
 
 namespace qv {
 
@@ -46,10 +46,9 @@ void CreateReport(Program& app, PageHost& host, PageDlg* selected, QWidget* pare
     TellNoPrintableReport();
     return;
   }
-  const PrintSetupRunner run =
-      runSetup ? runSetup : PrintSetupRunner([parent](PrintSetup& setup) {
-        return RunPrintSetupDlg(setup, parent);
-      });
+  const PrintSetupRunner run = runSetup ? runSetup : PrintSetupRunner([parent](PrintSetup& setup) {
+    return RunPrintSetupDlg(setup, parent);
+  });
   if (const std::optional<std::string> report = WritePrintableReport(app, *page, run))
     ShowPrintableReport(app, &host, *report, parent);
 }

@@ -14,7 +14,7 @@
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/text_codec.h"
-#include "pages/query_filder_dlg.h"
+#include "pages/query_filter_dlg.h"
 #include "pages/view_page.h"
 #include "qt_text.h"
 #include "schema/view_def.h"
@@ -54,7 +54,7 @@ DbName=shul
 Filter=Name like {שם}
 )";
 
-class QueryFilderTest : public test::ConfiguredDatabase {
+class QueryFilterTest : public test::ConfiguredDatabase {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(LoadConfig(kConfig));
@@ -75,9 +75,9 @@ class QueryFilderTest : public test::ConfiguredDatabase {
     ASSERT_TRUE(page.RunQuery());
   }
   // A panel whose applications run the page's query, as the page's own does.
-  std::unique_ptr<QueryFilderDlg> Panel(bool automatic) {
-    auto panel = std::make_unique<QueryFilderDlg>(page, dir.Path().string(), automatic, nullptr);
-    QObject::connect(panel.get(), &QueryFilderDlg::Applied, [this] {
+  std::unique_ptr<QueryFilterDlg> Panel(bool automatic) {
+    auto panel = std::make_unique<QueryFilterDlg>(page, dir.Path().string(), automatic, nullptr);
+    QObject::connect(panel.get(), &QueryFilterDlg::Applied, [this] {
       ++applied;
       EXPECT_TRUE(page.RunQuery()) << page.LastError();
     });
@@ -88,7 +88,7 @@ class QueryFilderTest : public test::ConfiguredDatabase {
   int applied = 0;
 };
 
-TEST_F(QueryFilderTest, TypingAppliesAfterTheDelayOrAtOnceWhenAsked) {
+TEST_F(QueryFilterTest, TypingAppliesAfterTheDelayOrAtOnceWhenAsked) {
   for (const bool automatic : {true, false}) {
     SCOPED_TRACE(automatic);
     applied = 0;
@@ -126,7 +126,7 @@ TEST_F(QueryFilderTest, TypingAppliesAfterTheDelayOrAtOnceWhenAsked) {
   }
 }
 
-TEST_F(QueryFilderTest, ClearEmptiesEveryInputAndAppliesOnlyWhenSomethingWasTyped) {
+TEST_F(QueryFilterTest, ClearEmptiesEveryInputAndAppliesOnlyWhenSomethingWasTyped) {
   auto panel = Panel(true);
   auto* clear = panel->findChild<XButton*>("1090");
   ASSERT_NE(clear, nullptr);
@@ -146,7 +146,7 @@ TEST_F(QueryFilderTest, ClearEmptiesEveryInputAndAppliesOnlyWhenSomethingWasType
   EXPECT_EQ(page.RowCount(), 3);
 }
 
-TEST_F(QueryFilderTest, InputsByKindInRowsWithRangesSharingOne) {
+TEST_F(QueryFilterTest, InputsByKindInRowsWithRangesSharingOne) {
   auto panel = Panel(true);
   panel->resize(217, 400);
   panel->show();
@@ -211,7 +211,7 @@ TEST_F(QueryFilderTest, InputsByKindInRowsWithRangesSharingOne) {
   EXPECT_EQ(panel->Value("שם"_he), "מ"_he);
 }
 
-TEST_F(QueryFilderTest, KeysGoToTheListFirstAndTheMenuSaysWhatIsMissing) {
+TEST_F(QueryFilterTest, KeysGoToTheListFirstAndTheMenuSaysWhatIsMissing) {
   auto panel = Panel(true);
   std::vector<int> keys;
   panel->SetKeyHandler([&](QKeyEvent* event) {

@@ -1,5 +1,5 @@
 // The reports and forms page and the printable report page.
-#include "reports/reports_slg.h"
+#include "reports/reports_dlg.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -81,7 +81,7 @@ bool SaveViewAsPdf(HtmlView& view, Program& app, QWidget* parent) {
   return false;
 }
 
-ReportsSlg::ReportsSlg(const ViewDef& view, Program& app, QWidget* parent)
+ReportsDlg::ReportsDlg(const ViewDef& view, Program& app, QWidget* parent)
     : PageDlg(view, parent),
       app_(app),
       pageFile_(ReportPageFileName(app.tempDir, NextPageNumber())) {
@@ -135,28 +135,28 @@ ReportsSlg::ReportsSlg(const ViewDef& view, Program& app, QWidget* parent)
   Show();
 }
 
-QAbstractButton* ReportsSlg::Button(int id) const {
+QAbstractButton* ReportsDlg::Button(int id) const {
   return findChild<QAbstractButton*>(QString::number(id));
 }
 
-void ReportsSlg::Show() {
+void ReportsDlg::Show() {
   // Navigating to the shown file reads it again, so a report after the forms page and a report
   // after another report both come from the page file.
   view_->Navigate(pageFile_);
 }
 
-bool ReportsSlg::ShowReport(ReportKind kind) {
+bool ReportsDlg::ShowReport(ReportKind kind) {
   if (!WriteReport(app_, kind, pageFile_)) return false;
   Show();
   return true;
 }
 
-void ReportsSlg::ShowForms() {
+void ReportsDlg::ShowForms() {
   view_->Navigate(FormsPagePath(app_.programDir));
   view_->ScrollTo(0);
 }
 
-bool ReportsSlg::ShowFile(const std::string& report) {
+bool ReportsDlg::ShowFile(const std::string& report) {
   if (Kind() != PageKind::PrintReport) return false;
   if (!CopyReportToPage(report, pageFile_)) return false;
   Show();
@@ -169,9 +169,9 @@ void ShowPrintableReport(Program& app, PageHost* host, const std::string& report
     OpenView(app.config, *host, app.reportsViewIndex, nullptr, 1, "דוח להדפסה"_he);
     // A new page of this kind is not brought to the front by the main window, so look for it:
     // the selected page when it is one, else the last one opened.
-    ReportsSlg* page = nullptr;
+    ReportsDlg* page = nullptr;
     for (int i = 0; i < host->TabCount(); ++i)
-      if (auto* candidate = qobject_cast<ReportsSlg*>(host->Page(i));
+      if (auto* candidate = qobject_cast<ReportsDlg*>(host->Page(i));
           candidate && candidate->View().section == app.reportsViewSection)
         page = candidate;
     if (page) {
@@ -190,7 +190,7 @@ void ShowPrintableReport(Program& app, PageHost* host, const std::string& report
   ViewDef view;
   view.kind = PageKind::PrintReport;
   view.title = "דוח להדפסה"_he;
-  auto* page = new ReportsSlg(view, app, &dialog);
+  auto* page = new ReportsDlg(view, app, &dialog);
   layout->addWidget(page);
   page->ShowFile(report);
   dialog.resize(900, 700);

@@ -1,5 +1,5 @@
 // The filter panel of a data-view page.
-#include "pages/query_filder_dlg.h"
+#include "pages/query_filter_dlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,7 +54,7 @@ bool IsRangeEnd(const std::string& title) {
 
 }  // namespace
 
-QueryFilderDlg::QueryFilderDlg(ViewPage& page, const std::string& picsDir, bool automatic,
+QueryFilterDlg::QueryFilterDlg(ViewPage& page, const std::string& picsDir, bool automatic,
                                QWidget* parent)
     : QWidget(parent), page_(page), picsDir_(picsDir) {
   setObjectName("136");
@@ -83,17 +83,17 @@ QueryFilderDlg::QueryFilderDlg(ViewPage& page, const std::string& picsDir, bool 
   search_ = button(kSearchId, ToQ("חפש "_he), ToQ("הפעל את הסינון עכשיו"_he));
   clear_ = button(kClearId, ToQ("X "_he), ToQ("נקה את כל שדות הסינון"_he));
   menu_ = button(kMenuId, "...", ToQ("שאילתות נוספות"_he));
-  connect(search_, &XButton::clicked, this, &QueryFilderDlg::SearchPressed);
-  connect(clear_, &XButton::clicked, this, &QueryFilderDlg::ClearAll);
-  connect(menu_, &XButton::clicked, this, &QueryFilderDlg::ShowQueryMenu);
+  connect(search_, &XButton::clicked, this, &QueryFilterDlg::SearchPressed);
+  connect(clear_, &XButton::clicked, this, &QueryFilterDlg::ClearAll);
+  connect(menu_, &XButton::clicked, this, &QueryFilterDlg::ShowQueryMenu);
 
   SetUpInputs();
 
-  connect(&timer_, &QTimer::timeout, this, &QueryFilderDlg::Tick);
+  connect(&timer_, &QTimer::timeout, this, &QueryFilterDlg::Tick);
   timer_.start(kTickMs);
 }
 
-void QueryFilderDlg::SetUpInputs() {
+void QueryFilterDlg::SetUpInputs() {
   const std::vector<FilterInput>& filter = page_.FilterInputs();
   // The same inputs as before (the usual refresh): only the lists get their items again, so the
   // edit the user types in keeps the keyboard.
@@ -137,7 +137,7 @@ void QueryFilderDlg::SetUpInputs() {
         list->setObjectName(QString::number(ListId(i)));
         for (const std::string& entry : page_.FilterListEntries(i)) list->addItem(ToQ(entry));
         list->setCurrentIndex(std::max(0, list->findText(text)));
-        connect(list, &QComboBox::currentIndexChanged, this, &QueryFilderDlg::Changed);
+        connect(list, &QComboBox::currentIndexChanged, this, &QueryFilterDlg::Changed);
         input.control = list;
         break;
       }
@@ -148,15 +148,15 @@ void QueryFilderDlg::SetUpInputs() {
         auto* button = new ValueButton(column ? column->specialType : SpecialType::None, this);
         button->setObjectName(QString::number(kValueButtonId + static_cast<int>(i)));
         button->SetValue(keptValue);
-        connect(button, &ValueButton::ValueChanged, this, &QueryFilderDlg::Changed);
+        connect(button, &ValueButton::ValueChanged, this, &QueryFilterDlg::Changed);
         input.control = button;
         break;
       }
       case FilterInputKind::Edit: {
         auto* edit = new QLineEdit(text, this);
         edit->setObjectName(QString::number(EditId(i)));
-        connect(edit, &QLineEdit::textChanged, this, &QueryFilderDlg::Changed);
-        connect(edit, &QLineEdit::returnPressed, this, &QueryFilderDlg::SearchPressed);
+        connect(edit, &QLineEdit::textChanged, this, &QueryFilterDlg::Changed);
+        connect(edit, &QLineEdit::returnPressed, this, &QueryFilterDlg::SearchPressed);
         input.control = edit;
         break;
       }
@@ -170,24 +170,24 @@ void QueryFilderDlg::SetUpInputs() {
   update();
 }
 
-std::string QueryFilderDlg::ControlValue(const QWidget* control) const {
+std::string QueryFilterDlg::ControlValue(const QWidget* control) const {
   if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return FromQ(edit->text());
   if (const auto* list = qobject_cast<const QComboBox*>(control)) return FromQ(list->currentText());
   if (const auto* button = qobject_cast<const ValueButton*>(control)) return button->Value();
   return std::string();
 }
 
-void QueryFilderDlg::StoreTexts() {
+void QueryFilterDlg::StoreTexts() {
   for (const Input& input : inputs_) page_.SetFilterText(input.title, ControlValue(input.control));
 }
 
-void QueryFilderDlg::Apply() {
+void QueryFilterDlg::Apply() {
   pending_ = 0;
   StoreTexts();
   emit Applied();
 }
 
-void QueryFilderDlg::ClearAll() {
+void QueryFilterDlg::ClearAll() {
   bool cleared = false;
   for (const Input& input : inputs_) {
     if (ControlValue(input.control).empty()) continue;
@@ -200,13 +200,13 @@ void QueryFilderDlg::ClearAll() {
   if (cleared) Apply();
 }
 
-std::string QueryFilderDlg::Value(std::string_view title) const {
+std::string QueryFilterDlg::Value(std::string_view title) const {
   for (const Input& input : inputs_)
     if (input.title == title) return ControlValue(input.control);
   return std::string();
 }
 
-bool QueryFilderDlg::SetValue(std::string_view title, std::string_view value) {
+bool QueryFilterDlg::SetValue(std::string_view title, std::string_view value) {
   for (const Input& input : inputs_) {
     if (input.title != title) continue;
     if (auto* edit = qobject_cast<QLineEdit*>(input.control)) {
@@ -228,38 +228,38 @@ bool QueryFilderDlg::SetValue(std::string_view title, std::string_view value) {
   return false;
 }
 
-bool QueryFilderDlg::IsAutomatic() const {
+bool QueryFilterDlg::IsAutomatic() const {
   return automatic_->isChecked();
 }
 
-QWidget* QueryFilderDlg::InputControl(std::size_t index) const {
+QWidget* QueryFilterDlg::InputControl(std::size_t index) const {
   return index < inputs_.size() ? inputs_[index].control : nullptr;
 }
 
-void QueryFilderDlg::Changed() {
+void QueryFilterDlg::Changed() {
   pending_ = IsAutomatic() ? kAutomaticDelay : kManualDelay;
 }
 
-void QueryFilderDlg::Tick() {
+void QueryFilterDlg::Tick() {
   if (pending_ > 0 && --pending_ == 0) Apply();
 }
 
-void QueryFilderDlg::SearchPressed() {
+void QueryFilterDlg::SearchPressed() {
   if (pending_ > 0) Apply();
 }
 
-void QueryFilderDlg::ShowQueryMenu() {
+void QueryFilterDlg::ShowQueryMenu() {
   // What the queries are belongs to the page's table; the page carries them out.
   if (queriesHandler_) queriesHandler_();
 }
 
 // ---- layout and painting ----
 
-QRect QueryFilderDlg::Visual(const QRect& rect) const {
+QRect QueryFilterDlg::Visual(const QRect& rect) const {
   return QStyle::visualRect(Qt::RightToLeft, this->rect(), rect);
 }
 
-void QueryFilderDlg::LayOut() {
+void QueryFilterDlg::LayOut() {
   const int w = width();
   // The top band: the automatic box at the start edge with its word, the buttons at the far
   // one; "חפש " takes what the word leaves.
@@ -294,16 +294,16 @@ void QueryFilderDlg::LayOut() {
   }
 }
 
-int QueryFilderDlg::AutomaticWordWidth() const {
+int QueryFilterDlg::AutomaticWordWidth() const {
   return QFontMetrics(font()).horizontalAdvance(ToQ("אוטומטי"_he)) + 2;
 }
 
-void QueryFilderDlg::resizeEvent(QResizeEvent* event) {
+void QueryFilterDlg::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayOut();
 }
 
-void QueryFilderDlg::paintEvent(QPaintEvent*) {
+void QueryFilterDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), kBackground);
   p.setLayoutDirection(Qt::RightToLeft);
@@ -322,7 +322,7 @@ void QueryFilderDlg::paintEvent(QPaintEvent*) {
   }
 }
 
-bool QueryFilderDlg::eventFilter(QObject* watched, QEvent* event) {
+bool QueryFilterDlg::eventFilter(QObject* watched, QEvent* event) {
   // The list's keys (insert, edit, refresh, the next tab...) work from the filter too, except
   // those a text box has for its own text: Control+A selects what was typed, not the rows.
   if (event->type() == QEvent::KeyPress && keyHandler_ && watched != this) {

@@ -26,10 +26,10 @@ void SetPdfPathChooser(PdfPathChooser chooser);  // empty: the file dialog again
 // the last one); false when cancelled or not written (the user was told).
 bool SaveViewAsPdf(HtmlView& view, Program& app, QWidget* parent);
 
-class ReportsSlg final : public PageDlg {
+class ReportsDlg final : public PageDlg {
   Q_OBJECT
  public:
-  ReportsSlg(const ViewDef& view, Program& app, QWidget* parent);
+  ReportsDlg(const ViewDef& view, Program& app, QWidget* parent);
 
   HtmlView* Html() const { return view_; }
   const std::string& PageFile() const { return pageFile_; }

@@ -21,7 +21,7 @@ namespace qv {
 class ViewPage;
 class XButton;
 
-class QueryFilderDlg final : public QWidget {
+class QueryFilterDlg final : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kTickMs = 100;
@@ -37,7 +37,7 @@ class QueryFilderDlg final : public QWidget {
 
   // page: the page whose filter this is (not owned; outlives the panel). picsDir: the folder of
   // the button backgrounds. automatic: General/UseImmediateFilterAsDefault.
-  QueryFilderDlg(ViewPage& page, const std::string& picsDir, bool automatic, QWidget* parent);
+  QueryFilterDlg(ViewPage& page, const std::string& picsDir, bool automatic, QWidget* parent);
 
   // Builds the controls of the page's inputs again (the page reopened its view): list inputs
   // get their current items; what is typed stays, by title.
