@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "configured_database.h"
 #include "foundation/config_file.h"
 #include "foundation/dbase.h"
 #include "foundation/sql_helpers.h"
@@ -615,18 +616,13 @@ TEST_F(RecordFormTest, LeavingAsksOnlyWhenATypedTextDiffersFromTheRecord) {
 
 // Two matchmakers on one database, each program with its own connection: to the same file, or
 // to the office's server.
-enum class Engine { File, Server };
-void PrintTo(Engine engine, std::ostream* out) {
-  *out << (engine == Engine::File ? "file" : "server");
-}
-
-class TwoUsersTest : public ::testing::TestWithParam<Engine> {
+class TwoUsersTest : public ::testing::TestWithParam<test::Engine> {
  protected:
   void SetUp() override {
     test::WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
     ASSERT_TRUE(config.Load(dir / "c.txt"));
+    QV_SKIP_WITHOUT_SERVER(GetParam());
     if (OnServer()) {
-      if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
       server.emplace();
       ASSERT_FALSE(server->Connection().empty());
       ASSERT_TRUE(mine.OpenServer(server->Connection()));
@@ -639,7 +635,7 @@ class TwoUsersTest : public ::testing::TestWithParam<Engine> {
     ASSERT_TRUE(man.Read(config, "man", false));
     options.creator = "rivka-0001a2b3-6553f100";
   }
-  bool OnServer() const { return GetParam() == Engine::Server; }
+  bool OnServer() const { return GetParam() == test::Engine::Server; }
   // A person added by the form of the first user; the rowid.
   int AddPerson(const char* family, const char* notes) {
     RecordForm form(mine, man, FormMode::New, 0, options);
@@ -661,10 +657,7 @@ class TwoUsersTest : public ::testing::TestWithParam<Engine> {
   Dbase mine, theirs;  // closed before their server database is dropped
 };
 
-INSTANTIATE_TEST_SUITE_P(Engines, TwoUsersTest, ::testing::Values(Engine::File, Engine::Server),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                           return info.param == Engine::File ? "File" : "Server";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, TwoUsersTest, test::BothEngines(), test::EngineName);
 
 // The second of two forms open on one person is told of the first one's save and chooses: back
 // to the form, reload the record, or save over the change; never a silent overwrite.
