@@ -7,11 +7,11 @@ qv_unity_group(qv_foundation qv_foundation_0
   src/core/foundation/dbase_sqlite.cpp
   src/core/foundation/file_util.cpp)
 qv_unity_group(qv_foundation qv_foundation_1
+  src/core/foundation/sql_dialect.cpp
   src/core/foundation/sql_helpers.cpp
   src/core/foundation/sql_text.cpp
   src/core/foundation/text_codec.cpp
-  src/core/foundation/text_util.cpp
-  src/core/foundation/user_interface.cpp)
+  src/core/foundation/text_util.cpp)
 qv_unity_group(qv_values qv_values_0
   src/core/values/column_types.cpp
   src/core/values/date_entry.cpp
@@ -20,6 +20,7 @@ qv_unity_group(qv_values qv_values_0
 qv_unity_group(qv_schema qv_schema_0
   src/core/schema/config_check.cpp
   src/core/schema/form_layout.cpp
+  src/core/schema/stored_columns.cpp
   src/core/schema/table_def.cpp
   src/core/schema/view_def.cpp)
 qv_unity_group(qv_pages qv_pages_0
@@ -128,37 +129,36 @@ qv_unity_group(core_tests core_tests_1
 qv_unity_group(core_tests core_tests_2
   tests/core/maintenance/interchange_file_test.cpp
   tests/core/matchmaking/complex_query_test.cpp
-  tests/core/pages/view_page_test.cpp
   tests/core/pages/view_query_test.cpp
-  tests/core/pages/zoom_page_test.cpp)
+  tests/core/pages/zoom_page_test.cpp
+  tests/core/program/main_window_rules_test.cpp)
 qv_unity_group(core_tests core_tests_3
   tests/core/maintenance/office_copy_test.cpp
   tests/core/matchmaking/preferences_test.cpp
-  tests/core/program/main_window_rules_test.cpp
   tests/core/program/maintenance_menu_test.cpp
-  tests/core/program/printable_report_test.cpp)
+  tests/core/program/printable_report_test.cpp
+  tests/core/program/report_pieces_test.cpp)
 qv_unity_group(core_tests core_tests_4
   tests/core/maintenance/rebuild_test.cpp
   tests/core/matchmaking/proposals_test.cpp
-  tests/core/program/report_pieces_test.cpp
   tests/core/program/sql_console_test.cpp
-  tests/core/program/what_to_do_test.cpp)
+  tests/core/program/what_to_do_test.cpp
+  tests/core/schema/config_check_test.cpp)
 qv_unity_group(core_tests core_tests_5
   tests/core/maintenance/spreadsheet_transfer_test.cpp
   tests/core/matchmaking/recommendation_test.cpp
-  tests/core/schema/config_check_test.cpp
   tests/core/schema/form_layout_test.cpp
   tests/core/values/date_entry_test.cpp)
 qv_unity_group(core_tests core_tests_6
+  tests/core/pages/view_page_test.cpp
   tests/core/program/program_test.cpp
-  tests/core/program/reports_test.cpp
   tests/core/values/column_types_test.cpp)
 qv_unity_group(core_tests core_tests_7
-  tests/core/schema/schema_test.cpp
+  tests/core/program/reports_test.cpp
   tests/core/values/hebrew_calendar_test.cpp)
 qv_unity_group(core_tests core_tests_8
-  tests/core/values/hebrew_date_test.cpp
-  tests/demo/demo_data_test.cpp)
+  tests/core/schema/schema_test.cpp
+  tests/core/values/hebrew_date_test.cpp)
 qv_unity_group(cli_tests cli_tests_0
   tests/cli/cli_test.cpp
   tests/cli/default_config_test.cpp
@@ -187,14 +187,17 @@ qv_unity_group(ui_tests ui_tests_1
   tests/ui/maint_menu_test.cpp
   tests/ui/matchmaker_day_test.cpp)
 qv_unity_group(ui_tests ui_tests_2
+  tests/ui/office_window_test.cpp
   tests/ui/paged_printer_test.cpp
   tests/ui/preferences_dlg_test.cpp
   tests/ui/qt_user_interface_test.cpp
-  tests/ui/queries_menu_test.cpp
-  tests/ui/query_filter_test.cpp)
+  tests/ui/queries_menu_test.cpp)
 qv_unity_group(ui_tests ui_tests_3
+  tests/ui/query_filter_test.cpp
   tests/ui/recommend_settings_dlg_test.cpp
   tests/ui/record_form_test.cpp
   tests/ui/reports_page_test.cpp
-  tests/ui/set_date_dlg_test.cpp
-  tests/ui/sql_dlg_test.cpp)
+  tests/ui/set_date_dlg_test.cpp)
+qv_unity_group(ui_tests ui_tests_4
+  tests/ui/sql_dlg_test.cpp
+  tests/ui/ui_main.cpp)

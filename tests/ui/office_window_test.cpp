@@ -2,7 +2,10 @@
 // on the database file, in the zoom panel and in the record form.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QTableView>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +106,58 @@ TEST_F(OfficeWindowTest, APersonReadsOnTheServerAsOnTheFile) {
         << Cp1255ToUtf8(onServer.zoom[i]);
     EXPECT_EQ(onFile.form[i], onServer.form[i]) << "record form " << i;
   }
+}
+
+// Another matchmaker's change on the server: the list shows it at its next refresh (F5), with
+// the chosen row still chosen and its zoom panel read again; a row they deleted is no longer
+// listed, and when it was the chosen one, nothing is chosen instead of an empty record.
+TEST_F(OfficeWindowTest, AnotherUsersChangeShowsAtTheNextRefresh) {
+  Program app;
+  ASSERT_TRUE(test::StartWithDemoData(app, dir / "data", 30, 30, 10, server.Connection()));
+  MainDlg window(app);
+  window.show();
+  DataQueryDlg* men = nullptr;
+  for (int i = 0; i < window.TabCount(); ++i)
+    if (auto* p = qobject_cast<DataQueryDlg*>(window.Page(i)); p && p->View().section == "View_0")
+      men = p;
+  ASSERT_NE(men, nullptr);
+  QApplication::processEvents();
+  const ViewPage& page = men->Page();
+  QTableView* list = men->List()->List();
+  ASSERT_GT(page.RowCount(), 5);
+  const int changed = page.Rowid(2), deleted = page.Rowid(4);
+  const auto cellsOf = [&](int rowid) {
+    std::string cells;
+    const int row = page.FindRowid(rowid);
+    for (int c = 0; row >= 0 && c < page.ShownColumnCount(); ++c)
+      cells += std::string(page.Cell(row, c)) + "|";
+    return cells;
+  };
+  ASSERT_EQ(men->List()->SelectRowid(changed), 2);
+  QTRY_COMPARE(men->Zoom().ShownRowid(), changed);
+
+  Dbase theirs;
+  ASSERT_TRUE(theirs.OpenServer(server.Connection()));
+  const std::string family = Utf8ToCp1255("משפחה-אחרת");
+  ASSERT_TRUE(theirs.ExecuteBound("update man set Family=? where rowid=?",
+                                  {SqlValue::Text(family), SqlValue::Integer(changed)}));
+  ASSERT_TRUE(theirs.Execute(Format("delete from man where rowid=%d", deleted)));
+  EXPECT_EQ(cellsOf(changed).find(family), std::string::npos) << "shown before any refresh";
+
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_F5);
+  EXPECT_NE(cellsOf(changed).find(family), std::string::npos) << Cp1255ToUtf8(cellsOf(changed));
+  EXPECT_EQ(page.FindRowid(deleted), -1);
+  EXPECT_EQ(page.CurrentRowid(), changed);
+  QTRY_VERIFY(test::ReadFile(men->Zoom().File()).find(family) != std::string::npos);
+
+  // Their deleting the row chosen here: after the refresh nothing is chosen.
+  ASSERT_TRUE(theirs.Execute(Format("delete from man where rowid=%d", changed)));
+  QTest::keyClick(list, Qt::Key_F5);
+  EXPECT_EQ(page.FindRowid(changed), -1);
+  EXPECT_EQ(page.CurrentRowid(), -1);
+  EXPECT_EQ(men->List()->GetSelectedRowid(), -1);
+  window.close();
 }
 
 }  // namespace
