@@ -35,7 +35,7 @@ GroupLink Link(const char* table, const char* title, int open, int selected, int
 }
 
 // A person's tables and a proposal's, with each kind of field a form has.
-constexpr const char* kConfig = R"([General]
+constexpr const char* kRecordFormConfig = R"([General]
 TablesCount=3
 [Table0]
 Name=man
@@ -105,7 +105,7 @@ Col5_Name=Notes
 class RecordFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kRecordFormConfig));
     ASSERT_TRUE(config.Load(dir / "c.txt"));
     ASSERT_TRUE(db.Open(dir / "db.db"));
     CreateAllTables(config, db);
@@ -623,7 +623,7 @@ void PrintTo(Engine engine, std::ostream* out) {
 class TwoUsersTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kRecordFormConfig));
     ASSERT_TRUE(config.Load(dir / "c.txt"));
     if (OnServer()) {
       if (!test::ServerDatabase::Configured()) GTEST_SKIP() << test::ServerDatabase::kNoServer;
