@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config
+  lld  # the linker, faster than ld
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql  # an office's server: the client library, and the server the tests start

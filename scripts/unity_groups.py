@@ -12,7 +12,9 @@ import pathlib
 import re
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-GROUP_SIZE = 5
+# Larger groups parse each shared header and compile each shared template once for more sources;
+# twelve keeps both cores busy and a one-file change's rebuild short enough.
+GROUP_SIZE = 12
 
 # Sources that always compile alone, and why.
 ALONE = {
@@ -29,6 +31,7 @@ TARGETS.update({
     "quorvane_ui": ["src/ui/**/*.cpp"],
     "quorvane-cli": ["src/app/cli/*.cpp"],
     "quorvane-bench": ["bench/*.cpp"],
+    "qv_test_support": ["tests/support/*.cpp"],
     "core_tests": ["tests/core/**/*.cpp", "tests/demo/**/*.cpp"],
     "cli_tests": ["tests/cli/**/*.cpp"],
     "ui_tests": ["tests/ui/**/*.cpp"],

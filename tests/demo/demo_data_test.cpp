@@ -24,7 +24,7 @@ namespace {
 
 // The matchmaking tables cut down to a few columns of each kind; the woman's remarks column is
 // ignored, the man's Grade is hidden from the form.
-constexpr char kConfig[] = R"([General]
+constexpr char kDemoDataConfig[] = R"([General]
 TablesCount=4
 [Table0]
 Name=man
@@ -77,7 +77,7 @@ class DemoDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetForcedDate({true, 15, 6, 2025});
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kDemoDataConfig));
     ASSERT_TRUE(config.Load(dir / "c.txt"));
   }
   void TearDown() override { SetForcedDate({}); }

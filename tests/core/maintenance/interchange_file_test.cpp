@@ -55,7 +55,7 @@ extern "C" int rename(const char* from, const char* to) noexcept {
 namespace qv {
 namespace {
 
-constexpr char kConfig[] = R"([General]
+constexpr char kInterchangeFileConfig[] = R"([General]
 TablesCount=3
 [Table0]
 Name=man
@@ -80,7 +80,7 @@ Col0_Name=Name
 
 class InterchangeTest : public test::ConfiguredDatabase {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpDatabase(kConfig)); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpDatabase(kInterchangeFileConfig)); }
   ImportResult Import(const std::string& file, ImportMode mode, const std::string& filter = "",
                       bool counters = false) {
     WriteFile(dir / "in.txt", file);

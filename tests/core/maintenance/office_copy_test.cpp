@@ -21,7 +21,7 @@ namespace {
 
 using test::WriteFile;
 
-constexpr char kConfig[] = R"([General]
+constexpr char kOfficeCopyConfig[] = R"([General]
 TablesCount=3
 [Table0]
 Name=man
@@ -51,7 +51,7 @@ class OfficeCopyOnBoth : public test::ConfiguredDatabase,
  protected:
   void SetUp() override {
     QV_SKIP_WITHOUT_SERVER(GetParam());
-    ASSERT_NO_FATAL_FAILURE(SetUpDatabase(kConfig, GetParam(), "main.db"));
+    ASSERT_NO_FATAL_FAILURE(SetUpDatabase(kOfficeCopyConfig, GetParam(), "main.db"));
   }
   // Rows with gaps in their numbers, Hebrew, quotes, NULLs, a real; counters above the largest
   // rowid of man and of the emptied pairs.

@@ -15,7 +15,7 @@ namespace {
 
 using S = ImportRowStatus;
 
-constexpr char kConfig[] = R"([General]
+constexpr char kOtherDatabaseImportConfig[] = R"([General]
 TablesCount=2
 [Table0]
 Name=man
@@ -40,22 +40,22 @@ Col3_Name=Status
 class OtherDatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kOtherDatabaseImportConfig));
     ASSERT_TRUE(config.Load(dir / "c.txt"));
     ASSERT_TRUE(db.Open(dir / "db.db"));
     CreateAllTables(config, db);
     ASSERT_TRUE(man.Read(config, "man", false));
     ASSERT_TRUE(woman.Read(config, "woman", false));
-    ASSERT_TRUE(db.Execute(Utf8ToCp1255(
-        "insert into man (rowid, Id, Name, Family) values (1, '123', 'דן', 'לוי'),"
-        " (2, 'x', 'אבי', 'כהן')")));
+    ASSERT_TRUE(db.Execute(
+        Utf8ToCp1255("insert into man (rowid, Id, Name, Family) values (1, '123', 'דן', 'לוי'),"
+                     " (2, 'x', 'אבי', 'כהן')")));
     // The other office's file: its own rowids, a column this office lacks, none of Notes.
     Dbase other;
     ASSERT_TRUE(other.Open(dir / "other.db"));
     ASSERT_TRUE(other.Execute(Utf8ToCp1255(
         "create table man (rowid integer primary key, star, crtime, modtime, creator, Id, Name,"
         " Family, Status, OnlyThere);"
-        "insert into man values (1, 1, 5, 5, 'them', '123', 'דני', 'לוי', '', 'a');"  // same Id
+        "insert into man values (1, 1, 5, 5, 'them', '123', 'דני', 'לוי', '', 'a');"   // same Id
         "insert into man values (2, 0, 5, 5, 'them', 'none', 'אבי', 'כהן', '', 'b');"  // same name
         "insert into man values (3, 0, 5, 5, 'them', '', 'O''Neil', 'כהן', 'רווק', 'c');"
         "create table woman as select * from man where 0; insert into woman select * from man;")));
@@ -129,11 +129,11 @@ TEST_F(OtherDatabaseTest, ColumnsAndShownCells) {
     imported.push_back(c.imported);
   }
   EXPECT_EQ(widths, (std::vector<int>{40, 0, 0, 0, 0, 130, 130, 130, 100, 100}));
-  EXPECT_EQ(imported, (std::vector<bool>{false, false, false, false, false, true, true, true, true,
-                                         false}));
-  EXPECT_EQ(import.ShownCell(2, 0), "");                          // rowid
-  EXPECT_EQ(Cp1255ToUtf8(import.ShownCell(2, 6)), "O'Neil");       // decoded
-  EXPECT_EQ(Cp1255ToUtf8(import.ShownCell(2, 8)), "רווקה");        // feminine form shown
+  EXPECT_EQ(imported,
+            (std::vector<bool>{false, false, false, false, false, true, true, true, true, false}));
+  EXPECT_EQ(import.ShownCell(2, 0), "");                      // rowid
+  EXPECT_EQ(Cp1255ToUtf8(import.ShownCell(2, 6)), "O'Neil");  // decoded
+  EXPECT_EQ(Cp1255ToUtf8(import.ShownCell(2, 8)), "רווקה");   // feminine form shown
   EXPECT_EQ(Cp1255ToUtf8(import.StoredCell(2, 8)), "רווק");
 }
 
@@ -168,9 +168,10 @@ TEST_F(OtherDatabaseTest, ImportsTheCheckedRowsWithNewRowidsAndASecondTimeMarksT
 TEST_F(OtherDatabaseTest, RefusedFilesAndTables) {
   Dbase other;
   ASSERT_TRUE(other.Open(dir / "bad.db"));
-  ASSERT_TRUE(other.Execute("create table man (rowid integer primary key, Id, Name);"
-                            "insert into man values (1, '5', 'a');"
-                            "create table woman (rowid integer primary key, Id, Name, Family);"));
+  ASSERT_TRUE(
+      other.Execute("create table man (rowid integer primary key, Id, Name);"
+                    "insert into man values (1, '5', 'a');"
+                    "create table woman (rowid integer primary key, Id, Name, Family);"));
   struct Case {
     std::string file;
     const TableDef* table;

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using test::ReadFile;
 using test::WriteFile;
 
-constexpr char kConfig[] = R"([General]
+constexpr char kRebuildConfig[] = R"([General]
 TablesCount=2
 [Table0]
 Name=man
@@ -49,7 +49,7 @@ class MaintenanceTest : public test::ConfiguredDatabase {
  protected:
   void SetUp() override {
     MakeDataFolders("data");
-    ASSERT_NO_FATAL_FAILURE(LoadConfig(kConfig, "prog/c.txt"));
+    ASSERT_NO_FATAL_FAILURE(LoadConfig(kRebuildConfig, "prog/c.txt"));
     ASSERT_NO_FATAL_FAILURE(OpenDatabase(test::Engine::File, "data/dbase.db"));
     CreateAllTables(config, db);
   }

@@ -23,7 +23,7 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-constexpr char kConfig[] = R"([General]
+constexpr char kSpreadsheetTransferConfig[] = R"([General]
 TablesCount=1
 ViewsSize=1
 [Table0]
@@ -78,7 +78,7 @@ std::string Encode(const std::string& utf8, Encoding e) {
 class SpreadsheetTest : public test::ConfiguredDatabase {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(SetUpDatabase(kConfig));
+    ASSERT_NO_FATAL_FAILURE(SetUpDatabase(kSpreadsheetTransferConfig));
     ASSERT_TRUE(table.Read(config, "man", false));
     MakeDataFolders();
   }

@@ -13,7 +13,7 @@
 namespace qv {
 namespace {
 
-constexpr char kConfig[] = R"([General]
+constexpr char kViewPageConfig[] = R"([General]
 TablesCount=2
 ViewsSize=3
 [Table0]
@@ -57,7 +57,7 @@ Type=0
 class ViewPageTest : public test::ConfiguredDatabase {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(LoadConfig(kConfig));
+    ASSERT_NO_FATAL_FAILURE(LoadConfig(kViewPageConfig));
     ASSERT_NO_FATAL_FAILURE(OpenDatabase());
     ASSERT_TRUE(db.Execute(
         "create table woman(rowid integer primary key, star, crtime, modtime, creator, Name, "

@@ -29,7 +29,7 @@ std::string Total(int listed) {
 
 // man: a list column, a "list" in small letters, an ignored and a differently cased ignored
 // name, a hidden list; woman inherits the columns; notes is a menu view no section declares.
-constexpr char kConfig[] = R"([General]
+constexpr char kReportsConfig[] = R"([General]
 TablesCount=3
 [AutoLoad]
 size=3
@@ -90,7 +90,7 @@ Col2_Name=Status
 class ReportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kReportsConfig));
     ASSERT_TRUE(config.Load(dir / "c.txt"));
     ASSERT_TRUE(db.Open(dir / "d.db"));
     // Made by hand: table creation drops ignored names in any case, and the report must meet

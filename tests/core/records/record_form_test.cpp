@@ -36,7 +36,7 @@ GroupLink Link(const char* table, const char* title, int open, int selected, int
 }
 
 // A person's tables and a proposal's, with each kind of field a form has.
-constexpr const char* kConfig = R"([General]
+constexpr const char* kRecordFormConfig = R"([General]
 TablesCount=3
 [Table0]
 Name=man
@@ -106,7 +106,7 @@ Col5_Name=Notes
 class RecordFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kRecordFormConfig));
     ASSERT_TRUE(config.Load(dir / "c.txt"));
     ASSERT_TRUE(db.Open(dir / "db.db"));
     CreateAllTables(config, db);
@@ -619,7 +619,7 @@ TEST_F(RecordFormTest, LeavingAsksOnlyWhenATypedTextDiffersFromTheRecord) {
 class TwoUsersTest : public ::testing::TestWithParam<test::Engine> {
  protected:
   void SetUp() override {
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kRecordFormConfig));
     ASSERT_TRUE(config.Load(dir / "c.txt"));
     QV_SKIP_WITHOUT_SERVER(GetParam());
     if (OnServer()) {

@@ -13,7 +13,7 @@ namespace qv {
 namespace {
 
 // A small matchmaking-shaped configuration.
-constexpr char kConfig[] = R"([General]
+constexpr char kSchemaConfig[] = R"([General]
 TablesCount=5
 ViewsSize=8
 [Table0]
@@ -109,7 +109,7 @@ AutoLoadViewSectionCloseButton_2=1
 class SchemaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kConfig));
+    test::WriteFile(dir / "c.txt", Utf8ToCp1255(kSchemaConfig));
     ASSERT_TRUE(config.Load(dir / "c.txt"));
     ASSERT_TRUE(db.Open(dir / "db.db"));
   }
