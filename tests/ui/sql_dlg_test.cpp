@@ -30,8 +30,9 @@ TEST(SqlDialogTest, RunsStatementsAndTracesTheProgramWhileRecording) {
   SQLDialog page(view, app, nullptr);
   page.resize(800, 600);
   page.show();
-  page.Statement()->setPlainText("create table t(a, b); insert into t values(1, 'x');"
-                                 "select a, b from t");
+  page.Statement()->setPlainText(
+      "create table t(a, b); insert into t values(1, 'x');"
+      "select a, b from t");
   page.findChild<QPushButton*>("1022")->click();
   const QString log = page.Log()->toPlainText();
   EXPECT_TRUE(log.contains("a\tb\t")) << log.toStdString();

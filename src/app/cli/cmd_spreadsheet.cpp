@@ -18,7 +18,9 @@
 namespace qv::cli {
 namespace {
 
-std::string U(std::string_view cp1255) { return Cp1255ToUtf8(cp1255); }
+std::string U(std::string_view cp1255) {
+  return Cp1255ToUtf8(cp1255);
+}
 
 // A TABLE argument the configuration declares, read into table; false after saying why.
 bool TableArgument(Program& app, const std::string& arg, TableDef& table) {
@@ -137,9 +139,8 @@ int RunCsvImport(Context& ctx) {
     }
   }
   if (!mapped) return usage();
-  const DelimitedImportResult result =
-      RunDelimitedImport(ctx.app->db, table, file, separator, DelimitedFieldMap(table, typed),
-                         ctx.app->creator);
+  const DelimitedImportResult result = RunDelimitedImport(
+      ctx.app->db, table, file, separator, DelimitedFieldMap(table, typed), ctx.app->creator);
   if (!result.ok) return 1;
   std::cout << U(table.name) << "\t" << result.rows << "\n";
   for (const LineProblem& p : result.failed)
@@ -205,8 +206,8 @@ int RunImportDb(Context& ctx) {
     // A marked row is taken only when asked for by name, as the user acknowledges it in the list.
     const bool marked = import.Status(r) != ImportRowStatus::New;
     if (chosen && (!marked || includeMarked)) import.ClickCheckBox(r);
-    std::cout << (rowid.empty() ? std::to_string(r + 1) : rowid) << "\t" << MarkName(import.Status(r))
-              << "\t" << U(import.ShownCell(r, nameColumn)) << "\t"
+    std::cout << (rowid.empty() ? std::to_string(r + 1) : rowid) << "\t"
+              << MarkName(import.Status(r)) << "\t" << U(import.ShownCell(r, nameColumn)) << "\t"
               << U(import.ShownCell(r, familyColumn)) << "\t"
               << (import.Checked(r) ? "import" : "skip") << "\n";
   }

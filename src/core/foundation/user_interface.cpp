@@ -46,8 +46,7 @@ bool AskUser(std::string_view caption, const char* format, ...) {
 bool KeysHeldForAnswer(bool withShift) {
   // Read as the answer is given: a slip of the mouse on Yes is not enough.
   if (UI().IsKeyDown(Key::Control) && (!withShift || UI().IsKeyDown(Key::Shift))) return true;
-  UI().ShowMessage("שים לב"_he, "הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו"_he,
-                   BoxKind::Plain);
+  UI().ShowMessage("שים לב"_he, "הפעולה לא בוצעה עקב אי לחיצה על המקשים שפורטו"_he, BoxKind::Plain);
   return false;
 }
 

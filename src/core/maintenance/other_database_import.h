@@ -28,9 +28,9 @@ enum class ImportRowStatus {
 bool CanImportFromOtherDatabase(const std::string& table);
 
 struct OtherDatabaseColumn {
-  std::string name;    // the other file's column name
-  std::string header;  // the open table's Disp for the column when it has one; "" for rowid
-  int width = 100;     // 0: hidden
+  std::string name;       // the other file's column name
+  std::string header;     // the open table's Disp for the column when it has one; "" for rowid
+  int width = 100;        // 0: hidden
   bool imported = false;  // the open table has a column of this name (rowid never)
 };
 
@@ -68,7 +68,7 @@ class OtherDatabaseImport {
   void ClickImage(int row);
 
   struct Outcome {
-    bool ok = false;       // committed
+    bool ok = false;  // committed
     int inserted = 0;
     std::vector<int> failed;  // list rows whose insert failed
   };

@@ -62,7 +62,8 @@ FormLayout LayOutRecordForm(const TableDef& table) {
   // Sections: one per column that starts one, and the preferences of a person last. Fewer than
   // two make one page.
   for (const std::size_t i : shown)
-    if (StartsSection(table.columns[i])) layout.sections.push_back({table.columns[i].newSection, {}});
+    if (StartsSection(table.columns[i]))
+      layout.sections.push_back({table.columns[i].newSection, {}});
   const bool person = table.name == words::kManTable || table.name == words::kWomanTable;
   if (person) layout.sections.push_back({std::string("העדפות"_he), {}});
   // Fewer than two: one untitled page, whose bands are its sub-titles.

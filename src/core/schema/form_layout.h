@@ -38,9 +38,9 @@ struct FormSectionLayout {
 struct FormLayout {
   static constexpr int kMargin = 16;
   static constexpr int kFirstRow = 31;
-  static constexpr int kStripWidth = 100;   // the section tabs, when there are sections
-  static constexpr int kButtonStrip = 56;   // below the fields
-  static constexpr int kTitleAbove = 18;    // a field's title is drawn this far above it
+  static constexpr int kStripWidth = 100;  // the section tabs, when there are sections
+  static constexpr int kButtonStrip = 56;  // below the fields
+  static constexpr int kTitleAbove = 18;   // a field's title is drawn this far above it
   static constexpr int kMaxFieldWidth = 700;
 
   std::vector<FormFieldLayout> fields;

@@ -4,12 +4,12 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 

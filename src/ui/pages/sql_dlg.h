@@ -48,7 +48,8 @@ class SQLDialog final : public PageDlg {
   QCheckBox *record_, *autoClear_, *split_;
   QTimer showLog_;
   std::vector<QString> history_;
-  std::size_t historyAt_ = 0;  // history_.size(): the text being typed  // the log is shown once per burst of traced statements
+  std::size_t historyAt_ = 0;  // history_.size(): the text being typed  // the log is shown once
+                               // per burst of traced statements
 };
 
 }  // namespace qv

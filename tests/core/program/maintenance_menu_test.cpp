@@ -46,8 +46,8 @@ TEST(MaintenanceMenuTest, UnlockNeedsTheAccessNumberFirst) {
   struct Case {
     const char* typed;
     bool accepted;
-  } cases[] = {{"517093", true}, {"  517093abc", true}, {"", false},
-               {"517094", false}, {"x517093", false},   {"99999999999999999999", false}};
+  } cases[] = {{"517093", true},  {"  517093abc", true}, {"", false},
+               {"517094", false}, {"x517093", false},    {"99999999999999999999", false}};
   for (const Case& c : cases) EXPECT_EQ(UnlockAccepted(c.typed, 517093), c.accepted) << c.typed;
 }
 
