@@ -158,7 +158,7 @@ std::string NumberedPlaceholders(std::string_view sql, int& count) {
     // Held at the largest int: no database takes such a number, and it must not overflow.
     for (; j < sql.size() && IsDigit(sql[j]); ++j)
       number = number > (INT_MAX - 9) / 10 ? INT_MAX : number * 10 + (sql[j] - '0');
-    if (j == i + 1) number = count + 1;
+    if (j == i + 1) number = count < INT_MAX ? count + 1 : INT_MAX;
     count = std::max(count, number);
     out += '$';
     out += std::to_string(number);

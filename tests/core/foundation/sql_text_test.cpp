@@ -39,6 +39,7 @@ TEST(SqlText, PlaceholdersAreNumberedAsSqliteNumbersThem) {
       {"select 1", "select 1", 0},
       // A number past any the databases take is held at the largest int (both refuse it).
       {"select ?99999999999", "select $2147483647", 2147483647},
+      {"select ?99999999999, ?", "select $2147483647, $2147483647", 2147483647},
   };
   for (const Case& c : cases) {
     int count = -1;
