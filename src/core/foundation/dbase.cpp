@@ -67,8 +67,6 @@ bool LooksLikeSqliteFile(const std::string& path) {
 
 }  // namespace
 
-// The header and the schema alone would pass a file whose data pages are garbage; quick_check
-// reads them all (without the slower index cross-checks of integrity_check).
 std::string ConnectionWithoutPassword(std::string_view connection) {
   const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   std::string out;
@@ -131,6 +129,8 @@ std::string ConnectionWithoutPassword(std::string_view connection) {
   return out;
 }
 
+// The header and the schema alone would pass a file whose data pages are garbage; quick_check
+// reads them all (without the slower index cross-checks of integrity_check).
 bool IsSoundDatabase(const std::string& path) {
   if (!LooksLikeSqliteFile(path)) return false;
   sqlite3* probe = nullptr;

@@ -138,6 +138,19 @@ int PreferenceColumnIndex(const TableDef& table, const std::vector<std::string>&
   return found;
 }
 
+// Hash and equality of names that differ only in the case of their Latin letters.
+struct NoCaseHash {
+  std::size_t operator()(std::string_view name) const {
+    std::size_t h = 1469598103934665603ull;
+    for (const char c : name)
+      h = (h ^ static_cast<unsigned char>(ToLowerAscii(c))) * 1099511628211ull;
+    return h;
+  }
+};
+struct NoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
+};
+
 // Sends "commit transaction" however the pass ends, once the transaction began.
 struct TransactionScope {
   explicit TransactionScope(Dbase& db) : db(db), began(db.Execute(kBeginWrite) != 0) {}
@@ -249,15 +262,10 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
     }
   }
   // The candidates' values are looked up by the names the person's own wishes give; the first
-  // column of a name counts. Each name is found as written and in lower case (as the server
-  // gives it).
-  std::vector<std::string> loweredNames(personNames.size());
-  std::unordered_map<std::string_view, std::size_t> personColumn;
-  for (std::size_t k = 0; k < personNames.size(); ++k) {
-    loweredNames[k] = ToLowerAscii(personNames[k]);
-    personColumn.emplace(personNames[k], k);
-  }
-  for (std::size_t k = 0; k < personNames.size(); ++k) personColumn.emplace(loweredNames[k], k);
+  // column of a name counts. Names compare whatever their case (the server gives them in lower
+  // case), without a lowered copy for each look-up of each candidate.
+  std::unordered_map<std::string_view, std::size_t, NoCaseHash, NoCaseEqual> personColumn;
+  for (std::size_t k = 0; k < personNames.size(); ++k) personColumn.emplace(personNames[k], k);
 
   // The partners already proposed to the person, read once instead of once per candidate. A
   // read that fails (told to the user) stops the pass: it would recommend them again.
@@ -307,8 +315,7 @@ RecommendationResult RecommendationPass(Dbase& db, const ConfigFile& config, std
     return wishColumn[i] < 0 ? nullptr : &values[static_cast<std::size_t>(wishColumn[i])];
   };
   const auto personValue = [&](std::size_t, const PreferenceItem& item) -> const std::string* {
-    auto it = personColumn.find(item.name);
-    if (it == personColumn.end()) it = personColumn.find(ToLowerAscii(item.name));
+    const auto it = personColumn.find(item.name);
     return it == personColumn.end() ? nullptr : &personValues[it->second];
   };
   while (rows.Fetch(values, wanted) > 0) {
